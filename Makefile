@@ -1,0 +1,37 @@
+# The two entry points for a newcomer: `make run` and `make test`. Both are idempotent.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: deps build build-asan run test format check-format bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS)
+
+# Runs the bundled example game: in a window when a display is there, headless otherwise.
+run: build
+	scripts/run-example.sh
+
+test: build build-asan
+	scripts/check-format.sh
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -L gcstress
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS)
+	scripts/run-bench.sh
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan build-bench

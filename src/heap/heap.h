@@ -1,0 +1,132 @@
+// CHeap: the hosted program's objects, arrays and texts in one fixed area, named by handles so
+// the collector can slide chunks together without touching a reference.
+//
+// Block layout (32-bit little-endian words):
+//   +0 handle word   0 = the free block, 0xFFFFFFFF = orphan (the old copy left by Resize)
+//   +4 size word     bit 0 holds-references flag, bits 1..31 payload size in bytes
+//   +8 payload
+// The free block sits at offset 0; chunks run above it from the newest to the oldest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "vm/value.h"
+
+namespace vm {
+class CImage;
+class CStack;
+}  // namespace vm
+
+namespace heap {
+
+using vm::Word;
+
+enum class HoldsReferences : uint8_t { No = 0, Yes = 1 };
+
+struct Resolved {
+  uint8_t* address;
+  bool in_image;
+};
+
+class CHeap {
+ public:
+  static constexpr uint32_t kDefaultAreaSize = 65520;
+  static constexpr uint32_t kHandleCount = 65535;  // handles 1..65534 are given out
+  static constexpr uint32_t kOrphan = 0xFFFFFFFFu;
+
+  explicit CHeap(uint32_t area_size = kDefaultAreaSize);
+  ~CHeap();
+  CHeap(const CHeap&) = delete;
+  CHeap& operator=(const CHeap&) = delete;
+
+  uint32_t Allocate(HoldsReferences flag, uint32_t size);
+  void Resize(uint32_t handle, uint32_t new_size);
+
+  // Unchecked, as the collector's callers use them after validating the handle.
+  uint8_t* GetPayload(uint32_t handle) const { return area_.get() + table_[handle] + 8; }
+  // Raises "FATAL ERROR: heap chunk does not exist\n" for a handle without a chunk.
+  uint32_t GetPayloadSize(uint32_t handle) const;
+  uint32_t PayloadSizeOf(uint32_t handle) const {  // unchecked
+    return (ReadWord(table_[handle] + 4) >> 1) & 0xFFFF;
+  }
+  bool HoldsRefs(uint32_t handle) const { return ReadWord(table_[handle] + 4) & 1; }
+  // A handle that names a live chunk now.
+  bool IsLive(uint32_t handle) const { return handle < kHandleCount && table_[handle] != 0; }
+
+  // Raises "FATAL ERROR: vm illegal reference\n" for a word with bit 31 clear, and
+  // "VM: illegal reference" for a handle without a chunk or a string number outside the image.
+  Resolved Resolve(Word value) const;
+  // The zero-terminated text a reference names, bounded by its chunk or the image file.
+  std::string_view TextAt(Word value) const;
+  // The payload of a live heap reference of at least min_bytes, or "VM: illegal reference".
+  uint8_t* CheckedPayload(Word reference, uint32_t min_bytes = 4) const;
+
+  void Collect();
+
+  // Roots. Stacks and static tables are scanned word by word; pinned handles are kept alive
+  // while a native operation holds them outside any stack.
+  void SetImage(const vm::CImage* image) { image_ = image; }
+  void AddRootStack(const vm::CStack* stack);
+  void RemoveRootStack(const vm::CStack* stack);
+  // Words [0, *used) of table are roots; used is read at each collection.
+  void SetStaticRoots(const Word* table, const uint32_t* used);
+  void Pin(uint32_t handle);
+  void Unpin(uint32_t handle);
+
+  // Collect and verify on every Allocate and Resize (the GC stress mode).
+  void SetStress(bool on) { stress_ = on; }
+  // Walks every block and handle; raises the heap's corruption error on any inconsistency.
+  void Verify() const;
+
+  // Introspection for tests and tools.
+  uint32_t AreaSize() const { return area_size_; }
+  uint32_t FreePayloadSize() const { return ReadWord(4) >> 1; }
+  uint32_t HeaderOffset(uint32_t handle) const { return table_[handle]; }
+  size_t LiveChunkCount() const;
+
+ private:
+  uint32_t ReadWord(uint32_t offset) const;
+  void WriteWord(uint32_t offset, uint32_t value);
+  bool Place(uint32_t handle, HoldsReferences flag, uint32_t size);
+  void Mark();
+  void MarkWord(Word w);
+  [[noreturn]] void Corrupted() const;
+
+  uint32_t area_size_;
+  std::unique_ptr<uint8_t[]> area_;
+  std::vector<uint32_t> table_;  // header offset per handle; 0 = no chunk
+  // Free handles, first in first out.
+  std::vector<uint16_t> queue_;
+  size_t queue_head_ = 0;
+  size_t queue_count_ = 0;
+  // Collector state, allocated once.
+  std::vector<uint8_t> marks_;
+  std::vector<uint16_t> work_;
+  std::vector<uint32_t> blocks_;
+  std::vector<uint16_t> pins_;
+  bool orphan_root_ = false;
+
+  const vm::CImage* image_ = nullptr;
+  std::vector<const vm::CStack*> stacks_;
+  const Word* statics_ = nullptr;
+  const uint32_t* statics_used_ = nullptr;
+  bool stress_ = false;
+};
+
+// Keeps a handle alive across allocations while a native operation holds it outside a stack.
+class PinScope {
+ public:
+  PinScope(CHeap& heap, uint32_t handle) : heap_(heap), handle_(handle) { heap_.Pin(handle_); }
+  ~PinScope() { heap_.Unpin(handle_); }
+  PinScope(const PinScope&) = delete;
+  PinScope& operator=(const PinScope&) = delete;
+
+ private:
+  CHeap& heap_;
+  uint32_t handle_;
+};
+
+}  // namespace heap

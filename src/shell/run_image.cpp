@@ -1,0 +1,53 @@
+// The worker's body: one VM instance for one run of a program image.
+#include "shell/run_image.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "natives/native.h"
+#include "vm/errors.h"
+#include "vm/vm.h"
+
+namespace shell {
+
+std::string ResolveImagePath(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    return (std::filesystem::path(path) / "main.zvb").string();
+  }
+  return path;
+}
+
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
+  natives::RegisterStandardNatives();
+  auto machine = std::make_unique<vm::CVM>(&host);
+  try {
+    vm::VmLockScope hold(machine->Lock());
+    machine->Start(bytes.data(), bytes.size());
+    try {
+      machine->RunMain();
+    } catch (...) {
+      machine->Teardown();
+      throw;
+    }
+    machine->Teardown();
+  } catch (const vm::FatalError& error) {
+    host.ShowMessage("Zorvik", error.Describe());
+    return 1;
+  }
+  return 0;
+}
+
+int RunImageFile(const std::string& path, natives::Host& host) {
+  const std::string image_path = ResolveImagePath(path);
+  std::ifstream in(image_path, std::ios::binary);
+  if (!in) {
+    host.ShowMessage("Zorvik", image_path);
+    return 0;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return RunImageBytes(bytes, host);
+}
+
+}  // namespace shell

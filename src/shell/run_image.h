@@ -1,0 +1,20 @@
+// Runs one program image to its end: read the file, start the VM, run main, tear down. The
+// status is 0 when main returned or the image is missing (after a message box naming its path),
+// 1 after a fatal error, which the user is shown in a message box captioned "Zorvik".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "natives/host.h"
+
+namespace shell {
+
+// A folder is taken to hold main.zvb.
+std::string ResolveImagePath(const std::string& path);
+
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host);
+int RunImageFile(const std::string& path, natives::Host& host);
+
+}  // namespace shell

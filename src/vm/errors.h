@@ -1,0 +1,68 @@
+// Fatal VM errors and the console. A fatal error is an exception that nothing inside the machine
+// catches; it carries a constant text, an unsupported opcode, or (for a broken heap walk) a
+// number.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+// The fixed error table; RaiseError takes an index into it.
+enum class ErrorIndex : uint8_t {
+  kIllegalChunkSize = 0,
+  kHeapCorrupted = 1,
+  kHeapOutOfMemory = 2,
+  kChunkDoesNotExist = 3,
+  kOutOfStackMemory = 4,
+  kStackUnderrun = 5,
+  kIllegalArrayType = 6,
+  kUnknownNativeMethod = 7,
+  kUnknownNativeClass = 8,
+  kInvalidImage = 9,
+  kWrongImageVersion = 10,
+  kIllegalReference = 11,
+  kUnsupportedOpcode = 12,
+  kDivisionByZero = 13,
+  kStackCorrupted = 14,
+};
+
+std::string_view ErrorText(ErrorIndex index);
+
+class FatalError : public std::exception {
+ public:
+  enum class Kind : uint8_t { Text, Opcode, Number };
+
+  static FatalError Text(const char* text) { return FatalError(Kind::Text, text, 0); }
+  static FatalError Opcode(uint8_t opcode) { return FatalError(Kind::Opcode, nullptr, opcode); }
+  static FatalError Number(uint32_t number) { return FatalError(Kind::Number, nullptr, number); }
+
+  Kind kind() const { return kind_; }
+  // The payload text (Text kind), exactly as raised, line end included where it has one.
+  const char* text() const { return text_; }
+  uint32_t number() const { return number_; }  // the opcode or the number
+  // What the user is shown: the payload in words, without a trailing line end.
+  std::string Describe() const;
+  const char* what() const noexcept override { return text_ ? text_ : "fatal VM error"; }
+
+ private:
+  FatalError(Kind kind, const char* text, uint32_t number)
+      : kind_(kind), text_(text), number_(number) {}
+  Kind kind_;
+  const char* text_;
+  uint32_t number_;
+};
+
+// Writes "Zorvik error: %s\n" with the table text to the console, then throws it.
+[[noreturn]] void RaiseError(ErrorIndex index);
+[[noreturn]] void RaiseText(const char* text);  // throws a text payload, no console line
+
+// The console is the process's standard output; tests may redirect it.
+using ConsoleSink = std::function<void(std::string_view)>;
+void ConsoleWrite(std::string_view text);
+void SetConsoleSink(ConsoleSink sink);  // an empty sink restores standard output
+
+}  // namespace vm

@@ -1,0 +1,75 @@
+// CStack: the operand stack of one VM thread. Its storage holds the frames of every method
+// active on that thread, growing towards higher addresses.
+//
+//   guard | word 0 | word 1 | ... | word 65534 | guard
+//           ^base                   ^last usable word
+// top may stand one word below word 0 (a thread start puts its target there); the guard words on
+// either side keep a stray local index or a stack walk that is caught one instruction late
+// inside this allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "vm/value.h"
+
+namespace vm {
+
+class CStack {
+ public:
+  static constexpr size_t kWords = 65535;
+  static constexpr size_t kGuardWords = 512;
+
+  CStack();  // Create: storage cleared, base, top and floor at word 0
+
+  void Push(Word w) {
+    if (top_ >= last_) StackOverflow();
+    *++top_ = w;
+  }
+  // Checked against the floor.
+  Word Pop() {
+    if (top_ <= floor_) FloorUnderrun();
+    return *top_--;
+  }
+  int32_t PopInt() { return DecodeInt(PopUnchecked()); }
+  float PopFloat() { return DecodeFloat(PopUnchecked()); }
+  float PeekFloat(size_t depth) const { return DecodeFloat(*(top_ - depth)); }
+  void Adjust(ptrdiff_t n);
+  Word* TopAddress() const { return top_; }
+  void MarkFloor() { floor_ = top_; }
+  bool IsAtFloor() const { return top_ == floor_; }
+  int32_t PopLong() { return 0; }
+  void PushLong(int32_t) {}
+
+  // Raw access for the interpreter, which keeps top in a local and writes it back.
+  Word* Base() const { return base_; }
+  Word* Floor() const { return floor_; }
+  Word* LowestTop() const { return base_ - 1; }
+  Word* HighestTop() const { return last_; }
+  void SetTop(Word* top) { top_ = top; }
+  void SetFloor(Word* floor) { floor_ = floor; }
+  // Words 0 up to and including top, as the collector sees them.
+  size_t UsedWords() const { return top_ >= base_ ? static_cast<size_t>(top_ - base_) + 1 : 0; }
+
+  // The word at top relative position: Peek(0) is the top word.
+  Word Peek(size_t depth) const { return *(top_ - depth); }
+
+  [[noreturn]] static void StackOverflow();
+  [[noreturn]] static void FloorUnderrun();
+  [[noreturn]] static void StorageUnderrun();
+
+ private:
+  Word PopUnchecked() {
+    if (top_ < base_) StorageUnderrun();
+    return *top_--;
+  }
+
+  std::unique_ptr<Word[]> storage_;
+  Word* base_;
+  Word* last_;
+  Word* top_;
+  Word* floor_;
+};
+
+}  // namespace vm

@@ -1,0 +1,83 @@
+// CVM: one run of a hosted program: static-field table, main stack, heap and image.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "heap/heap.h"
+#include "vm/image.h"
+#include "vm/stack.h"
+#include "vm/value.h"
+#include "vm/vm_lock.h"
+
+namespace natives {
+class Host;
+}
+
+namespace vm {
+
+// Thrown at a safe point of a VM thread when the instance is being torn down; it unwinds that
+// thread's Execute and is caught by the thread's own start routine.
+struct ThreadStop {};
+
+class CVM {
+ public:
+  static constexpr uint32_t kStaticWords = 65535;
+
+  explicit CVM(natives::Host* host = nullptr);
+  ~CVM();
+  CVM(const CVM&) = delete;
+  CVM& operator=(const CVM&) = delete;
+
+  // Copies and loads the image, builds stack and heap, runs the class initialisers. A fatal
+  // error releases what Start built before it goes on to the caller.
+  void Start(const uint8_t* bytes, size_t size);
+  void RunMain();
+  void Teardown();
+
+  Word GetStatic(uint32_t n) const { return statics_[n]; }
+  void SetStatic(uint32_t n, Word w) {
+    statics_[n] = w;
+    if (n >= statics_used_) statics_used_ = n + 1;
+  }
+  // The method that class_id (or its nearest superclass) offers for method_id; a chain without
+  // one, or with a cycle, raises "IMAGE: not a valid program image".
+  uint16_t FindVirtual(uint8_t class_id, uint8_t method_id);
+
+  CImage& Image() { return image_; }
+  heap::CHeap& Heap() { return *heap_; }
+  CStack& MainStack() { return *main_stack_; }
+  natives::Host* GetHost() const { return host_; }
+  bool Started() const { return heap_ != nullptr; }
+
+  // Threads share the instance under one lock (see vm_lock.h).
+  VmLock& Lock() { return lock_; }
+  // Called by the interpreter every few thousand instructions, at backward branches and calls.
+  void SafePoint() {
+    if (stopping_.load(std::memory_order_relaxed)) throw ThreadStop{};
+    if (lock_.HasWaiters()) {
+      lock_.Release();
+      lock_.Acquire();
+    }
+  }
+  bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
+  void RequestStop() { stopping_.store(true, std::memory_order_relaxed); }
+
+ private:
+  void Release();
+
+  natives::Host* host_;
+  std::unique_ptr<Word[]> statics_;
+  uint32_t statics_used_ = 0;
+  std::unique_ptr<CStack> main_stack_;
+  std::unique_ptr<heap::CHeap> heap_;
+  CImage image_;
+  std::unique_ptr<int16_t[]> virtual_cache_;  // [class id * 256 + method id], -1 unknown
+  VmLock lock_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace vm

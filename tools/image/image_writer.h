@@ -1,0 +1,67 @@
+// Lays out a program image from its parts: the one writer behind the assembler and the Java
+// converter.
+//
+// Layout written:  header (15 bytes) | class table | interface table | string table |
+//                  method table | code of method 0 | code of method 1 | ...
+// Every method's code offset is a multiple of 4, so a tableswitch's padding depends only on the
+// instruction's position within its own method's code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct ClassDef {
+  uint8_t superclass = 0;
+  uint8_t field_count = 0;
+};
+
+struct MethodDef {
+  uint8_t id = 0;
+  uint8_t class_id = 0;
+  uint8_t flags = 0;  // bit 0: class initialiser
+  int8_t args = 0;
+  int8_t locals = 0;
+  uint8_t spare = 0;  // the entry's last byte, not read by the runtime
+  std::vector<uint8_t> code;
+};
+
+struct InterfaceEntry {
+  uint16_t key = 0;
+  uint16_t method = 0;
+};
+
+struct InterfaceSubgroup {
+  uint16_t tag = 0;  // not read by the runtime
+  std::vector<InterfaceEntry> entries;
+};
+
+struct InterfaceGroup {
+  uint16_t tag = 0;  // not read by the runtime
+  std::vector<InterfaceSubgroup> subgroups;
+};
+
+struct ImageDef {
+  std::array<uint8_t, 5> magic{};  // the five header bytes the runtime does not read
+  uint16_t main_method = 0;
+  uint8_t reserved_words = 0;
+  std::vector<ClassDef> classes;  // at most 16
+  std::vector<MethodDef> methods;  // at most 255
+  std::vector<std::string> strings;  // without their terminating zero
+  std::vector<InterfaceGroup> groups;
+};
+
+class ImageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ImageError when a limit of the format is exceeded (too many classes or methods, a table
+// or code offset beyond 16 bits).
+std::vector<uint8_t> WriteImage(const ImageDef& image);
+
+}  // namespace tools
