@@ -748,7 +748,7 @@ L_invokeinterface : {
   uint16_t group = 0;
   if (!single_group) {
     SYNC();
-    group = static_cast<uint16_t>((ClassWordOf(heap, *(sp - pc[3])) >> 8) & 0xFF);
+    group = image.GroupFor(ClassWordOf(heap, *(sp - pc[3])));
   }
   const auto found = image.InterfaceMethod(group, key);
   if (!found || *found >= method_count) RAISE(Invalid());
