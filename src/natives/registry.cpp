@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "natives/native.h"
+#include "natives/zv_print_stream.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
 
@@ -25,7 +26,10 @@ bool RegisterNative(CNative* native) {
 
 void RegisterStandardNatives() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] {
+    static ZvPrintStream print_stream;
+    RegisterNative(&print_stream);
+  });
 }
 
 void CallNative(vm::CVM& vm, heap::CHeap& heap, vm::CStack& stack, uint16_t reference) {

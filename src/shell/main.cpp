@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   auto list = shell::Registrations();
   std::sort(list.begin(), list.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [order, setup] : list) setup(app);
+  for (const auto& [order, setup] : list)
+    setup(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

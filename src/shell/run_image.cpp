@@ -46,7 +46,8 @@ int RunImageFile(const std::string& path, natives::Host& host) {
     host.ShowMessage("Zorvik", image_path);
     return 0;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return RunImageBytes(bytes, host);
 }
 

@@ -38,7 +38,9 @@ ConsoleSink& Sink() {
 
 }  // namespace
 
-std::string_view ErrorText(ErrorIndex index) { return kErrorTable[static_cast<size_t>(index)]; }
+std::string_view ErrorText(ErrorIndex index) {
+  return kErrorTable[static_cast<size_t>(index)];
+}
 
 std::string FatalError::Describe() const {
   switch (kind_) {
@@ -51,7 +53,8 @@ std::string FatalError::Describe() const {
       break;
   }
   std::string s = text_;
-  while (!s.empty() && s.back() == '\n') s.pop_back();
+  while (!s.empty() && s.back() == '\n')
+    s.pop_back();
   return s;
 }
 
@@ -61,7 +64,9 @@ std::string FatalError::Describe() const {
   throw FatalError::Text(text);
 }
 
-[[noreturn]] void RaiseText(const char* text) { throw FatalError::Text(text); }
+[[noreturn]] void RaiseText(const char* text) {
+  throw FatalError::Text(text);
+}
 
 void ConsoleWrite(std::string_view text) {
   std::lock_guard lock(ConsoleMutex());

@@ -61,6 +61,11 @@ class CImage {
   // Method index for an interface key; nullopt when the group has no such key.
   std::optional<uint16_t> InterfaceMethod(uint16_t group, uint16_t key) const;
   size_t InterfaceGroupCount() const { return group_count_; }
+  // The interface group an object's class word selects: its class id (bits 8 to 15), except in
+  // an image with exactly one group, which serves every receiver.
+  uint16_t GroupFor(uint32_t class_word) const {
+    return group_count_ == 1 ? 0 : static_cast<uint16_t>((class_word >> 8) & 0xFF);
+  }
 
  private:
   std::vector<uint8_t> bytes_;

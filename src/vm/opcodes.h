@@ -47,7 +47,8 @@ constexpr std::string_view StripTrailingUnderscore(std::string_view s) {
 }
 constexpr std::array<OpInfo, 256> MakeOpTable() {
   std::array<OpInfo, 256> t{};
-  for (auto& e : t) e = OpInfo{{}, 1, OperandKind::Unsupported, "not supported"};
+  for (auto& e : t)
+    e = OpInfo{{}, 1, OperandKind::Unsupported, "not supported"};
 #define OP(name, number, length, kind, meaning) \
   t[number] = OpInfo{StripTrailingUnderscore(#name), length, OperandKind::kind, meaning};
 #include "vm/opcodes.def"

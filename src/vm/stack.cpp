@@ -19,8 +19,14 @@ void CStack::Adjust(ptrdiff_t n) {
   top_ = base_ + position;
 }
 
-void CStack::StackOverflow() { RaiseError(ErrorIndex::kOutOfStackMemory); }
-void CStack::FloorUnderrun() { RaiseText("FATAL ERROR: stack underrun\n"); }
-void CStack::StorageUnderrun() { RaiseError(ErrorIndex::kStackUnderrun); }
+void CStack::StackOverflow() {
+  RaiseError(ErrorIndex::kOutOfStackMemory);
+}
+void CStack::FloorUnderrun() {
+  RaiseText("FATAL ERROR: stack underrun\n");
+}
+void CStack::StorageUnderrun() {
+  RaiseError(ErrorIndex::kStackUnderrun);
+}
 
 }  // namespace vm

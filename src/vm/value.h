@@ -21,10 +21,18 @@ constexpr Word kImageTag = 0xC0000000u;
 constexpr Word kTagMask = 0xC0000000u;
 constexpr Word kPayloadMask = 0x3FFFFFFFu;
 
-constexpr bool IsHeapReference(Word w) { return (w & kTagMask) == kHeapTag; }
-constexpr bool IsImageReference(Word w) { return (w & kTagMask) == kImageTag; }
-constexpr Word HeapReference(uint32_t handle) { return kHeapTag | handle; }
-constexpr Word ImageReference(uint32_t number) { return kImageTag | number; }
+constexpr bool IsHeapReference(Word w) {
+  return (w & kTagMask) == kHeapTag;
+}
+constexpr bool IsImageReference(Word w) {
+  return (w & kTagMask) == kImageTag;
+}
+constexpr Word HeapReference(uint32_t handle) {
+  return kHeapTag | handle;
+}
+constexpr Word ImageReference(uint32_t number) {
+  return kImageTag | number;
+}
 
 // Both integer forms decode alike: a set bit 30 (the 31-bit sign) is copied into bit 31.
 constexpr int32_t DecodeInt(Word w) {
@@ -32,7 +40,9 @@ constexpr int32_t DecodeInt(Word w) {
 }
 
 // The form every arithmetic result is stored in.
-constexpr Word IntResult(uint32_t r) { return r & 0x7FFFFFFFu; }
+constexpr Word IntResult(uint32_t r) {
+  return r & 0x7FFFFFFFu;
+}
 
 constexpr Word EncodeInt(uint32_t v) {
   return (v & 0x80000000u) ? ((v | 0x40000000u) & 0x7FFFFFFFu) : (v & 0x3FFFFFFFu);
@@ -47,7 +57,7 @@ constexpr Word kFloatMaxMagnitude = 0x1FFFFFFFu;  // exponent field 191, mantiss
 constexpr uint32_t DecodeFloatPattern(Word w) {
   const uint32_t sign = (w & 0x40000000u) << 1;
   const uint32_t low = w & 0x3FFFFFFFu;
-  if (low == 0) return sign;                        // +-0.0
+  if (low == 0) return sign;                            // +-0.0
   if (low == kFloatTwoCode) return sign | 0x40000000u;  // +-2.0
   return sign | ((low & 0x20000000u) ? 0u : 0x40000000u) | low;
 }
@@ -56,14 +66,18 @@ constexpr Word EncodeFloatPattern(uint32_t pattern) {
   const Word sign = (pattern >> 1) & 0x40000000u;
   const uint32_t magnitude = pattern & 0x7FFFFFFFu;
   const uint32_t exponent = magnitude >> 23;
-  if (magnitude > 0x7F800000u) return 0;             // NaN
-  if (magnitude == 0x40000000u) return sign | kFloatTwoCode;  // exactly 2.0
+  if (magnitude > 0x7F800000u) return 0;                       // NaN
+  if (magnitude == 0x40000000u) return sign | kFloatTwoCode;   // exactly 2.0
   if (exponent < 64 || magnitude == 0x20000000u) return sign;  // at most 2^-63
   if (exponent >= 192) return sign | kFloatMaxMagnitude;       // 2^65 and more, infinity
   return sign | (magnitude & 0x3FFFFFFFu);
 }
 
-inline float DecodeFloat(Word w) { return std::bit_cast<float>(DecodeFloatPattern(w)); }
-inline Word EncodeFloat(float f) { return EncodeFloatPattern(std::bit_cast<uint32_t>(f)); }
+inline float DecodeFloat(Word w) {
+  return std::bit_cast<float>(DecodeFloatPattern(w));
+}
+inline Word EncodeFloat(float f) {
+  return EncodeFloatPattern(std::bit_cast<uint32_t>(f));
+}
 
 }  // namespace vm

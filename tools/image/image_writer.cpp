@@ -22,7 +22,8 @@ std::vector<uint8_t> WriteImage(const ImageDef& image) {
   if (image.methods.size() > 255) throw ImageError("more than 255 methods");
 
   std::vector<uint8_t> out(15, 0);
-  for (size_t i = 0; i < 5; ++i) out[i] = image.magic[i];
+  for (size_t i = 0; i < 5; ++i)
+    out[i] = image.magic[i];
   out[5] = static_cast<uint8_t>(image.methods.size());
   Put16(out, 6, image.main_method, "main method index");
   out[14] = image.reserved_words;
@@ -56,14 +57,16 @@ std::vector<uint8_t> WriteImage(const ImageDef& image) {
     out.push_back(0);
   }
 
-  while (out.size() % 4 != 0) out.push_back(0);
+  while (out.size() % 4 != 0)
+    out.push_back(0);
   const size_t method_table = out.size();
   Put16(out, 12, method_table, "method table offset");
   out.resize(out.size() + 8 * image.methods.size());
   for (size_t m = 0; m < image.methods.size(); ++m) {
     const MethodDef& def = image.methods[m];
     const size_t entry = method_table + 8 * m;
-    while (out.size() % 4 != 0) out.push_back(0);
+    while (out.size() % 4 != 0)
+      out.push_back(0);
     Put16(out, entry, out.size() - entry, "code offset");
     out[entry + 2] = def.id;
     out[entry + 3] = def.class_id;

@@ -49,8 +49,8 @@ struct ImageDef {
   std::array<uint8_t, 5> magic{};  // the five header bytes the runtime does not read
   uint16_t main_method = 0;
   uint8_t reserved_words = 0;
-  std::vector<ClassDef> classes;  // at most 16
-  std::vector<MethodDef> methods;  // at most 255
+  std::vector<ClassDef> classes;     // at most 16
+  std::vector<MethodDef> methods;    // at most 255
   std::vector<std::string> strings;  // without their terminating zero
   std::vector<InterfaceGroup> groups;
 };

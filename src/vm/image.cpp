@@ -1,0 +1,116 @@
+// Program image loader: copies the bytes behind a sentinel, validates every table the runtime
+// reads, and builds the interface map.
+#include "vm/image.h"
+
+#include <cstring>
+
+#include "vm/errors.h"
+
+namespace vm {
+namespace {
+
+[[noreturn]] void Invalid() {
+  RaiseError(ErrorIndex::kInvalidImage);
+}
+
+}  // namespace
+
+void CImage::Load(const uint8_t* bytes, size_t size) {
+  bytes_.assign(bytes, bytes + size);
+  bytes_.resize(size + kSentinelBytes, kSentinelByte);
+  size_ = size;
+  methods_.clear();
+  interface_map_.clear();
+  group_count_ = 0;
+
+  const uint8_t* d = bytes_.data();
+  // Reads a 16-bit little-endian number whose two bytes must lie inside the file.
+  auto u16 = [&](size_t at) -> uint16_t {
+    if (at + 2 > size_) Invalid();
+    return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
+  };
+
+  if (size_ < 15) Invalid();
+  const size_t method_count = d[5];
+  main_method_ = u16(6);
+  const size_t interface_table = u16(8);
+  string_table_ = u16(10);
+  const size_t method_table = u16(12);
+  reserved_words_ = d[14];
+
+  if (method_table + 8 * method_count > size_) Invalid();
+  methods_.reserve(method_count);
+  for (size_t m = 0; m < method_count; ++m) {
+    const size_t entry = method_table + 8 * m;
+    MethodInfo info{};
+    info.entry = static_cast<uint32_t>(entry);
+    info.code = static_cast<uint32_t>(entry + u16(entry));
+    info.id = d[entry + 2];
+    info.class_id = d[entry + 3];
+    info.flags = d[entry + 4];
+    info.args = static_cast<int8_t>(d[entry + 5]);
+    info.locals = static_cast<int8_t>(d[entry + 6]);
+    if (info.code >= size_ || info.class_id > 15 || info.args < 0 || info.locals < 0) Invalid();
+    methods_.push_back(info);
+  }
+  if (main_method_ >= method_count) Invalid();
+
+  // Interface table: groups of subgroups of (key, method index) entries; a later key within a
+  // group replaces an earlier one.
+  size_t at = interface_table;
+  group_count_ = u16(at);
+  at += 2;
+  for (size_t g = 0; g < group_count_; ++g) {
+    const size_t subgroups = u16(at + 2);
+    at += 4;
+    for (size_t s = 0; s < subgroups; ++s) {
+      const size_t entries = u16(at + 2);
+      at += 4;
+      for (size_t e = 0; e < entries; ++e) {
+        const uint16_t key = u16(at);
+        const uint16_t method = u16(at + 2);
+        at += 4;
+        interface_map_[static_cast<uint32_t>(g) << 16 | key] = method;
+      }
+    }
+  }
+
+  last_zero_ = 0;
+  for (size_t i = size_; i > 0; --i) {
+    if (d[i - 1] == 0) {
+      last_zero_ = i;
+      break;
+    }
+  }
+}
+
+void CImage::Release() {
+  interface_map_.clear();
+  methods_.clear();
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  size_ = 0;
+}
+
+std::optional<ClassInfo> CImage::Class(uint32_t class_id) const {
+  const size_t at = 15 + 2 * static_cast<size_t>(class_id);
+  if (class_id > 15 || at + 2 > size_) return std::nullopt;
+  return ClassInfo{bytes_[at], bytes_[at + 1]};
+}
+
+std::optional<std::string_view> CImage::StringAt(uint32_t k) const {
+  const size_t at = string_table_ + 2 * static_cast<size_t>(k);
+  if (k > 0xFFFF || at + 2 > size_) return std::nullopt;
+  const size_t start = string_table_ + (bytes_[at] | (bytes_[at + 1] << 8));
+  if (start >= last_zero_) return std::nullopt;
+  const char* text = reinterpret_cast<const char*>(bytes_.data() + start);
+  return std::string_view(text, std::strlen(text));
+}
+
+std::optional<uint16_t> CImage::InterfaceMethod(uint16_t group, uint16_t key) const {
+  auto it = interface_map_.find(static_cast<uint32_t>(group) << 16 | key);
+  if (it == interface_map_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace vm

@@ -1,0 +1,84 @@
+// The VM instance: start, run, teardown, and virtual method lookup.
+#include "vm/vm.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "vm/errors.h"
+#include "vm/interpreter.h"
+
+namespace vm {
+namespace {
+
+constexpr uint32_t kHeapAreaSize = 65520;
+constexpr int kMaxClassChain = 16;
+
+bool GcStressRequested() {
+  const char* v = std::getenv("ZORVIK_GC_STRESS");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+}  // namespace
+
+CVM::CVM(natives::Host* host) : host_(host) {}
+CVM::~CVM() = default;
+
+void CVM::Start(const uint8_t* bytes, size_t size) {
+  statics_.reset(new Word[kStaticWords]());
+  statics_used_ = 0;
+  main_stack_ = std::make_unique<CStack>();
+  heap_ = std::make_unique<heap::CHeap>(kHeapAreaSize);
+  try {
+    image_.Load(bytes, size);
+    heap_->SetImage(&image_);
+    heap_->AddRootStack(main_stack_.get());
+    heap_->SetStaticRoots(statics_.get(), &statics_used_);
+    heap_->SetStress(GcStressRequested());
+    virtual_cache_.reset(new int16_t[16 * 256]);
+    std::fill_n(virtual_cache_.get(), 16 * 256, int16_t{-1});
+    main_stack_->Adjust(image_.ReservedWords());
+    for (size_t m = 0; m < image_.MethodCount(); ++m) {
+      if (image_.Method(m).flags & 1) Execute(*this, *main_stack_, static_cast<uint16_t>(m));
+    }
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+void CVM::RunMain() {
+  Execute(*this, *main_stack_, image_.MainMethod());
+}
+
+void CVM::Teardown() {
+  Release();
+}
+
+void CVM::Release() {
+  image_.Release();
+  heap_.reset();
+  main_stack_.reset();
+}
+
+uint16_t CVM::FindVirtual(uint8_t class_id, uint8_t method_id) {
+  if (class_id > 15) RaiseError(ErrorIndex::kInvalidImage);
+  int16_t& cached = virtual_cache_[class_id * 256 + method_id];
+  if (cached >= 0) return static_cast<uint16_t>(cached);
+  uint32_t c = class_id;
+  for (int step = 0; step <= kMaxClassChain; ++step) {
+    for (size_t m = 0; m < image_.MethodCount(); ++m) {
+      const MethodInfo& info = image_.Method(m);
+      if (info.class_id == c && info.id == method_id) {
+        cached = static_cast<int16_t>(m);
+        return static_cast<uint16_t>(m);
+      }
+    }
+    auto info = image_.Class(c);
+    if (!info) break;
+    c = info->superclass;
+  }
+  RaiseError(ErrorIndex::kInvalidImage);
+}
+
+}  // namespace vm

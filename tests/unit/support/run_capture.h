@@ -1,0 +1,29 @@
+// Runs a program image in-process and captures what the user would see: the console (stdout),
+// message boxes as "[CAPTION] TEXT" lines (stderr), and the exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/image_writer.h"
+#include "natives/host.h"
+
+namespace testing_support {
+
+struct RunOutput {
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+
+class CapturingHost : public natives::Host {
+ public:
+  void ShowMessage(std::string_view caption, std::string_view text) override;
+  std::string lines;
+};
+
+RunOutput RunBytes(const std::vector<uint8_t>& image);
+RunOutput RunImage(const tools::ImageDef& image);
+
+}  // namespace testing_support
