@@ -1,5 +1,6 @@
 // `zorvik asm` and `zorvik dis` as a user runs them: exit statuses, messages, files written.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
