@@ -26,7 +26,8 @@ test: build build-asan
 	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -L gcstress
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+	# GCC 12 at -O3 warns falsely (-Wrestrict) inside std::string; the benchmark build does not stop on it.
+	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release -DZORVIK_WERROR=OFF
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-bench.sh
 
