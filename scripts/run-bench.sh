@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Runs the benchmarks built by `make bench` and prints their summary.
+# Runs every benchmark built in build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build-bench/zorvik_bench "$@"
+for b in build-bench/bench/*_bench; do
+  echo "== $b"
+  "$b"
+done
