@@ -53,6 +53,11 @@ class CHeap {
     return (ReadWord(table_[handle] + 4) >> 1) & 0xFFFF;
   }
   bool HoldsRefs(uint32_t handle) const { return ReadWord(table_[handle] + 4) & 1; }
+  // Turns a live chunk into one whose payload words the collector follows (a native object that
+  // comes to name another chunk, such as a vector naming its storage).
+  void SetHoldsReferences(uint32_t handle) {
+    WriteWord(table_[handle] + 4, ReadWord(table_[handle] + 4) | 1);
+  }
   // A handle that names a live chunk now.
   bool IsLive(uint32_t handle) const { return handle < kHandleCount && table_[handle] != 0; }
 
