@@ -59,11 +59,16 @@ bool CHeap::Place(uint32_t handle, HoldsReferences flag, uint32_t size) {
   return true;
 }
 
+void CHeap::StressCollect() {
+  Collect();
+  Verify();
+  // The free space gets the fill pattern again, so a native that reads through an address taken
+  // before the collection sees the fill instead of the text that used to be there.
+  std::memset(area_.get() + kHeaderBytes, 0xFF, FreePayloadSize());
+}
+
 uint32_t CHeap::Allocate(HoldsReferences flag, uint32_t size) {
-  if (stress_) {
-    Collect();
-    Verify();
-  }
+  if (stress_) StressCollect();
   const uint32_t handle = queue_[queue_head_];
   if (!Place(handle, flag, size)) {
     Collect();
@@ -78,10 +83,7 @@ void CHeap::Resize(uint32_t handle, uint32_t new_size) {
   if (handle >= kHandleCount) return;
   // The chunk being resized stays reachable while it is copied, whoever holds it.
   PinScope keep(*this, handle);
-  if (stress_) {
-    Collect();
-    Verify();
-  }
+  if (stress_) StressCollect();
   if (FreePayloadSize() < uint64_t{new_size} + kHeaderBytes) Collect();
   if (table_[handle] == 0) return;
   const HoldsReferences flag = HoldsRefs(handle) ? HoldsReferences::Yes : HoldsReferences::No;

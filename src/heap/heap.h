@@ -81,7 +81,7 @@ class CHeap {
   void Pin(uint32_t handle);
   void Unpin(uint32_t handle);
 
-  // Collect and verify on every Allocate and Resize (the GC stress mode).
+  // Collect, verify and refill the free space on every Allocate and Resize (the GC stress mode).
   void SetStress(bool on) { stress_ = on; }
   // Walks every block and handle; raises the heap's corruption error on any inconsistency.
   void Verify() const;
@@ -96,6 +96,7 @@ class CHeap {
   uint32_t ReadWord(uint32_t offset) const;
   void WriteWord(uint32_t offset, uint32_t value);
   bool Place(uint32_t handle, HoldsReferences flag, uint32_t size);
+  void StressCollect();
   void Mark();
   void MarkWord(Word w);
   [[noreturn]] void Corrupted() const;
