@@ -37,10 +37,12 @@ int32_t ZvThread::Invoke(uint8_t method_id) {
       RequireArgs(*stack, 2);
       const vm::Word milliseconds = stack->Pop();
       stack->Pop();
+      // Other threads' calls overwrite this shared instance's fields while the lock is let go.
+      vm::CVM& machine = *vm;
       bool slept;
       {
-        vm::VmUnlockScope unlocked(vm->Lock());
-        slept = vm->SleepUnlessStopping(milliseconds);
+        vm::VmUnlockScope unlocked(machine.Lock());
+        slept = machine.SleepUnlessStopping(milliseconds);
       }
       if (!slept) throw vm::ThreadStop{};
       break;
