@@ -61,7 +61,7 @@ int32_t ZvStringBuffer::Invoke(uint8_t method_id) {
       RequireArgs(*stack, 1);
       const uint32_t handle = WritableHandle(*heap, stack->Peek(0));
       heap->Resize(handle, 2);
-      WriteText(*heap, handle, {});
+      WriteText(*heap, handle, "");
       stack->Pop();
       break;
     }

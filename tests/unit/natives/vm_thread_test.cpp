@@ -196,7 +196,7 @@ TEST(VmThread, TwoThreadsShareStaticsAndAVectorUnderCollections) {
   ExpectSharedWorkTotals(30000);
 }
 
-TEST(VmThread, TwoThreadsShareStaticsAndAVectorUnderGcStress) {
+TEST(VmThreadGcStress, TwoThreadsShareStaticsAndAVector) {
   testing_support::GcStressScope stress;
   ExpectSharedWorkTotals(5000);
 }
