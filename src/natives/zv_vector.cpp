@@ -12,6 +12,7 @@
 // The unused room is kept zero so that stale words keep nothing alive.
 #include "natives/zv_vector.h"
 
+#include <array>
 #include <cstring>
 
 #include "heap/heap.h"
@@ -26,6 +27,8 @@ using vm::Word;
 
 constexpr uint32_t kNewStorageRequest = 40;  // 44 bytes after rounding: 10 elements
 constexpr uint32_t kGrowthRequest = 10;      // 12 more bytes after rounding: 3 elements
+// Words each method takes, the vector included; methods 12 and above take none and do nothing.
+constexpr std::array<uint8_t, 12> kArgumentWords = {1, 2, 1, 2, 1, 1, 2, 1, 2, 2, 2, 1};
 
 [[noreturn]] void IllegalReference() {
   vm::RaiseError(vm::ErrorIndex::kIllegalReference);
@@ -100,11 +103,8 @@ void Append(heap::CHeap& heap, vm::CStack& stack) {
 }  // namespace
 
 int32_t ZvVector::Invoke(uint8_t method_id) {
-  if (method_id > 11) return 1;
-  const size_t words = (method_id == 0 || method_id == 2 || method_id == 4 || method_id == 5 ||
-                        method_id == 7 || method_id == 11)
-                           ? 1
-                           : 2;
+  if (method_id >= kArgumentWords.size()) return 1;
+  const size_t words = kArgumentWords[method_id];
   RequireArgs(*stack, words);
   bool has_result = true;
   Word result = 0;

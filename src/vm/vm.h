@@ -37,13 +37,13 @@ class CVM {
   CVM(const CVM&) = delete;
   CVM& operator=(const CVM&) = delete;
 
+  // Start, RunMain and Teardown are called with the VM lock held.
   // Copies and loads the image, builds stack and heap, runs the class initialisers. A fatal
   // error releases what Start built before it goes on to the caller.
   void Start(const uint8_t* bytes, size_t size);
   void RunMain();
   // Stops the VM threads at their next safe point and waits for them, then releases the memory.
   void Teardown();
-  // Start, RunMain and Teardown are called with the VM lock held.
 
   Word GetStatic(uint32_t n) const { return statics_[n]; }
   void SetStatic(uint32_t n, Word w) {
