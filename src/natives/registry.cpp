@@ -4,8 +4,8 @@
 
 #include "natives/native.h"
 #include "natives/zv_print_stream.h"
-#include "natives/zv_surface.h"
 #include "natives/zv_string_buffer.h"
+#include "natives/zv_surface.h"
 #include "natives/zv_thread.h"
 #include "natives/zv_vector.h"
 #include "vm/errors.h"
