@@ -19,7 +19,9 @@ std::atomic<uint8_t> g_pen_down{0};
 std::atomic<int32_t> g_raw_x{0}, g_raw_y{0};
 std::atomic<int32_t> g_pen_x{0}, g_pen_y{0};
 
-bool Pressed(uint16_t key_code) { return AsyncKeyState(key_code) != 0; }
+bool Pressed(uint16_t key_code) {
+  return AsyncKeyState(key_code) != 0;
+}
 
 int32_t Clamp(int32_t value, int32_t bound) {
   if (value < 0) return 0;
@@ -80,9 +82,17 @@ void OnStylus(StylusKind kind, uint32_t position) {
   g_raw_y = y;
 }
 
-uint16_t KeyFlags() { return g_key_flags; }
-int32_t PenX() { return g_pen_x; }
-int32_t PenY() { return g_pen_y; }
-uint8_t PenDown() { return g_pen_down; }
+uint16_t KeyFlags() {
+  return g_key_flags;
+}
+int32_t PenX() {
+  return g_pen_x;
+}
+int32_t PenY() {
+  return g_pen_y;
+}
+uint8_t PenDown() {
+  return g_pen_down;
+}
 
 }  // namespace shell

@@ -176,8 +176,8 @@ void PlayInputScript(std::vector<ScriptEvent> events) {
                    [](const auto& a, const auto& b) { return a.frame < b.frame; });
   std::lock_guard lock(g_mutex);
   for (const auto& event : events) {
-    auto& queue = event.kind == Kind::kTime || event.kind == Kind::kFps ? g_pending_reads
-                                                                        : g_pending_input;
+    auto& queue =
+        event.kind == Kind::kTime || event.kind == Kind::kFps ? g_pending_reads : g_pending_input;
     queue.push_back(event);
   }
 }
@@ -222,9 +222,10 @@ bool RecordInputTo(const std::string& path, std::string* error) {
     if (error) *error = path + ": cannot be written";
     return false;
   }
-  std::fputs("# zorvik input script: FRAME key NAME down|up | FRAME stylus down|up|move X Y |"
-             " FRAME time MS | FRAME fps N\n",
-             file);
+  std::fputs(
+      "# zorvik input script: FRAME key NAME down|up | FRAME stylus down|up|move X Y |"
+      " FRAME time MS | FRAME fps N\n",
+      file);
   std::lock_guard lock(g_mutex);
   g_record = file;
   return true;
@@ -244,10 +245,18 @@ void FinishRecording() {
   g_record = nullptr;
 }
 
-void CountProgramFrame() { ++g_program_frames; }
-uint32_t ProgramFrames() { return g_program_frames; }
+void CountProgramFrame() {
+  ++g_program_frames;
+}
+uint32_t ProgramFrames() {
+  return g_program_frames;
+}
 
-uint32_t ReadProgramClock(uint32_t live_value) { return ReadValue(Kind::kTime, live_value); }
-uint32_t ReadProgramFps(uint32_t live_value) { return ReadValue(Kind::kFps, live_value); }
+uint32_t ReadProgramClock(uint32_t live_value) {
+  return ReadValue(Kind::kTime, live_value);
+}
+uint32_t ReadProgramFps(uint32_t live_value) {
+  return ReadValue(Kind::kFps, live_value);
+}
 
 }  // namespace shell

@@ -23,8 +23,7 @@ struct ScriptEvent {
 
 // The events of a script, in their order within the file; nothing and "LINE: problem" in *error
 // when a line is not understood.
-std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
-                                                         std::string* error);
+std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, std::string* error);
 std::string FormatScriptEvent(const ScriptEvent& event);
 
 // Playback: key and stylus events of frames up to the current one are applied at each key poll;

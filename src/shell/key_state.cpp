@@ -39,12 +39,12 @@ void PressKey(uint16_t key_code) {
 }
 
 void ReleaseKey(uint16_t key_code) {
-  g_keys[key_code & 0xFF].fetch_and(~kDown);
+  g_keys[key_code & 0xFF].fetch_and(static_cast<uint16_t>(~kDown));
   RecordEvent({.kind = ScriptEvent::Kind::kKeyUp, .key_code = key_code});
 }
 
 uint16_t AsyncKeyState(uint16_t key_code) {
-  return g_keys[key_code & 0xFF].fetch_and(~kPressedSinceQuery);
+  return g_keys[key_code & 0xFF].fetch_and(static_cast<uint16_t>(~kPressedSinceQuery));
 }
 
 }  // namespace shell

@@ -15,7 +15,7 @@ struct Control {
   uint16_t key_code;
 };
 inline constexpr Control kControls[] = {
-    {"up", 38}, {"down", 40}, {"left", 37}, {"right", 39},  {"a", 195},
+    {"up", 38}, {"down", 40}, {"left", 37},   {"right", 39},   {"a", 195},
     {"b", 196}, {"c", 193},   {"start", 194}, {"action", 134},
 };
 // The key code of a control name (any case), or 0.

@@ -8,8 +8,12 @@ Platform* g_platform = nullptr;
 
 }  // namespace
 
-void InstallPlatform(Platform* platform) { g_platform = platform; }
+void InstallPlatform(Platform* platform) {
+  g_platform = platform;
+}
 
-Platform& CurrentPlatform() { return *g_platform; }
+Platform& CurrentPlatform() {
+  return *g_platform;
+}
 
 }  // namespace shell

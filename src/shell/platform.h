@@ -65,7 +65,6 @@ class Platform {
   virtual void PostQuit() = 0;
   // Leaves the desktop as it was; the process ends right after.
   virtual void Close() = 0;
-
 };
 
 }  // namespace shell

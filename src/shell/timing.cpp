@@ -17,7 +17,9 @@ std::atomic<bool> g_window_created{false};
 
 }  // namespace
 
-void SetWindowCreated() { g_window_created = true; }
+void SetWindowCreated() {
+  g_window_created = true;
+}
 
 void StartTimers() {
   Clock& clock = CurrentPlatform().GetClock();
