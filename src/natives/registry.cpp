@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "natives/native.h"
+#include "natives/zv_isl.h"
 #include "natives/zv_print_stream.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
@@ -29,6 +30,8 @@ void RegisterStandardNatives() {
   std::call_once(once, [] {
     static ZvPrintStream print_stream;
     RegisterNative(&print_stream);
+    static ZvISL system;
+    RegisterNative(&system);
   });
 }
 

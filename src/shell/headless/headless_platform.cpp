@@ -50,6 +50,12 @@ const void* HeadlessPlatform::LastShownFrame() {
 }
 
 bool HeadlessPlatform::GetMessage(WindowMessage& message) {
+  // The worker goes on only after the pacing step that followed its frame, so that it always
+  // finds the clock and the keys of that step: the same run every time.
+  if (painted_) {
+    painted_ = false;
+    handoff_.Done();
+  }
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [&] { return quit_ || paints_waiting_ > 0; });
   if (quit_) return false;
@@ -61,7 +67,7 @@ bool HeadlessPlatform::GetMessage(WindowMessage& message) {
 void HeadlessPlatform::DefaultWindowProc(const WindowMessage& message) {
   if (message.kind != WindowMessage::Kind::kPaint) return;
   Keep(handoff_.Pending().frame);
-  handoff_.Done();
+  painted_ = true;
 }
 
 void HeadlessPlatform::PostQuit() {

@@ -46,6 +46,7 @@ class HeadlessPlatform final : public Platform {
   std::condition_variable wake_;
   int paints_waiting_ = 0;
   bool quit_ = false;
+  bool painted_ = false;  // main thread only
   std::vector<uint8_t> shown_;
 };
 
