@@ -7,6 +7,7 @@
 #include <random>
 
 #include "graphics/blitter.h"
+#include "graphics/sprite_runs.h"
 #include "graphics_fixture.h"
 
 namespace gfx {

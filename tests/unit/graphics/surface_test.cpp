@@ -153,7 +153,9 @@ TEST_P(Surfaces, FontSurfaceInTheTable) {
   const uint32_t band = StoredFrameIndex(font, 65);
   EXPECT_EQ(GetPixel(font, 1, band * 8 + 3), Ops().From555(0x7FFF));
   EXPECT_EQ(GetPixel(font, 0, band * 8 + 3), 0u);
-  if (GetParam() == PixelFormat::Rgb565) EXPECT_EQ(GetPixel(font, 1, band * 8 + 3), 0xFFDFu);
+  if (GetParam() == PixelFormat::Rgb565) {
+    EXPECT_EQ(GetPixel(font, 1, band * 8 + 3), 0xFFDFu);
+  }
   for (int n = 1; n < kSurfaceTableSize; ++n) {
     ASSERT_NE(SurfaceTableSlot(n), nullptr);
     EXPECT_EQ(SurfaceTableSlot(n)->pixelCount, 1u);

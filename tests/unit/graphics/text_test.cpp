@@ -2,6 +2,7 @@
 // clipping, and a screenshot of a frame with text and sprites.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,7 +48,9 @@ TEST(GlyphImage, KeepsTheCellLayout) {
         EXPECT_EQ(bits, r == 6 ? 0xFF : 0x00) << "underscore row " << r;
       } else if (printable) {
         EXPECT_EQ(bits & ~0x7E, 0) << "code " << code << " row " << r << " outside columns 1-6";
-        if (r == 0 || r == 7) EXPECT_EQ(bits, 0) << "code " << code << " row " << r;
+        if (r == 0 || r == 7) {
+          EXPECT_EQ(bits, 0) << "code " << code << " row " << r;
+        }
       }
     }
     EXPECT_EQ(ink > 0, printable) << "code " << code;
@@ -147,7 +150,14 @@ TEST_P(Text, BraceAndTildeCells) {
       }
     }
   }
-  EXPECT_EQ(GlyphRow(124, 1), GlyphRow('{', 1) == 0x18 ? 0x60 : GlyphRow(124, 1));
+  // The closing brace is the opening one mirrored; the tilde is a wave two rows high.
+  for (int r = 0; r < 8; ++r) {
+    uint8_t mirrored = 0;
+    for (int col = 0; col < 8; ++col)
+      mirrored |= ((GlyphRow('{', r) >> col) & 1) << (7 - col);
+    EXPECT_EQ(GlyphRow(124, r), mirrored) << r;
+    EXPECT_EQ(GlyphRow(125, r) != 0, r == 3 || r == 4) << r;
+  }
 }
 
 TEST_P(Text, ClippedAtTheLeftEdge) {
@@ -157,7 +167,7 @@ TEST_P(Text, ClippedAtTheLeftEdge) {
   const DisplayPixel white = Ops().PackRgb(255, 255, 255);
   EXPECT_EQ(FramePixel(2, 6), white);  // column 6 of the cell
   EXPECT_EQ(FramePixel(0, 6), 0u);
-  EXPECT_EQ(Drawn(0), 6 + 4);  // the right stem and half of the bar
+  EXPECT_EQ(Drawn(0), 6 + 2);  // the right stem and two more pixels of the bar
   EXPECT_EQ(font.x, 4.0f);
 }
 
@@ -188,12 +198,14 @@ TEST_P(Text, ScreenshotShowsTheFrameUpright) {
     DrawSurface(*sprite, x, 150.0f + x / 4, 0);
 
   const std::vector<uint8_t> rgb = CaptureFrameRgb();
-  // The top-left screen pixel is the last row of the back buffer.
-  const DisplayPixel top_left = FramePixel(0, kFrameHeight - 1);
-  EXPECT_EQ(rgb[0] >> 3, (top_left == Ops().PackRgb(20, 40, 80) ? 20 : -1) >> 3);
-  // The loading text sits at the bottom of the picture: its first 'L' stem in the last rows.
-  const size_t bottom = size_t(kFrameHeight - 2) * kFrameWidth * 3;  // row 1 from the bottom
-  EXPECT_EQ(rgb[bottom + 3], 255);                                   // column 1, ink
+  // The picture starts with the top screen row: the background there...
+  EXPECT_NEAR(rgb[0], 20, 7);
+  EXPECT_NEAR(rgb[1], 40, 7);
+  EXPECT_NEAR(rgb[2], 80, 7);
+  // ...and ends with the bottom one, where the loading text's first 'L' has its foot.
+  const size_t foot = size_t(kFrameHeight - 2) * kFrameWidth * 3;  // row 1 from the bottom
+  EXPECT_GE(rgb[foot + 3], 248);                                   // column 1: ink
+  EXPECT_LE(rgb[foot], 7);                                         // column 0: background
 
   const auto path = std::filesystem::path(::testing::TempDir()) /
                     ("zorvik_screenshot_" + testing::FormatName(GetParam()) + ".png");
