@@ -1,0 +1,159 @@
+// The system class end to end: assembly programs run by `zorvik run --headless`, with input
+// scripts, screenshots in each display format and the settings store across runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/zorvik_process.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::ReadPngRgb;
+using testing_support::RunZorvik;
+using testing_support::ScratchFolder;
+
+// Local 0 holds the system object, local 1 the print stream; main's body follows.
+std::string Program(const std::string& strings, int locals, const std::string& body) {
+  return ".class Main\n" + strings +
+         ".method main class=Main id=0 args=0 locals=" + std::to_string(locals) +
+         "\n"
+         "    new native 23\n    dup\n    invokespecial native 16:0\n    astore_0\n"
+         "    new native 18\n    dup\n    invokespecial native 16:0\n    astore_1\n" +
+         body + "    return\n";
+}
+
+// Prints the int that `push` leaves on the stack, followed by a space (console only).
+std::string PrintInt(const std::string& push) {
+  return "    aload_1\n" + push + "    invokevirtual native 18:5\n" +
+         "    aload_1\n    bipush 32\n    invokevirtual native 18:6\n";
+}
+std::string PrintLineEnd() {
+  return "    aload_1\n    bipush 10\n    invokevirtual native 18:6\n";
+}
+std::string Call(int method) {
+  return "    aload_0\n    invokevirtual native 23:" + std::to_string(method) + "\n";
+}
+std::string Read(int method) {
+  return "    aload_0\n    invokevirtual native 23:" + std::to_string(method) + "\n";
+}
+const std::string kBeginAndPresent = Call(1) + Call(2);
+
+// Runs main's frame loop `frames` times; `each` runs before every begin/present pair and
+// once more after the last.
+std::string FrameLoop(int frames, const std::string& each) {
+  return "    iconst_0\n    istore_2\nloop:\n" + each + kBeginAndPresent +
+         "    iinc 2 1\n    iload_2\n    sipush " + std::to_string(frames) +
+         "\n    if_icmplt loop\n" + each;
+}
+
+TEST(SystemClass, KeysStylusAndClockFollowAnInputScript) {
+  ScratchFolder dir;
+  const std::string line = PrintInt(Read(8)) + PrintInt(Read(6)) + PrintInt(Read(7)) +
+                           PrintInt(Read(9)) + PrintInt(Read(10)) + PrintLineEnd();
+  const auto image = dir.Assemble("input", Program("", 3, FrameLoop(6, line)));
+  const auto script = dir.Write("keys.txt", R"(# keys and stylus by frame
+0 key up down
+0 key down down      # up wins over down
+1 key up up
+1 stylus down 10 0
+2 key left down
+2 key right down     # left wins over right
+2 stylus move 300 10
+3 key a down
+3 key a up           # tapped between two polls: seen once
+3 stylus up 20 319
+4 stylus move 50 50  # the pen is up: nothing moves
+5 key start down
+5 key action down
+6 key down up
+6 key left up
+6 key right up
+6 key start up
+6 key action up
+)");
+  const ProcessResult run = RunZorvik({"run", "--headless", "--input", script, image});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // flags, pen x, pen y, pen down, milliseconds: one line per frame, the first before any.
+  EXPECT_EQ(run.out,
+            "1 239 0 0 0 \n"
+            "2 10 319 1 20 \n"
+            "6 239 310 1 40 \n"
+            "22 20 1 0 60 \n"
+            "6 20 1 0 80 \n"
+            "390 20 1 0 100 \n"
+            // Right was pressed while left was held, so it was never asked and still reports
+            // that press once left goes.
+            "8 20 1 0 120 \n");
+}
+
+TEST(SystemClass, FramesPerSecondAtTheDevicesPace) {
+  ScratchFolder dir;
+  const auto image = dir.Assemble(
+      "fps", Program("", 3, FrameLoop(120, "") + PrintInt(Read(13)) + PrintInt(Read(10))));
+  const ProcessResult run = RunZorvik({"--headless", image});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // 120 frames 20 ms apart; the count of the last window of just over a second.
+  EXPECT_TRUE(run.out == "50 2400 " || run.out == "51 2400 ") << run.out;
+}
+
+TEST(SystemClass, MethodsOutsideTheTableTakeNoWords) {
+  ScratchFolder dir;
+  // 0 and 3 take the receiver only; 14 and above take nothing.
+  const auto image =
+      dir.Assemble("none", Program("", 3,
+                                   "    aload_1\n    bipush 7\n" + Call(0) + Call(3) +
+                                       "    invokevirtual native 23:14\n"
+                                       "    invokevirtual native 23:255\n"
+                                       "    invokevirtual native 18:5\n"));
+  const ProcessResult run = RunZorvik({"--headless", image});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "7");
+}
+
+// Persistent strings: a value written in one run is read back in the next under another case;
+// a missing value and a value too long for the device read as the empty text.
+TEST(SystemClass, SettingsLastAcrossRunsAndMatchWithoutCase) {
+  ScratchFolder dir;
+  const std::string db = (dir.path() / "settings.db").string();
+  const std::string strings =
+      ".string key \"Software\\\\Zorvik\\\\\xC4pfel\"\n"
+      ".string KEY \"SOFTWARE\\\\zorvik\\\\\xE4PFEL\"\n"
+      ".string name \"HighScore\"\n.string NAME \"highscore\"\n"
+      ".string value \"12345\"\n.string other \"Missing\"\n";
+  const auto writer =
+      dir.Assemble("writer", Program(strings, 3,
+                                     "    aload_0\n    ldc key\n    ldc name\n    ldc value\n"
+                                     "    invokevirtual native 23:12\n"));
+  const auto reader = dir.Assemble(
+      "reader", Program(strings, 3,
+                        "    aload_1\n    aload_0\n    ldc KEY\n    ldc NAME\n"
+                        "    invokevirtual native 23:11\n    invokevirtual native 18:4\n" +
+                            PrintLineEnd() +
+                            "    aload_1\n    aload_0\n    ldc KEY\n    ldc other\n"
+                            "    invokevirtual native 23:11\n    invokevirtual native 18:4\n" +
+                            PrintLineEnd()));
+  ASSERT_EQ(RunZorvik({"--headless", "--settings", db, writer}).status, 0);
+  const ProcessResult run = RunZorvik({"--headless", "--settings", db, reader});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "12345\n\n");
+  // The settings tool sees what the program wrote.
+  const ProcessResult get = RunZorvik(
+      {"settings", "--settings", db, "get", "software\\zorvik\\\xC3\xA4pfel", "HIGHSCORE"});
+  EXPECT_EQ(get.out, "12345\n");
+
+  // The default store lies under XDG_DATA_HOME.
+  const std::string xdg = "XDG_DATA_HOME=" + (dir.path() / "xdg").string();
+  ASSERT_EQ(RunZorvik({"--headless", writer}, {xdg}).status, 0);
+  EXPECT_EQ(RunZorvik({"--headless", reader}, {xdg}).out, "12345\n\n");
+
+  // A value of 1024 characters does not fit the device's buffer.
+  ASSERT_EQ(RunZorvik({"settings", "--settings", db, "set", "Software\\Zorvik\\\xC3\x84pfel",
+                       "HighScore", std::string(1024, 'x')})
+                .status,
+            0);
+  EXPECT_EQ(RunZorvik({"--headless", "--settings", db, reader}).out, "\n\n");
+}
+
+}  // namespace
