@@ -2,6 +2,7 @@
 // scripts, screenshots in each display format and the settings store across runs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,114 @@ TEST(SystemClass, SettingsLastAcrossRunsAndMatchWithoutCase) {
                 .status,
             0);
   EXPECT_EQ(RunZorvik({"--headless", "--settings", db, reader}).out, "\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A channel as the screenshot shows it: cut to the format's width, then widened again by
+// repeating its top bits.
+int OnScreen(int value, int bits) {
+  int out = (value >> (8 - bits)) << (8 - bits);
+  for (int filled = bits; filled < 8; filled += bits)
+    out |= out >> filled;
+  return out;
+}
+
+struct Screenshot {
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0;
+  // Row 0 is the top of the screen.
+  std::array<int, 3> At(int x, int row) const {
+    const size_t i = (static_cast<size_t>(row) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Screenshot Take(const ScratchFolder& dir, const std::string& image,
+                const std::vector<std::string>& options) {
+  const std::string png = (dir.path() / "shot.png").string();
+  std::vector<std::string> args = {"run", "--headless", "--screenshot", png};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(image);
+  const ProcessResult run = RunZorvik(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  Screenshot shot;
+  shot.rgb = ReadPngRgb(png, &shot.width, &shot.height);
+  return shot;
+}
+
+// Clears to (266, 100, 50): only the low 8 bits of a component count. Then the text.
+std::string ClearAndText(const std::string& text_calls) {
+  return Program(".string ab \"AB\"\n.string b \"B\"\n", 3,
+                 Call(1) +
+                     "    aload_0\n    sipush 266\n    bipush 100\n    bipush 50\n"
+                     "    invokevirtual native 23:5\n" +
+                     text_calls + Call(2));
+}
+
+std::string Text(int x, int y, const std::string& string) {
+  return "    aload_0\n    sipush " + std::to_string(x) + "\n    sipush " + std::to_string(y) +
+         "\n    ldc " + string +
+         "\n    sipush 255\n    sipush 255\n    iconst_0\n    invokevirtual native 23:4\n";
+}
+
+TEST(SystemClass, ScreenshotsShowTheFrameInEachFormat) {
+  const struct {
+    const char* format;
+    int red_bits, green_bits, blue_bits;
+  } formats[] = {{"555", 5, 5, 5}, {"565", 5, 6, 5}, {"888", 8, 8, 8}};
+  ScratchFolder dir;
+  // "AB" starting 8 pixels left of the edge shows only its B, as "B" at 0 does; both sit on
+  // the bottom line, y counting upwards.
+  const auto shifted =
+      dir.Assemble("shifted", ClearAndText(Text(-8, 0, "ab") + Text(100, 150, "b")));
+  const auto plain = dir.Assemble("plain", ClearAndText(Text(0, 0, "b") + Text(100, 150, "b")));
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    const Screenshot a = Take(dir, shifted, {"--format", f.format});
+    const Screenshot b = Take(dir, plain, {"--format", f.format, "--frames", "1"});
+    ASSERT_EQ(a.width, 240);
+    ASSERT_EQ(a.height, 320);
+    EXPECT_EQ(a.rgb, b.rgb);
+    const std::array<int, 3> background = {OnScreen(10, f.red_bits), OnScreen(100, f.green_bits),
+                                           OnScreen(50, f.blue_bits)};
+    const std::array<int, 3> yellow = {255, 255, 0};
+    EXPECT_EQ(a.At(0, 0), background);
+    EXPECT_EQ(a.At(239, 319), background);
+    // The glyph's pixels are yellow, inside its cell only: columns 0..7 of the bottom 8 rows
+    // and columns 100..107 of rows 320 - 158 .. 320 - 151.
+    int inside = 0, outside = 0;
+    for (int row = 0; row < 320; ++row) {
+      for (int x = 0; x < 240; ++x) {
+        const bool cell = (x < 8 && row >= 312) || (x >= 100 && x < 108 && row >= 162 && row < 170);
+        const auto pixel = a.At(x, row);
+        if (pixel == yellow) (cell ? inside : outside)++;
+        if (!cell) {
+          ASSERT_EQ(pixel, background) << x << "," << row;
+        }
+      }
+    }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+TEST(SystemClass, TheLoadingScreenIsShownUntilTheFirstPresent) {
+  ScratchFolder dir;
+  const auto image = dir.Assemble("nothing", Program("", 3, ""));
+  const Screenshot shot = Take(dir, image, {});
+  ASSERT_EQ(shot.height, 320);
+  // Black, with "Loading..." in white (as the 5-5-5 font shows on a 5-6-5 screen) in the
+  // bottom-left corner.
+  int white = 0;
+  for (int row = 312; row < 320; ++row) {
+    for (int x = 0; x < 80; ++x)
+      white += shot.At(x, row) == std::array<int, 3>{255, 251, 255};
+  }
+  EXPECT_GT(white, 40);
+  EXPECT_EQ(shot.At(100, 100), (std::array<int, 3>{0, 0, 0}));
 }
 
 }  // namespace
