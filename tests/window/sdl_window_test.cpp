@@ -289,8 +289,9 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   ASSERT_EQ(frame_height, 320);
 
   const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const std::string record = (dir.path() / "session.txt").string();
   const pid_t zorvik = Spawn({ZORVIK_BINARY, "--format", "888", "--scale", "2", "--settings",
-                              (dir.path() / "s.db").string(), image},
+                              (dir.path() / "s.db").string(), "--record", record, image},
                              display.name(), out, err);
   std::string window;
   ASSERT_TRUE(Eventually([&] {
@@ -343,6 +344,16 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   const int status = WaitFor(zorvik, 10s);
   if (status < 0) kill(zorvik, SIGKILL);
   EXPECT_EQ(status, 0) << Slurp(err);
+
+  // The recorded session, replayed headless, makes the program print the same.
+  const std::string session = Slurp(record);
+  const size_t last_line = session.rfind('\n', session.size() - 2);
+  ASSERT_NE(last_line, std::string::npos) << session;
+  const int last_frame = std::stoi(session.substr(last_line + 1));
+  const auto replay = RunZorvik(
+      {"--headless", "--input", record, "--frames", std::to_string(last_frame + 2), image});
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, Slurp(out)) << session;
 }
 
 }  // namespace
