@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,6 +266,35 @@ TEST(SystemClass, TheLoadingScreenIsShownUntilTheFirstPresent) {
   }
   EXPECT_GT(white, 40);
   EXPECT_EQ(shot.At(100, 100), (std::array<int, 3>{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every bundled example runs headless through its scripted session without a complaint.
+TEST(Examples, RunHeadlessThroughTheirSessions) {
+  const std::filesystem::path examples =
+      std::filesystem::path(ZORVIK_TEST_DATA) / ".." / "examples";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    const auto source = entry.path() / "main.zasm";
+    if (!std::filesystem::exists(source)) continue;
+    SCOPED_TRACE(source.string());
+    ++count;
+    ScratchFolder dir;
+    std::ifstream in(source);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args = {"--headless", "--frames", "300"};
+    if (const auto script = entry.path() / "demo-input.txt"; std::filesystem::exists(script)) {
+      args.insert(args.end(), {"--input", script.string()});
+    }
+    args.push_back(dir.Assemble("main", text));
+    const ProcessResult run = RunZorvik(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace
