@@ -20,7 +20,7 @@ void RealClock::Sleep(uint32_t ms) {
   }
 }
 
-void RealClock::WaitOutFrameInterval(uint32_t pacing_clock) {
+void Clock::WaitOutFrameInterval(uint32_t pacing_clock) {
   const auto elapsed = static_cast<int32_t>(TickCount() - pacing_clock);
   if (elapsed >= static_cast<int32_t>(kFrameIntervalMs)) return;
   const uint32_t target = TickCount() - elapsed + kFrameIntervalMs;

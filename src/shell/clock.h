@@ -13,8 +13,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual uint32_t TickCount() = 0;
   virtual void Sleep(uint32_t ms) = 0;
-  // Waits until at most 5 ms remain of the 20 ms frame interval that began at pacing_clock.
-  virtual void WaitOutFrameInterval(uint32_t pacing_clock) = 0;
+  // Waits until at most 5 ms remain of the 20 ms frame interval that began at pacing_clock,
+  // sleeping 1 ms at a time.
+  virtual void WaitOutFrameInterval(uint32_t pacing_clock);
 };
 
 inline constexpr uint32_t kFrameIntervalMs = 20;
@@ -23,7 +24,6 @@ class RealClock final : public Clock {
  public:
   uint32_t TickCount() override;
   void Sleep(uint32_t ms) override;
-  void WaitOutFrameInterval(uint32_t pacing_clock) override;
 };
 
 // Starts at 0. Sleeping moves it on by the time slept; a pacing step ends one frame interval
