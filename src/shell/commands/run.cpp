@@ -100,7 +100,7 @@ void Setup(CLI::App& app) {
   cmd->add_flag("--headless", a.headless,
                 "No window: message boxes go to standard error, the clock is virtual");
   cmd->add_option("--frames", a.frames, "End with status 0 after N presented frames")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(uint32_t{1}, uint32_t{0x7FFFFFFF}));
   cmd->add_option("--screenshot", a.screenshot, "At the end, write the last frame shown as PNG");
   cmd->add_option("--input", a.input, "Play keys and stylus from a script (docs/input-scripts.md)")
       ->check(CLI::ExistingFile);

@@ -298,3 +298,43 @@ TEST(Examples, RunHeadlessThroughTheirSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+// How runs end: the status and what the user is told.
+TEST(RunCommand, ExitStatusesAndMessages) {
+  ScratchFolder dir;
+  const auto image = dir.Assemble("ok", Program("", 3, ""));
+  const auto broken = dir.Write("broken.zvb", "not a program image");
+  const auto script = dir.Write("bad.txt", "0 key up down\n5 key fly down\n");
+  const std::string missing = (dir.path() / "missing").string();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;
+  } cases[] = {
+      {{"--headless", image}, 0, ""},
+      {{"run", "--headless", image}, 0, ""},
+      // A folder stands for its main.zvb; a missing image is named in a box and ends with 0.
+      {{"--headless", missing}, 0, "[Zorvik] " + (dir.path() / "missing").string()},
+      {{"--headless", dir.path().string()}, 0, "[Zorvik] " + (dir.path() / "main.zvb").string()},
+      {{"--headless", broken}, 1, "[Zorvik] "},
+      {{"--headless", "--frames", "0", image}, 2, "--frames: "},
+      {{"--headless", "--format", "444", image}, 2, "--format: "},
+      {{"--headless", "--scale", "0", image}, 2, "--scale: "},
+      {{"--headless", "--input", script, image}, 2, "zorvik: " + script + ":2: unknown key"},
+      {{"--headless", "--input", missing, image}, 2, "--input: "},
+      {{"--headless", "--record", (dir.path() / "no" / "such" / "file").string(), image},
+       2,
+       "zorvik: "},
+      {{"--headless", "--no-such-option", image}, 2, "The following argument"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = RunZorvik(c.args);
+    SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
+  }
+}
+
+}  // namespace
