@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "natives/native.h"
+#include "natives/zv_isl.h"
 #include "natives/zv_print_stream.h"
 #include "natives/zv_string_buffer.h"
 #include "natives/zv_surface.h"
@@ -36,8 +37,9 @@ void RegisterStandardNatives() {
     static ZvVector vector;
     static ZvThread thread;
     static ZvSurface surface;
+    static ZvISL system;
     for (CNative* native : std::initializer_list<CNative*>{&print_stream, &string_buffer, &vector,
-                                                           &thread, &surface}) {
+                                                           &thread, &surface, &system}) {
       RegisterNative(native);
     }
   });
