@@ -330,6 +330,19 @@ ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_
   }
 }
 
+std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes) {
+  std::vector<std::string> out;
+  for (const ClassFile& c : classes) {
+    if (IsApiClass(c.name)) continue;
+    for (const MethodInfo& m : c.methods) {
+      if (m.name == "main" && m.descriptor == "([Ljava/lang/String;)V" && (m.access & kAccStatic)) {
+        out.push_back(DottedName(c.name));
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<ClassFile> ReadClassFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -24,6 +24,9 @@ class ConvertError : public std::runtime_error {
 // package zorvik are the API stubs and are never converted.
 ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class);
 
+// The classes (dotted names) that have a public static void main(String[]).
+std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes);
+
 // Reads every .class file below a folder (in name order); throws ConvertError naming the file.
 std::vector<ClassFile> ReadClassFolder(const std::string& folder);
 
