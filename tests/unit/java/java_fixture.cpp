@@ -1,0 +1,66 @@
+// javac for the converter tests.
+#include "java/java_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "java/converter.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+bool HaveJavac() {
+  return std::system("javac -version > /dev/null 2>&1") == 0;
+}
+
+std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std::string>& sources) {
+  std::string pattern = (fs::temp_directory_path() / "zorvik-javatest-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    ADD_FAILURE() << "no scratch folder";
+    return {};
+  }
+  const fs::path dir = pattern;
+  std::string files;
+  for (const auto& [name, text] : sources) {
+    std::ofstream(dir / name) << text;
+    files += " " + (dir / name).string();
+  }
+  const fs::path sdk = fs::path(ZORVIK_BINARY).parent_path() / "sdk" / "java";
+  const std::string command = "javac --release 8 -Xlint:-options -cp " + sdk.string() + " -d " +
+                              (dir / "classes").string() + files;
+  std::vector<tools::java::ClassFile> out;
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "javac failed: " << command;
+  } else {
+    out = tools::java::ReadClassFolder((dir / "classes").string());
+  }
+  fs::remove_all(dir);
+  return out;
+}
+
+std::vector<tools::java::ClassFile> ClassAndNested(const std::vector<tools::java::ClassFile>& all,
+                                                   const std::string& name) {
+  std::vector<tools::java::ClassFile> out;
+  for (const auto& c : all) {
+    if (c.name == name || c.name.rfind(name + "$", 0) == 0) out.push_back(c);
+  }
+  return out;
+}
+
+std::string RefusalOf(const std::vector<tools::java::ClassFile>& classes, const std::string& main) {
+  try {
+    tools::WriteImage(tools::java::Convert(classes, main));
+  } catch (const tools::java::ConvertError& e) {
+    return e.what();
+  } catch (const tools::ImageError& e) {
+    return std::string("image: ") + e.what();
+  }
+  return "";
+}
+
+}  // namespace testing_support
