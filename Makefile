@@ -12,7 +12,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 
 # Runs the bundled example game: in a window when a display is there, headless otherwise.
@@ -23,7 +23,7 @@ test: build build-asan
 	scripts/check-format.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -L gcstress
+	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
