@@ -659,7 +659,7 @@ L_ret:
 L_tableswitch : {
   // Padding aligns the table to the method entry's 4-byte grid, 1 to 4 bytes.
   const uint32_t distance = static_cast<uint32_t>(pc - entry) & 0xFFFF;
-  const size_t table = static_cast<size_t>(HERE) + (4 - distance % 4);
+  const size_t table = static_cast<size_t>(HERE) + 1 + (4 - distance % 4);
   if (table + 12 > image.Size()) RAISE(Invalid());
   const int32_t low = U16(data + table + 6);
   const int32_t high = U16(data + table + 10);
