@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "java/converter.h"
 
@@ -18,7 +19,18 @@ bool HaveJavac() {
   return std::system("javac -version > /dev/null 2>&1") == 0;
 }
 
+// Compiled sources are kept in a folder named by their hash, so the many test processes that
+// ctest starts compile each fixture once; a finished folder appears by one atomic rename.
 std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std::string>& sources) {
+  std::string all;
+  for (const auto& [name, text] : sources)
+    all += name + '\0' + text + '\0';
+  const fs::path cached = fs::temp_directory_path() /
+                          ("zorvik-javacache-" + std::to_string(std::hash<std::string>{}(all)));
+  std::error_code ec;
+  if (fs::is_directory(cached / "classes", ec)) {
+    return tools::java::ReadClassFolder((cached / "classes").string());
+  }
   std::string pattern = (fs::temp_directory_path() / "zorvik-javatest-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     ADD_FAILURE() << "no scratch folder";
@@ -33,13 +45,14 @@ std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std:
   const fs::path sdk = fs::path(ZORVIK_BINARY).parent_path() / "sdk" / "java";
   const std::string command = "javac --release 8 -Xlint:-options -cp " + sdk.string() + " -d " +
                               (dir / "classes").string() + files;
-  std::vector<tools::java::ClassFile> out;
   if (std::system(command.c_str()) != 0) {
     ADD_FAILURE() << "javac failed: " << command;
-  } else {
-    out = tools::java::ReadClassFolder((dir / "classes").string());
+    fs::remove_all(dir, ec);
+    return {};
   }
-  fs::remove_all(dir);
+  auto out = tools::java::ReadClassFolder((dir / "classes").string());
+  fs::rename(dir, cached, ec);
+  if (ec) fs::remove_all(dir, ec);
   return out;
 }
 
