@@ -215,6 +215,10 @@ class Translator : public LibraryContext {
   }
 
   void CheckHandlers() {
+    // A synchronized block brings a catch-all handler of its own; name the block, not the handler.
+    for (current_ = 0; current_ < insns_.size(); ++current_) {
+      if (insns_[current_].op == kMonitorEnter) Fail("synchronized is not supported");
+    }
     for (const ExceptionHandler& h : java_.handlers) {
       if (h.catch_type == "java/lang/InterruptedException") continue;
       current_ = index_.count(h.start) ? index_[h.start] : 0;
