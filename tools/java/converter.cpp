@@ -251,7 +251,33 @@ class Builder {
       for (const MethodInfo& m : c->file->methods) {
         if (m.name != "<clinit>") AddMethod(c, m);
       }
+      if (c->file->access & kAccAbstract) AddInheritedInterfaceMethods(c);
     }
+  }
+
+  // An abstract class may leave an interface method to its subclasses and still call it; such a
+  // call needs a row of the abstract class to name (it never runs: the receiver's class always
+  // selects an implementation).
+  void AddInheritedInterfaceMethods(const ProgramClass* c) {
+    std::map<std::string, const MethodInfo*> signatures;
+    for (const ProgramClass* k = c; k; k = k->super) {
+      for (const std::string& i : k->file->interfaces)
+        CollectInterfaceMethods(i, signatures);
+    }
+    for (const auto& [sig, info] : signatures) {
+      if (!program_.ResolveMethod(c->file->name, info->name, info->descriptor)) AddMethod(c, *info);
+    }
+  }
+
+  void CollectInterfaceMethods(const std::string& interface_name,
+                               std::map<std::string, const MethodInfo*>& out) {
+    const ProgramClass* i = program_.FindClass(interface_name);
+    if (!i || !i->is_interface) return;
+    for (const MethodInfo& m : i->file->methods) {
+      if (!(m.access & kAccStatic)) out.emplace(m.name + m.descriptor, &m);
+    }
+    for (const std::string& super : i->file->interfaces)
+      CollectInterfaceMethods(super, out);
   }
 
   const ProgramMethod& MainMethod() const {

@@ -206,10 +206,11 @@ TEST_F(ConverterRules, OverridersShareMethodIdsAndOtherMethodsHaveTheirOwn) {
       EXPECT_EQ(classes.size(), list.size()) << "id " << id;
     }
   }
-  // kind() in Base, Square and Cube; twice() in Base and Cube; area() and name() are declared
-  // once each, as are the constructors, statics and private methods.
-  EXPECT_EQ(shared, 2);
-  EXPECT_EQ(by_id.size(), image.methods.size() - 3);
+  // kind() in Base, Square and Cube; twice() in Base and Cube; area() in Square and, as the row
+  // that calls through the abstract Base name, in Base. Constructors, statics and private
+  // methods each have their own.
+  EXPECT_EQ(shared, 3);
+  EXPECT_EQ(by_id.size(), image.methods.size() - 4);
 }
 
 TEST_F(ConverterRules, InterfaceGroupsSitAtClassIdsWithRunnableRunAt0x1801) {
