@@ -26,7 +26,7 @@ test: build build-asan
 	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-bench.sh
 

@@ -81,6 +81,11 @@ class CHeap {
   // Walks every block and handle; raises the heap's corruption error on any inconsistency.
   void Verify() const;
 
+  // The area and the handle table never move; the interpreter keeps them in locals for its
+  // checked fast paths.
+  uint8_t* AreaBase() const { return area_.get(); }
+  const uint32_t* HandleTable() const { return table_.data(); }
+
   // Introspection for tests and tools.
   uint32_t AreaSize() const { return area_size_; }
   uint32_t FreePayloadSize() const { return ReadWord(4) >> 1; }

@@ -4,8 +4,9 @@
 //
 // Safety without cost on the common path: the image is followed by a sentinel of unsupported
 // opcodes, so the fetch needs no bounds check; branch targets, returns and table entries are
-// checked where they are taken; the stack top is checked against the storage after every
-// instruction (the guard words around the storage absorb the one instruction before the check).
+// checked where they are taken; the stack top is checked against the storage wherever pc can move
+// backwards (a taken backward branch, a call, a return), and the stack's guard words absorb what
+// the straight runs in between can do (see stack.h).
 #include "vm/interpreter.h"
 
 #include <cmath>
@@ -73,28 +74,41 @@ inline Word FloatToInt(float f) {
   RaiseError(ErrorIndex::kIllegalReference);
 }
 
-// The array record: word 0 holds the type code or class word in its low 16 bits and the element
-// count in its high 16 bits; the elements follow.
-inline uint8_t* ArrayElement(heap::CHeap& heap, Word ref, int32_t index, uint32_t size) {
-  const uint32_t handle = ref & kPayloadMask;
-  if (!IsHeapReference(ref) || !heap.IsLive(handle)) IllegalReference();
-  uint8_t* payload = heap.GetPayload(handle);
-  const uint32_t count = LoadWord(payload) >> 16;
-  const uint64_t end = 4 + (uint64_t{static_cast<uint32_t>(index)} + 1) * size;
-  if (static_cast<uint32_t>(index) >= count || end > heap.PayloadSizeOf(handle)) {
-    IllegalReference();
-  }
-  return payload + 4 + static_cast<uint32_t>(index) * size;
-}
+// The heap as the interpreter's fast paths see it: chunk headers by handle, payload at +8.
+struct HeapView {
+  uint8_t* area;
+  const uint32_t* table;
 
-// Field i of an object record: the class word, three zero words, then the fields.
-inline uint8_t* ObjectField(heap::CHeap& heap, Word ref, int32_t field) {
-  const uint32_t handle = ref & kPayloadMask;
-  if (!IsHeapReference(ref) || !heap.IsLive(handle)) IllegalReference();
-  const int32_t fields = static_cast<int32_t>(heap.PayloadSizeOf(handle) / 4) - 5;
-  if (field < 0 || field >= fields) IllegalReference();
-  return heap.GetPayload(handle) + 4 * (4 + field);
-}
+  // The payload of a live heap reference, or nullptr.
+  uint8_t* Payload(Word ref, uint32_t* size) const {
+    const uint32_t handle = ref & kPayloadMask;
+    if ((ref & kTagMask) != kHeapTag || handle >= heap::CHeap::kHandleCount) return nullptr;
+    const uint32_t header = table[handle];
+    if (header == 0) return nullptr;
+    *size = (LoadWord(area + header + 4) >> 1) & 0xFFFF;
+    return area + header + 8;
+  }
+
+  // The array record: word 0 holds the type code or class word in its low 16 bits and the
+  // element count in its high 16 bits; the elements follow. nullptr for a bad reference or index.
+  uint8_t* Element(Word ref, int32_t index, uint32_t element_size) const {
+    uint32_t size;
+    uint8_t* payload = Payload(ref, &size);
+    if (!payload) return nullptr;
+    const uint32_t i = static_cast<uint32_t>(index);
+    const uint32_t count = LoadWord(payload) >> 16;
+    if (i >= count || 4 + (uint64_t{i} + 1) * element_size > size) return nullptr;
+    return payload + 4 + i * element_size;
+  }
+
+  // Field i of an object record: the class word, three zero words, then the fields.
+  uint8_t* Field(Word ref, int32_t field) const {
+    uint32_t size;
+    uint8_t* payload = Payload(ref, &size);
+    if (!payload || field < 0 || field >= static_cast<int32_t>(size / 4) - 5) return nullptr;
+    return payload + 4 * (4 + field);
+  }
+};
 
 inline Word ClassWordOf(heap::CHeap& heap, Word ref) {
   return LoadWord(heap.CheckedPayload(ref, 4));
@@ -113,6 +127,7 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   const uint32_t method_count = static_cast<uint32_t>(image.MethodCount());
   const bool single_group = image.InterfaceGroupCount() == 1;
 
+  const HeapView view{heap.AreaBase(), heap.HandleTable()};
   Word* const lowest = stack.LowestTop();
   const size_t span = static_cast<size_t>(stack.HighestTop() - lowest);
 
@@ -140,13 +155,16 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
 
 #define SYNC() stack.SetTop(sp)
 #define DISPATCH() goto* kLabels[*pc]
-#define NEXT(n)                                                 \
+#define NEXT(n) \
+  do {          \
+    pc += (n);  \
+    DISPATCH(); \
+  } while (0)
+#define CHECK_STACK()                                           \
   do {                                                          \
-    pc += (n);                                                  \
     if (static_cast<size_t>(sp - lowest) > span) [[unlikely]] { \
       goto stack_out_of_range;                                  \
     }                                                           \
-    DISPATCH();                                                 \
   } while (0)
 #define PUSH(w) (*++sp = (w))
 #define POP() (sp <= floor ? (SYNC(), CStack::FloorUnderrun(), Word{0}) : *sp--)
@@ -162,15 +180,30 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   do {                                                \
     const ptrdiff_t t_ = (target_offset);             \
     if (t_ < 0 || t_ >= image_size) RAISE(Invalid()); \
-    if (data + t_ <= pc && --budget <= 0) {           \
-      budget = kSafePointInterval;                    \
-      SYNC();                                         \
-      vm.SafePoint();                                 \
+    if (data + t_ <= pc) {                            \
+      CHECK_STACK();                                  \
+      if (--budget <= 0) {                            \
+        budget = kSafePointInterval;                  \
+        SYNC();                                       \
+        vm.SafePoint();                               \
+      }                                               \
     }                                                 \
     pc = data + t_;                                   \
     NEXT(0);                                          \
   } while (0)
 #define HERE (pc - data)
+#define ELEMENT(ref, i, size)                 \
+  [&] {                                       \
+    uint8_t* e_ = view.Element(ref, i, size); \
+    if (!e_) RAISE(IllegalReference());       \
+    return e_;                                \
+  }()
+#define FIELD(ref, i)                   \
+  [&] {                                 \
+    uint8_t* f_ = view.Field(ref, i);   \
+    if (!f_) RAISE(IllegalReference()); \
+    return f_;                          \
+  }()
 #define BRANCH_IF(cond)                      \
   do {                                       \
     if (cond) BRANCH_TO(HERE + S16(pc + 1)); \
@@ -328,31 +361,27 @@ L_iaload:
 L_aaload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  const Word w = LoadWord(ArrayElement(heap, ref, i, 4));
+  const Word w = LoadWord(ELEMENT(ref, i, 4));
   PUSH(w);
   NEXT(1);
 }
 L_laload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  ArrayElement(heap, ref, i, 4);
+  ELEMENT(ref, i, 4);
   NEXT(1);
 }
 L_faload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  const Word w = EncodeFloatPattern(LoadWord(ArrayElement(heap, ref, i, 4)));
+  const Word w = EncodeFloatPattern(LoadWord(ELEMENT(ref, i, 4)));
   PUSH(w);
   NEXT(1);
 }
 L_baload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  const Word w = *ArrayElement(heap, ref, i, 1);
+  const Word w = *ELEMENT(ref, i, 1);
   PUSH(w);
   NEXT(1);
 }
@@ -360,9 +389,8 @@ L_caload:
 L_saload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
   uint16_t v;
-  std::memcpy(&v, ArrayElement(heap, ref, i, 2), 2);
+  std::memcpy(&v, ELEMENT(ref, i, 2), 2);
   PUSH(v);
   NEXT(1);
 }
@@ -371,40 +399,35 @@ L_aastore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ArrayElement(heap, ref, i, 4), static_cast<Word>(v));
+  StoreWord(ELEMENT(ref, i, 4), static_cast<Word>(v));
   NEXT(1);
 }
 L_lastore : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ArrayElement(heap, ref, i, 4), 0);
+  StoreWord(ELEMENT(ref, i, 4), 0);
   NEXT(1);
 }
 L_fastore : {
   const Word v = DecodeFloatPattern(*sp--);
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ArrayElement(heap, ref, i, 4), v);
+  StoreWord(ELEMENT(ref, i, 4), v);
   NEXT(1);
 }
 L_bastore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  *ArrayElement(heap, ref, i, 1) = static_cast<uint8_t>(v);
+  *ELEMENT(ref, i, 1) = static_cast<uint8_t>(v);
   NEXT(1);
 }
 L_castore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
   const uint16_t low = static_cast<uint16_t>(v);
-  std::memcpy(ArrayElement(heap, ref, i, 2), &low, 2);
+  std::memcpy(ELEMENT(ref, i, 2), &low, 2);
   NEXT(1);
 }
 L_newarray : {
@@ -688,16 +711,14 @@ L_putstatic : {
 }
 L_getfield : {
   const Word ref = POP();
-  SYNC();
-  const Word w = LoadWord(ObjectField(heap, ref, S16(pc + 1)));
+  const Word w = LoadWord(FIELD(ref, S16(pc + 1)));
   PUSH(w);
   NEXT(3);
 }
 L_putfield : {
   const Word v = POP();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ObjectField(heap, ref, S16(pc + 1)), v);
+  StoreWord(FIELD(ref, S16(pc + 1)), v);
   NEXT(3);
 }
 L_checkcast:
@@ -770,6 +791,7 @@ call : {
     }
   }
   const MethodInfo& target = methods[callee];
+  CHECK_STACK();
   const Word distance = static_cast<Word>(sp - locals);
   locals = sp + 1;
   if (static_cast<size_t>(sp - lowest) + target.locals + 4 > span) goto stack_out_of_range;
@@ -826,6 +848,7 @@ call : {
     entry = data + methods[caller].entry;
     pc = data + resume;
     if (has_result) PUSH(result);
+    CHECK_STACK();
     NEXT(0);
   }
 
@@ -878,6 +901,7 @@ stack_out_of_range:
 #undef SYNC
 #undef DISPATCH
 #undef NEXT
+#undef CHECK_STACK
 #undef PUSH
 #undef POP
 #undef POP_INT
@@ -886,6 +910,8 @@ stack_out_of_range:
 #undef BRANCH_TO
 #undef BRANCH_IF
 #undef HERE
+#undef ELEMENT
+#undef FIELD
 }
 
 }  // namespace vm

@@ -66,7 +66,7 @@ TEST(Heap, WithoutRootsNothingIsFreedAndAFullHeapFails) {
 
 TEST(Heap, CollectorKeepsWhatTheRootsReachAndReclaimsChainsAndCycles) {
   CHeap heap;
-  vm::CStack stack;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
   heap.AddRootStack(&stack);
   const uint32_t root = heap.Allocate(HoldsReferences::Yes, 8);
   const uint32_t child = heap.Allocate(HoldsReferences::Yes, 8);
@@ -103,7 +103,7 @@ TEST(Heap, CollectorKeepsWhatTheRootsReachAndReclaimsChainsAndCycles) {
 
 TEST(Heap, FreedHandlesComeBackFirstInFirstOut) {
   CHeap heap;
-  vm::CStack stack;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
   heap.AddRootStack(&stack);
   for (int i = 0; i < 4; ++i)
     heap.Allocate(HoldsReferences::No, 4);
@@ -116,7 +116,7 @@ TEST(Heap, FreedHandlesComeBackFirstInFirstOut) {
 
 TEST(Heap, ResizeKeepsLeadingBytesAndTheHandle) {
   CHeap heap;
-  vm::CStack stack;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
   heap.AddRootStack(&stack);
   const uint32_t h = heap.Allocate(HoldsReferences::No, 8);
   std::memcpy(heap.GetPayload(h), "abcdefgh", 8);
@@ -139,7 +139,7 @@ TEST(Heap, ResizeKeepsLeadingBytesAndTheHandle) {
 
 TEST(Heap, ResizeThatCannotFitFails) {
   CHeap heap;
-  vm::CStack stack;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
   heap.AddRootStack(&stack);
   const uint32_t h = heap.Allocate(HoldsReferences::No, 30000);
   stack.Push(HeapReference(h));
@@ -161,7 +161,7 @@ TEST(Heap, ReferencesResolveOrFailCleanly) {
 
 TEST(Heap, ManyCollectionsKeepEveryLiveChunkIntact) {
   CHeap heap;
-  vm::CStack stack;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
   heap.AddRootStack(&stack);
   heap.SetStress(true);
   // Keep every third chunk; each holds its own handle so a misplaced chunk would show.

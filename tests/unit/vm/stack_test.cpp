@@ -18,7 +18,7 @@ std::string ErrorOf(auto&& f) {
 }
 
 TEST(Stack, PopChecksTheFloorWhileTypedPopsDoNot) {
-  CStack s;
+  CStack s(CStack::kMinGuardWords);
   EXPECT_TRUE(s.IsAtFloor());
   EXPECT_EQ(ErrorOf([&] { s.Pop(); }), "FATAL ERROR: stack underrun");
   s.Push(7);
@@ -38,7 +38,7 @@ TEST(Stack, PopChecksTheFloorWhileTypedPopsDoNot) {
 }
 
 TEST(Stack, StorageLimitsAreFatalErrors) {
-  CStack s;
+  CStack s(CStack::kMinGuardWords);
   s.Adjust(CStack::kWords - 1);
   EXPECT_EQ(ErrorOf([&] { s.Push(1); }), "HEAP: out of stack memory");
   EXPECT_EQ(ErrorOf([&] { s.Adjust(1); }), "HEAP: out of stack memory");
