@@ -21,20 +21,18 @@ bool HaveJavac() {
 
 // Compiled sources are kept in a folder named by their hash, so the many test processes that
 // ctest starts compile each fixture once; a finished folder appears by one atomic rename.
-std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std::string>& sources) {
+std::string CompiledFolder(const std::map<std::string, std::string>& sources) {
   std::string all;
   for (const auto& [name, text] : sources)
     all += name + '\0' + text + '\0';
   const fs::path cached = fs::temp_directory_path() /
                           ("zorvik-javacache-" + std::to_string(std::hash<std::string>{}(all)));
   std::error_code ec;
-  if (fs::is_directory(cached / "classes", ec)) {
-    return tools::java::ReadClassFolder((cached / "classes").string());
-  }
+  if (fs::is_directory(cached / "classes", ec)) return (cached / "classes").string();
   std::string pattern = (fs::temp_directory_path() / "zorvik-javatest-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     ADD_FAILURE() << "no scratch folder";
-    return {};
+    return "";
   }
   const fs::path dir = pattern;
   std::string files;
@@ -48,12 +46,17 @@ std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std:
   if (std::system(command.c_str()) != 0) {
     ADD_FAILURE() << "javac failed: " << command;
     fs::remove_all(dir, ec);
-    return {};
+    return "";
   }
-  auto out = tools::java::ReadClassFolder((dir / "classes").string());
   fs::rename(dir, cached, ec);
-  if (ec) fs::remove_all(dir, ec);
-  return out;
+  if (ec) fs::remove_all(dir, ec);  // another test process finished first
+  return (cached / "classes").string();
+}
+
+std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std::string>& sources) {
+  const std::string folder = CompiledFolder(sources);
+  if (folder.empty()) return {};
+  return tools::java::ReadClassFolder(folder);
 }
 
 std::vector<tools::java::ClassFile> ClassAndNested(const std::vector<tools::java::ClassFile>& all,

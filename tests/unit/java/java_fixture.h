@@ -13,6 +13,10 @@ namespace testing_support {
 
 bool HaveJavac();
 
+// Compiles the sources (file name -> text) once per set of sources, into a cache folder whose
+// path comes back ("" after a javac error, which fails the test).
+std::string CompiledFolder(const std::map<std::string, std::string>& sources);
+
 // Compiles the sources (file name -> text) against the Zorvik API; fails the test on javac
 // errors. The class files come back in name order.
 std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std::string>& sources);
