@@ -479,6 +479,52 @@ class Translator : public LibraryContext {
     code_.EmitU8(Op::newarray, kRuntimeType[type]);
   }
 
+  // new T[a][b] becomes a loop that fills an array of a references with arrays of b elements,
+  // in four scratch locals: the two sizes, the outer array and the index.
+  void MultiNewArray(const Instruction& insn) {
+    const std::string type = file_.ClassName(decoder_.U2(insn.offset + 1));
+    if (decoder_.U1(insn.offset + 3) != 2 || type.size() < 3 || type[0] != '[' || type[1] != '[') {
+      Fail("arrays of more than two dimensions are not supported; make the rows in a loop");
+    }
+    const std::string row = type.substr(1);
+    const unsigned rows = static_cast<unsigned>(java_.max_locals), columns = rows + 1,
+                   outer = rows + 2, index = rows + 3;
+    locals_ = std::max(locals_, static_cast<int>(index) + 1);
+    Local(Op::istore, columns);
+    Local(Op::istore, rows);
+    Local(Op::iload, rows);
+    code_.EmitU16(Op::anewarray, 0);
+    code_.EmitU8(Op::astore, static_cast<uint8_t>(outer));
+    code_.Emit(Op::iconst_0);
+    Local(Op::istore, index);
+    const CodeBuffer::Label loop = code_.NewLabel(), done = code_.NewLabel();
+    code_.Bind(loop);
+    Local(Op::iload, index);
+    Local(Op::iload, rows);
+    code_.EmitBranch(Op::if_icmpge, done);
+    code_.EmitU8(Op::aload, static_cast<uint8_t>(outer));
+    Local(Op::iload, index);
+    Local(Op::iload, columns);
+    static constexpr std::pair<char, uint8_t> kElement[] = {
+        {'Z', 4}, {'C', 5}, {'F', 6}, {'D', 7}, {'B', 8}, {'S', 9}, {'I', 10}, {'J', 11}};
+    if (row.size() == 2) {
+      uint8_t code = 0;
+      for (const auto& [c, t] : kElement) {
+        if (c == row[1]) code = t;
+      }
+      NewArray(code);
+    } else {
+      const std::string element =
+          row[1] == 'L' ? row.substr(2, row.size() - 3) : std::string(row.substr(1));
+      code_.EmitU16(Op::anewarray, ClassWord(element, false));
+    }
+    code_.Emit(Op::aastore);
+    code_.EmitU16(Op::iinc, static_cast<uint16_t>(index << 8 | 1));
+    code_.EmitBranch(Op::goto_, loop);
+    code_.Bind(done);
+    code_.EmitU8(Op::aload, static_cast<uint8_t>(outer));
+  }
+
   void Translate(const Instruction& insn) {
     const uint8_t op = insn.op;
     const size_t pc = insn.offset;
@@ -681,7 +727,8 @@ class Translator : public LibraryContext {
       case kWide:
         Fail("more than 127 local words");
       case kMultiANewArray:
-        Fail("multi-dimensional array creation is not supported; make the rows in a loop");
+        MultiNewArray(insn);
+        return;
       case 93:
         Fail("the instruction dup2_x1 is not supported");
       default:

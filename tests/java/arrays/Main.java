@@ -44,6 +44,15 @@ public class Main {
       for (int c = 0; c <= r; c++) grid[r][c] = r * c;
     }
     System.out.println(grid[3][2] + grid[3].length);
+    int[][] board = new int[5][7];
+    for (int r = 0; r < 5; r++) for (int c = 0; c < 7; c++) board[r][c] = r * 10 + c;
+    System.out.println(board[4][6] + board[2][3] + board.length + board[0].length);
+    char[][] text = new char[2][3];
+    text[1][2] = 'k';
+    System.out.println(text[1][2]);
+    Point[][] pairs = new Point[2][2];
+    pairs[1][0] = new Point(3, 4);
+    System.out.println(pairs[1][0].y + (pairs[0][1] == null ? 100 : 0));
     String[] names = {"zero", "one", "two"};
     System.out.println(names[2]);
     System.out.println(names.length);

@@ -21,7 +21,7 @@ class Throw { static void f(RuntimeException e) { throw e; } public static void 
 class SyncMethod { synchronized void f() {} public static void main(String[] a) { } }
 class SyncBlock { public static void main(String[] a) { synchronized (a) { System.out.println(1); } } }
 class InstanceOf { public static void main(String[] a) { Object o = a; System.out.println(o instanceof String ? 1 : 0); } }
-class MultiArray { public static void main(String[] a) { int[][] g = new int[3][4]; System.out.println(g.length); } }
+class MultiArray { public static void main(String[] a) { int[][][] g = new int[2][3][4]; System.out.println(g.length); } }
 class LibraryMethod { public static void main(String[] a) { System.out.println("x".equals("y") ? 1 : 0); } }
 class LibraryClass { public static void main(String[] a) { Object o = new java.util.Random(); } }
 class AppendDiscarded { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.append("x"); } }
@@ -64,8 +64,8 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
       {"SyncBlock", "Refused.java:6: SyncBlock.main: synchronized is not supported"},
       {"InstanceOf", "Refused.java:7: InstanceOf.main: instanceof is not supported"},
       {"MultiArray",
-       "Refused.java:8: MultiArray.main: multi-dimensional array creation is not supported; make "
-       "the rows in a loop"},
+       "Refused.java:8: MultiArray.main: arrays of more than two dimensions are not supported; "
+       "make the rows in a loop"},
       {"LibraryMethod",
        "Refused.java:9: LibraryMethod.main: the library method "
        "java.lang.String.equals(Ljava/lang/Object;)Z is not supported"},
