@@ -27,6 +27,7 @@ enum class Shape : uint8_t {
   kCopyText,         // new String(s)
   kPrintFloat,       // print(float): through the string buffer's float formatting
   kPrintEmptyLine,   // println()
+  kBooleanAsText,    // a boolean argument becomes "true" or "false" for the text form of the call
   kAbs,
   kMin,
   kMax,
@@ -49,17 +50,19 @@ constexpr std::string_view kVector = "java/util/Vector";
 constexpr std::string_view kIsl = "zorvik/ZvISL";
 constexpr std::string_view kSurface = "zorvik/ZvSurface";
 
-#define BUFFER_ROWS(owner, self)                                                 \
-  {owner, "<init>", "()V", 0x1400, Shape::kCall},                                \
-      {owner, "<init>", "(Ljava/lang/String;)V", 0x1401, Shape::kCallThenPop},   \
-      {owner, "append", "(Ljava/lang/String;)" self, 0x1402, Shape::kNewResult}, \
-      {owner, "append", "(I)" self, 0x1403, Shape::kNewResult},                  \
-      {owner, "append", "(C)" self, 0x1404, Shape::kNewResult},                  \
-      {owner, "append", "(F)" self, 0x1406, Shape::kNewResult},                  \
-      {owner, "toString", "()Ljava/lang/String;", 0, Shape::kNothing},           \
-      {owner, "length", "()I", 0x1409, Shape::kCall}, {                          \
-    owner, "charAt", "(I)C", 0x1407, Shape::kCallMaskChar                        \
-  }
+// clang-format off
+#define BUFFER_ROWS(owner, self)                                                  \
+  {owner, "<init>", "()V", 0x1400, Shape::kCall},                                 \
+  {owner, "<init>", "(Ljava/lang/String;)V", 0x1401, Shape::kCallThenPop},        \
+  {owner, "append", "(Ljava/lang/String;)" self, 0x1402, Shape::kNewResult},      \
+  {owner, "append", "(I)" self, 0x1403, Shape::kNewResult},                       \
+  {owner, "append", "(C)" self, 0x1404, Shape::kNewResult},                       \
+  {owner, "append", "(F)" self, 0x1406, Shape::kNewResult},                       \
+  {owner, "append", "(Z)" self, 0x1402, Shape::kBooleanAsText},                   \
+  {owner, "toString", "()Ljava/lang/String;", 0, Shape::kNothing},                \
+  {owner, "length", "()I", 0x1409, Shape::kCall},                                 \
+  {owner, "charAt", "(I)C", 0x1407, Shape::kCallMaskChar}
+// clang-format on
 
 constexpr Row kRows[] = {
     {"java/lang/Object", "<init>", "()V", 0x1000, Shape::kCall},
@@ -69,6 +72,8 @@ constexpr Row kRows[] = {
     {kOut, "println", "(C)V", 0x1203, Shape::kCall},
     {kOut, "println", "(F)V", 0x1201, Shape::kPrintFloat},
     {kOut, "println", "()V", 0x1201, Shape::kPrintEmptyLine},
+    {kOut, "println", "(Z)V", 0x1201, Shape::kBooleanAsText},
+    {kOut, "print", "(Z)V", 0x1204, Shape::kBooleanAsText},
     {kOut, "print", "(Ljava/lang/String;)V", 0x1204, Shape::kCall},
     {kOut, "print", "(I)V", 0x1205, Shape::kCall},
     {kOut, "print", "(C)V", 0x1206, Shape::kCall},
@@ -255,6 +260,22 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
       EmitStringConstant(code, context.StringNumber(U""));
       Call(code, row->native);
       break;
+    case Shape::kBooleanAsText: {
+      if (row->native == 0x1402 && context.NextIsPop()) {
+        context.Fail(
+            "append makes a new text and leaves the buffer unchanged, so its result must "
+            "be used (write sb = sb.append(...))");
+      }
+      const CodeBuffer::Label is_false = code.NewLabel(), done = code.NewLabel();
+      code.EmitBranch(Op::ifeq, is_false);
+      EmitStringConstant(code, context.StringNumber(U"true"));
+      code.EmitBranch(Op::goto_, done);
+      code.Bind(is_false);
+      EmitStringConstant(code, context.StringNumber(U"false"));
+      code.Bind(done);
+      Call(code, row->native);
+      break;
+    }
     case Shape::kAbs: {
       const CodeBuffer::Label done = code.NewLabel();
       code.Emit(Op::dup);

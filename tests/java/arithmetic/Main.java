@@ -31,6 +31,9 @@ public class Main {
     System.out.println((int) (7.5f % 2f * 10));
     System.out.println(x > y ? 1 : 0);
     System.out.println(x == 1.5f ? 1 : 0);
+    System.out.println(x > y);
+    System.out.print(a < b);
+    System.out.println();
     float s = 0f;
     for (int i = 1; i <= 100; i++) s += 1f / i;
     System.out.println((int) (s * 10000));
