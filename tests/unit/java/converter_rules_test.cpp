@@ -222,7 +222,12 @@ TEST_F(ConverterRules, InterfaceGroupsSitAtClassIdsWithRunnableRunAt0x1801) {
     ASSERT_EQ(image.groups[g].subgroups.size(), 1u);
     const auto& entries = image.groups[g].subgroups[0].entries;
     for (const InterfaceEntry& e : entries) {
-      EXPECT_EQ(image.methods.at(e.method).class_id <= g || image.classes[g].superclass != g, true);
+      // The implementing row belongs to the class itself or to one of its superclasses.
+      const int owner = image.methods.at(e.method).class_id;
+      int k = static_cast<int>(g);
+      for (int steps = 0; k != owner && steps < 16; ++steps)
+        k = image.classes[k].superclass;
+      EXPECT_EQ(k, owner) << "group " << g << " key " << e.key;
       if (e.key == 0x1801) ++with_run;
     }
     if (entries.size() == 2) ++with_three;  // Square and Cube: area() and name()
