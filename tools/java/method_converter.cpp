@@ -172,19 +172,19 @@ class Translator : public LibraryContext {
     for (auto& l : labels_)
       l = code_.NewLabel();
     locals_ = java_.max_locals;
-    if (method_.arg_words > kMaxLocals) Fail("more than 127 argument words");
+    if (method_.arg_words > kMaxLocals) Stop("more than 127 argument words");
     for (current_ = 0; current_ < insns_.size(); ++current_) {
       if (!reachable_[current_]) continue;
       code_.Bind(labels_[current_]);
       Translate(insns_[current_]);
     }
-    if (locals_ > kMaxLocals) Fail("more than 127 local words");
+    if (locals_ > kMaxLocals) Stop("more than 127 local words");
     TranslatedMethod out;
     try {
       out.code = code_.Finish();
     } catch (const CodeError& e) {
       current_ = 0;
-      Fail(e.what());
+      Stop(e.what());
     }
     out.locals = std::max(locals_, method_.arg_words);
     return out;
@@ -200,9 +200,11 @@ class Translator : public LibraryContext {
            !is_target_[next];
   }
   void SkipNext() override { reachable_[current_ + 1] = false; }
-  [[noreturn]] void Fail(const std::string& what) override { Refuse(Here(), what); }
+  [[noreturn]] void Fail(const std::string& what) override { Stop(what); }
 
  private:
+  [[noreturn]] void Stop(const std::string& what) const { Refuse(Here(), what); }
+
   Place Here() const {
     const size_t offset = current_ < insns_.size() ? insns_[current_].offset : 0;
     return Place{&file_, method_.info, ClassFile::LineAt(java_, offset)};
@@ -217,12 +219,12 @@ class Translator : public LibraryContext {
   void CheckHandlers() {
     // A synchronized block brings a catch-all handler of its own; name the block, not the handler.
     for (current_ = 0; current_ < insns_.size(); ++current_) {
-      if (insns_[current_].op == kMonitorEnter) Fail("synchronized is not supported");
+      if (insns_[current_].op == kMonitorEnter) Stop("synchronized is not supported");
     }
     for (const ExceptionHandler& h : java_.handlers) {
       if (h.catch_type == "java/lang/InterruptedException") continue;
       current_ = index_.count(h.start) ? index_[h.start] : 0;
-      Fail(h.catch_type.empty() ? "try/finally is not supported"
+      Stop(h.catch_type.empty() ? "try/finally is not supported"
                                 : "exceptions (try/catch) are not supported");
     }
   }
@@ -244,7 +246,7 @@ class Translator : public LibraryContext {
       if (insns_[k].falls_through) {
         if (k + 1 >= insns_.size()) {
           current_ = k;
-          Fail("code runs past its end");
+          Stop("code runs past its end");
         }
         work.push_back(k + 1);
       }
@@ -263,7 +265,7 @@ class Translator : public LibraryContext {
   }
 
   void Local(Op op, unsigned index) {
-    if (index > kMaxLocals) Fail("more than 127 local words");
+    if (index > kMaxLocals) Stop("more than 127 local words");
     if (index <= 3 && (op == Op::iload || op == Op::istore)) {
       code_.Emit(
           static_cast<Op>(static_cast<int>(op == Op::iload ? Op::iload_0 : Op::istore_0) + index));
@@ -288,9 +290,9 @@ class Translator : public LibraryContext {
         break;
       case PoolTag::kLong:
       case PoolTag::kDouble:
-        Fail("long and double values are not supported");
+        Stop("long and double values are not supported");
       default:
-        Fail("class literals and method handles are not supported");
+        Stop("class literals and method handles are not supported");
     }
   }
 
@@ -303,11 +305,11 @@ class Translator : public LibraryContext {
       const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
       sleep = ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V";
     }
-    if (!sleep) Fail("long and double values are not supported");
+    if (!sleep) Stop("long and double values are not supported");
     if (insn.op == kLdc2W) {
       const PoolEntry& e = file_.Entry(decoder_.U2(insn.offset + 1), PoolTag::kLong);
       const int64_t ms = static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low);
-      if (ms < 0 || ms > 0x3FFFFFFF) Fail("Thread.sleep: the time does not fit an int");
+      if (ms < 0 || ms > 0x3FFFFFFF) Stop("Thread.sleep: the time does not fit an int");
       EmitIntConstant(code_, static_cast<int32_t>(ms));
     } else if (insn.op != kI2l) {
       code_.Emit(insn.op == 9 ? Op::iconst_0 : Op::iconst_1);  // lconst_0, lconst_1
@@ -340,7 +342,7 @@ class Translator : public LibraryContext {
     const int64_t span = high - low + 1;
     const bool dense = span <= 65536 && span <= 2 * static_cast<int64_t>(cases.size()) + 8;
     if (insn.op == kTableSwitch || dense) {
-      if (span > 65536) Fail("switch table too large");
+      if (span > 65536) Stop("switch table too large");
       std::vector<CodeBuffer::Label> table(static_cast<size_t>(span), fallback);
       for (const auto& [key, label] : cases)
         table[static_cast<size_t>(key - low)] = label;
@@ -372,7 +374,7 @@ class Translator : public LibraryContext {
   }
 
   [[noreturn]] void UnsupportedMember(const MemberRef& ref, const char* kind) {
-    Fail(std::string("the library ") + kind + " " + Dotted(ref.owner) + "." + ref.name +
+    Stop(std::string("the library ") + kind + " " + Dotted(ref.owner) + "." + ref.name +
          (kind[0] == 'm' ? ref.descriptor : "") + " is not supported");
   }
 
@@ -396,11 +398,11 @@ class Translator : public LibraryContext {
         }
       }
       const auto n = program_.StaticNumber(ref.owner, ref.name);
-      if (!n) Fail("unknown static field " + Dotted(ref.owner) + "." + ref.name);
+      if (!n) Stop("unknown static field " + Dotted(ref.owner) + "." + ref.name);
       code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(*n));
     } else {
       const auto i = program_.FieldIndex(ref.owner, ref.name);
-      if (!i) Fail("unknown field " + Dotted(ref.owner) + "." + ref.name);
+      if (!i) Stop("unknown field " + Dotted(ref.owner) + "." + ref.name);
       code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(*i));
     }
   }
@@ -416,7 +418,7 @@ class Translator : public LibraryContext {
       EmitStringConstant(code_,
                          program_.StringNumber(Here(), owner.Entry(e.a, PoolTag::kUtf8).chars));
     } else {
-      Fail("long and double values are not supported");
+      Stop("long and double values are not supported");
     }
   }
 
@@ -439,11 +441,11 @@ class Translator : public LibraryContext {
         return;
       }
       if (owner->is_interface)
-        Fail("calling " + ref.name + " through an interface class is not supported");
+        Stop("calling " + ref.name + " through an interface class is not supported");
       UnsupportedMember({"java/lang/Object", ref.name, ref.descriptor, false}, "method");
     }
     if (ref.owner == "java/lang/Thread" && ref.name == "sleep") {
-      Fail("Thread.sleep needs its time as an int or a constant right at the call");
+      Stop("Thread.sleep needs its time as an int or a constant right at the call");
     }
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
   }
@@ -451,13 +453,13 @@ class Translator : public LibraryContext {
   uint16_t ClassWord(const std::string& name, bool for_new) {
     if (const ProgramClass* c = program_.FindClass(name)) {
       if (c->is_interface) {
-        if (for_new) Fail("cannot make an instance of interface " + Dotted(name));
+        if (for_new) Stop("cannot make an instance of interface " + Dotted(name));
         return 0;
       }
       return static_cast<uint16_t>(c->class_id << 8);
     }
     if (auto word = LibraryClassWord(name)) return *word;
-    if (for_new) Fail("the library class " + Dotted(name) + " is not supported");
+    if (for_new) Stop("the library class " + Dotted(name) + " is not supported");
     return 0;  // arrays of arrays, and of library types without a native class
   }
 
@@ -474,7 +476,7 @@ class Translator : public LibraryContext {
         0,   // long
     };
     if (type >= std::size(kRuntimeType) || kRuntimeType[type] == 0) {
-      Fail(type == 7 || type == 11 ? "long and double values are not supported" : "bad array type");
+      Stop(type == 7 || type == 11 ? "long and double values are not supported" : "bad array type");
     }
     code_.EmitU8(Op::newarray, kRuntimeType[type]);
   }
@@ -484,7 +486,7 @@ class Translator : public LibraryContext {
   void MultiNewArray(const Instruction& insn) {
     const std::string type = file_.ClassName(decoder_.U2(insn.offset + 1));
     if (decoder_.U1(insn.offset + 3) != 2 || type.size() < 3 || type[0] != '[' || type[1] != '[') {
-      Fail("arrays of more than two dimensions are not supported; make the rows in a loop");
+      Stop("arrays of more than two dimensions are not supported; make the rows in a loop");
     }
     const std::string row = type.substr(1);
     const unsigned rows = static_cast<unsigned>(java_.max_locals), columns = rows + 1,
@@ -661,7 +663,7 @@ class Translator : public LibraryContext {
         Local(static_cast<Op>(op), decoder_.U1(pc + 1));
         return;
       case 132:  // iinc
-        if (decoder_.U1(pc + 1) > kMaxLocals) Fail("more than 127 local words");
+        if (decoder_.U1(pc + 1) > kMaxLocals) Stop("more than 127 local words");
         code_.EmitU16(Op::iinc, decoder_.U2(pc + 1));
         return;
       case 153:
@@ -689,7 +691,7 @@ class Translator : public LibraryContext {
       case kJsr:
       case kRet:
       case kJsrW:
-        Fail("subroutines (jsr/ret) are not supported; compile with javac --release 8");
+        Stop("subroutines (jsr/ret) are not supported; compile with javac --release 8");
       case kTableSwitch:
       case kLookupSwitch:
         Switch(insn);
@@ -707,7 +709,7 @@ class Translator : public LibraryContext {
         Invoke(insn);
         return;
       case kInvokeDynamic:
-        Fail("lambdas, method references and invokedynamic are not supported");
+        Stop("lambdas, method references and invokedynamic are not supported");
       case 187:  // new
         code_.EmitU16(Op::new_, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), true));
         return;
@@ -718,21 +720,21 @@ class Translator : public LibraryContext {
         code_.EmitU16(Op::anewarray, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), false));
         return;
       case kAthrow:
-        Fail("exceptions (throw) are not supported");
+        Stop("exceptions (throw) are not supported");
       case kInstanceof:
-        Fail("instanceof is not supported");
+        Stop("instanceof is not supported");
       case kMonitorEnter:
       case kMonitorExit:
-        Fail("synchronized is not supported");
+        Stop("synchronized is not supported");
       case kWide:
-        Fail("more than 127 local words");
+        Stop("more than 127 local words");
       case kMultiANewArray:
         MultiNewArray(insn);
         return;
       case 93:
-        Fail("the instruction dup2_x1 is not supported");
+        Stop("the instruction dup2_x1 is not supported");
       default:
-        Fail("long and double values are not supported");
+        Stop("long and double values are not supported");
     }
   }
 
