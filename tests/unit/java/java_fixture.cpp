@@ -16,18 +16,22 @@ namespace testing_support {
 namespace fs = std::filesystem;
 
 bool HaveJavac() {
-  return std::system("javac -version > /dev/null 2>&1") == 0;
+  static const bool have = std::system("javac -version > /dev/null 2>&1") == 0;
+  return have;
 }
 
 // Compiled sources are kept in a folder named by their hash, so the many test processes that
 // ctest starts compile each fixture once; a finished folder appears by one atomic rename.
 std::string CompiledFolder(const std::map<std::string, std::string>& sources) {
-  std::string all;
+  const fs::path sdk = fs::path(ZORVIK_BINARY).parent_path() / "sdk" / "java";
+  std::error_code ec;
+  // The API classes are part of what the sources were compiled against.
+  std::string all = std::to_string(
+      fs::last_write_time(sdk / "zorvik" / "ZvISL.class", ec).time_since_epoch().count());
   for (const auto& [name, text] : sources)
     all += name + '\0' + text + '\0';
   const fs::path cached = fs::temp_directory_path() /
                           ("zorvik-javacache-" + std::to_string(std::hash<std::string>{}(all)));
-  std::error_code ec;
   if (fs::is_directory(cached / "classes", ec)) return (cached / "classes").string();
   std::string pattern = (fs::temp_directory_path() / "zorvik-javatest-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -40,7 +44,6 @@ std::string CompiledFolder(const std::map<std::string, std::string>& sources) {
     std::ofstream(dir / name) << text;
     files += " " + (dir / name).string();
   }
-  const fs::path sdk = fs::path(ZORVIK_BINARY).parent_path() / "sdk" / "java";
   const std::string command = "javac --release 8 -Xlint:-options -cp " + sdk.string() + " -d " +
                               (dir / "classes").string() + files;
   if (std::system(command.c_str()) != 0) {
