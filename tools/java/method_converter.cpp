@@ -264,6 +264,20 @@ class Translator : public LibraryContext {
     code_.Emit(Op::ishr);
   }
 
+  // Java shifts by the count's low 5 bits; the runtime shifts by its low 8 and gives 0 (or all
+  // sign bits) from 32 on. A constant count of 0..31, the usual case, needs no mask.
+  void MaskShiftCount() {
+    if (current_ > 0 && !is_target_[current_] && reachable_[current_ - 1]) {
+      const Instruction& prev = insns_[current_ - 1];
+      int count = -1;
+      if (prev.op >= 2 && prev.op <= 8) count = prev.op - 3;
+      if (prev.op == 16) count = static_cast<int8_t>(decoder_.U1(prev.offset + 1));
+      if (count >= 0 && count <= 31) return;
+    }
+    code_.EmitU8(Op::bipush, 31);
+    code_.Emit(Op::iand);
+  }
+
   void Local(Op op, unsigned index) {
     if (index > kMaxLocals) Stop("more than 127 local words");
     if (index <= 3 && (op == Op::iload || op == Op::istore)) {
@@ -598,12 +612,9 @@ class Translator : public LibraryContext {
       case 114:
       case 116:
       case 118:  // int and float arithmetic
-      case 120:
-      case 122:
-      case 124:
       case 126:
       case 128:
-      case 130:  // shifts, logic
+      case 130:  // logic
       case 134:
       case 139:
       case 149:
@@ -613,6 +624,12 @@ class Translator : public LibraryContext {
       case 176:
       case 177:  // returns
       case 190:  // arraylength
+        code_.Emit(static_cast<Op>(op));
+        return;
+      case 120:
+      case 122:
+      case 124:  // shifts
+        MaskShiftCount();
         code_.Emit(static_cast<Op>(op));
         return;
       case kBaload:  // Java's bytes are signed

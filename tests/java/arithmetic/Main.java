@@ -12,6 +12,10 @@ public class Main {
     System.out.println(b << 5);
     System.out.println(b >> 2);
     System.out.println(a >>> 3);
+    int sh = 33;
+    System.out.println(1 << sh);
+    System.out.println(b >> sh);
+    System.out.println(a >>> (sh - 1));
     System.out.println(a & 0xFFFF);
     System.out.println(a | 0x30000);
     System.out.println(a ^ 123456789);
