@@ -50,6 +50,10 @@ const char* CheckNativeVideoMode(int bits_per_pixel, uint32_t format_flags) {
   return "Incompatible native video mode format.";
 }
 
+void EnsureFrameOpen() {
+  if (g_bytes_per_pixel == 0) OpenFrame(PixelFormat::Rgb565);
+}
+
 int BytesPerPixel() {
   return g_bytes_per_pixel;
 }

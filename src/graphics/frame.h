@@ -24,6 +24,10 @@ const char* CheckNativeVideoMode(int bits_per_pixel, uint32_t format_flags);
 // The accepting half of the check, for a format that has an operation set: false otherwise.
 bool OpenFrame(PixelFormat format);
 
+// Opens a 5-6-5 frame when no display has opened one, so drawing without a display (headless
+// tools, tests) never meets an empty operation table.
+void EnsureFrameOpen();
+
 // 2 or 4; 0 before the frame is open.
 int BytesPerPixel();
 size_t FrameByteSize();

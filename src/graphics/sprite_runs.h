@@ -1,7 +1,8 @@
-// SpriteRuns: a decoded picture packed once for drawing. Each row becomes segments of
-// (transparent run, opaque run, partial run): transparent runs are skipped, opaque runs are
-// copied from pixels already packed in the display format, and only the partial pixels blend,
-// with their own share of the mix worked out in advance. The result is exactly that of the
+// SpriteRuns: a decoded picture packed once for drawing, so that opaque runs are copies,
+// transparent runs are skipped and only the partial pixels of the rim blend. Each row holds
+// (gap, opaque run) pairs, the opaque pixels already in the display format; the rim pixels of
+// the whole picture sit in arrays of their own (position, the frame pixel's factor, the
+// picture's share) and blend in batches after the copies. The result is exactly that of the
 // per-pixel alpha rule.
 #pragma once
 
@@ -25,12 +26,7 @@ class SpriteRuns {
   // were packed for; false leaves the drawing to the general loop.
   bool Draw(const CSurface& surface, const BlitPlan& plan) const;
 
-  // A partial pixel: weight is 255 - alpha; term holds (channel * alpha) / 255 of the
-  // picture's colour in each channel field, ready to add.
-  struct Rim {
-    uint32_t term;
-    uint32_t weight;
-  };
+ private:
   // Where a drawn row (counted from the bottom) starts in each array.
   struct RowStart {
     uint32_t segment;
@@ -38,19 +34,24 @@ class SpriteRuns {
     uint32_t rim;
   };
 
- private:
   template <PixelFormat F>
   static void PackPicture(const CSurface& surface, SpriteRuns& runs);
   template <PixelFormat F>
   void DrawRows(const BlitPlan& plan) const;
 
   PixelFormat format_{};
+  // One more than the rows, so row r's entries end where row r + 1's begin.
   std::vector<RowStart> rows_;
-  // Per row: the segment count, then (skip, opaque, partial) lengths per segment.
+  // Per row: the pair count, then (pixels to pass, opaque pixels to copy) per pair.
   std::vector<uint16_t> segments_;
   // Opaque pixels in the display format, 2 or 4 bytes each, back to back.
   std::vector<uint32_t> opaque_;
-  std::vector<Rim> rim_;
+  // Rim pixels: the frame offset from the drawn frame's bottom-left corner, the factor that
+  // scales the frame pixel by 255 - alpha, and the picture's share of each channel,
+  // (channel * alpha) / 255, in place in the pixel.
+  std::vector<int32_t> rim_offset_;
+  std::vector<uint16_t> rim_factor_;
+  std::vector<uint32_t> rim_term_;
 };
 
 }  // namespace gfx

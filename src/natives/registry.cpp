@@ -4,6 +4,7 @@
 
 #include "natives/native.h"
 #include "natives/zv_print_stream.h"
+#include "natives/zv_surface.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
 
@@ -29,6 +30,8 @@ void RegisterStandardNatives() {
   std::call_once(once, [] {
     static ZvPrintStream print_stream;
     RegisterNative(&print_stream);
+    static ZvSurface surface;
+    RegisterNative(&surface);
   });
 }
 

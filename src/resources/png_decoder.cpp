@@ -25,11 +25,16 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 // Warnings (a bad CRC in an ancillary chunk, say) do not stop the decode and are not shown.
 void IgnoreWarning(png_structp, png_const_charp) {}
+// Errors end the decode quietly: the caller sees an empty image.
+[[noreturn]] void StopDecoding(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 
 // Decodes into a malloc'd RGBA buffer; null on any failure.
 uint8_t* DecodeRgba(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height) {
   if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return nullptr;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, StopDecoding, IgnoreWarning);
   if (png == nullptr) return nullptr;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
