@@ -48,6 +48,20 @@ class Decoder {
     return std::nullopt;
   }
 
+  // istore, fstore and astore in all their forms: the top word into a local.
+  std::optional<Piece> LocalStore(size_t pos) const {
+    if (!Fits(pos, 1)) return std::nullopt;
+    const uint8_t op = code_[pos];
+    if (op == 54 || op == 56 || op == 58) {
+      if (!Fits(pos, 2)) return std::nullopt;
+      return Piece{static_cast<int8_t>(code_[pos + 1]), 2};
+    }
+    if (op >= 59 && op <= 62) return Piece{op - 59, 1};
+    if (op >= 67 && op <= 70) return Piece{op - 67, 1};
+    if (op >= 75 && op <= 78) return Piece{op - 75, 1};
+    return std::nullopt;
+  }
+
   std::optional<uint8_t> Opcode(size_t pos, size_t length) const {
     if (!Fits(pos, length)) return std::nullopt;
     return code_[pos];
@@ -67,6 +81,22 @@ class Decoder {
   const uint8_t* code_;
   size_t size_;
 };
+
+// The element store that follows an array, an index and a value: 0 iastore, 1 bastore,
+// 2 castore.
+std::optional<int> ElementStore(std::optional<uint8_t> op) {
+  if (op == static_cast<uint8_t>(Op::iastore)) return 0;
+  if (op == static_cast<uint8_t>(Op::bastore)) return 1;
+  if (op == static_cast<uint8_t>(Op::castore)) return 2;
+  return std::nullopt;
+}
+
+// x = a + b or x = a - b: an addition or subtraction that a local store follows.
+std::optional<int> AddOrSubtract(std::optional<uint8_t> op) {
+  if (op == static_cast<uint8_t>(Op::iadd)) return 0;
+  if (op == static_cast<uint8_t>(Op::isub)) return 1;
+  return std::nullopt;
+}
 
 // The fused opcode for an integer operation following two operands of the given shape.
 enum class Shape { Const, LocalLocal, LocalConst };
@@ -120,8 +150,26 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
         f.b = second->value;
         const auto op = d.Opcode(third, 1);
         const auto branch = d.Opcode(third, 3);
-        if (op && BinopFor(*op, Shape::LocalLocal)) {
+        const auto store = d.LocalStore(third + 1);
+        const auto value_local = d.LocalLoad(third);
+        const auto value_const = d.ConstPush(third);
+        if (AddOrSubtract(op) && store) {
+          f.c = store->value;
+          fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocal_iadd_store) +
+                                  *AddOrSubtract(op)),
+               third + 1 + store->length - pos);
+        } else if (op && BinopFor(*op, Shape::LocalLocal)) {
           fuse(*BinopFor(*op, Shape::LocalLocal), third + 1 - pos);
+        } else if (value_const && ElementStore(d.Opcode(third + value_const->length, 1))) {
+          f.constant = static_cast<Word>(value_const->value);
+          fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocalConst_iastore) +
+                                  *ElementStore(d.Opcode(third + value_const->length, 1))),
+               third + value_const->length + 1 - pos);
+        } else if (value_local && ElementStore(d.Opcode(third + value_local->length, 1))) {
+          f.c = value_local->value;
+          fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocalLocal_iastore) +
+                                  *ElementStore(d.Opcode(third + value_local->length, 1))),
+               third + value_local->length + 1 - pos);
         } else if (branch && CompareFor(*branch, Shape::LocalLocal) && d.BranchInside(third)) {
           f.target = d.BranchTarget(third);
           f.backward = f.target <= static_cast<int32_t>(third);
@@ -139,7 +187,13 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
         f.value = DecodeInt(f.constant);
         const auto op = d.Opcode(third, 1);
         const auto branch = d.Opcode(third, 3);
-        if (op && BinopFor(*op, Shape::LocalConst)) {
+        const auto store = d.LocalStore(third + 1);
+        if (AddOrSubtract(op) && store) {
+          f.c = store->value;
+          fuse(static_cast<Fused>(static_cast<int>(Fused::LocalConst_iadd_store) +
+                                  *AddOrSubtract(op)),
+               third + 1 + store->length - pos);
+        } else if (op && BinopFor(*op, Shape::LocalConst)) {
           fuse(*BinopFor(*op, Shape::LocalConst), third + 1 - pos);
         } else if (branch && CompareFor(*branch, Shape::LocalConst) && d.BranchInside(third)) {
           f.target = d.BranchTarget(third);

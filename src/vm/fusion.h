@@ -50,9 +50,21 @@ enum class Fused : uint8_t {
 #undef ZV_FUSED_COMPARE
           LocalLocal_iaload,
   LocalLocal_baload,
+  // x = a + b and x = a - b into local c, the second operand a local or a constant.
+  LocalLocal_iadd_store,
+  LocalLocal_isub_store,
+  LocalConst_iadd_store,
+  LocalConst_isub_store,
+  // array a, index local b, value a constant or local c: an element store.
+  LocalLocalConst_iastore,
+  LocalLocalConst_bastore,
+  LocalLocalConst_castore,
+  LocalLocalLocal_iastore,
+  LocalLocalLocal_bastore,
+  LocalLocalLocal_castore,
   kEnd
 };
-static_assert(static_cast<int>(Fused::kEnd) == 243);
+static_assert(static_cast<int>(Fused::kEnd) == 253);
 
 // What a position holds in the dispatch copy when its original byte is 200 or above: the
 // unsupported-opcode handler, which reports the original byte.
@@ -61,6 +73,7 @@ constexpr uint8_t kDispatchUnsupported = 255;
 struct FusedOperands {
   int32_t a = 0;          // first local index
   int32_t b = 0;          // second local index
+  int32_t c = 0;          // third local index: a value to store, or where a result goes
   Word constant = 0;      // the constant, in the form its instruction pushes
   int32_t value = 0;      // the constant decoded
   int32_t target = 0;     // a branch's target, an offset inside the image (else no fusion)

@@ -44,6 +44,10 @@ inline Word LoadWord(const uint8_t* p) {
 inline void StoreWord(uint8_t* p, Word w) {
   std::memcpy(p, &w, 4);
 }
+inline void StoreHalf(uint8_t* p, int32_t v) {
+  const uint16_t low = static_cast<uint16_t>(v);
+  std::memcpy(p, &low, 2);
+}
 
 // Element size of a newarray type code; 0 for codes that make no array.
 inline uint32_t ElementSize(uint32_t type_code) {
@@ -163,17 +167,17 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
 #undef ZV_FUSED_COMPARE
           && F_LocalLocal_iaload,
       &&F_LocalLocal_baload,
+      &&F_LocalLocal_iadd_store,
+      &&F_LocalLocal_isub_store,
+      &&F_LocalConst_iadd_store,
+      &&F_LocalConst_isub_store,
+      &&F_LocalLocalConst_iastore,
+      &&F_LocalLocalConst_bastore,
+      &&F_LocalLocalConst_castore,
+      &&F_LocalLocalLocal_iastore,
+      &&F_LocalLocalLocal_bastore,
+      &&F_LocalLocalLocal_castore,
 #define U &&L_unsupported_high
-      U,
-      U,
-      U,
-      U,
-      U,
-      U,
-      U,
-      U,
-      U,
-      U,
       U,
       U,
       U,
@@ -975,6 +979,43 @@ F_LocalLocal_baload : {
   *++sp = w;
   NEXT(f.length);
 }
+
+#define FUSED_STORE_RESULT(name, op, second_word)                              \
+  F_##name : {                                                                 \
+    const FusedOperands& f = fused[HERE];                                      \
+    sp[1] = locals[f.a];                                                       \
+    const Word second = sp[2] = (second_word);                                 \
+    const Word r = IntResult(static_cast<uint32_t>(DecodeInt(sp[1]))           \
+                                 op static_cast<uint32_t>(DecodeInt(second))); \
+    sp[1] = r;                                                                 \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                       \
+    locals[f.c] = r;                                                           \
+    NEXT(f.length);                                                            \
+  }
+  FUSED_STORE_RESULT(LocalLocal_iadd_store, +, locals[f.b])
+  FUSED_STORE_RESULT(LocalLocal_isub_store, -, locals[f.b])
+  FUSED_STORE_RESULT(LocalConst_iadd_store, +, f.constant)
+  FUSED_STORE_RESULT(LocalConst_isub_store, -, f.constant)
+#undef FUSED_STORE_RESULT
+#define FUSED_ELEMENT_STORE(name, value_word, size, store) \
+  F_##name : {                                             \
+    const FusedOperands& f = fused[HERE];                  \
+    sp[1] = locals[f.a];                                   \
+    sp[2] = locals[f.b];                                   \
+    const Word value = sp[3] = (value_word);               \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());   \
+    ELEMENT(e, sp[1], DecodeInt(sp[2]), size);             \
+    const int32_t v = DecodeInt(value);                    \
+    store;                                                 \
+    NEXT(f.length);                                        \
+  }
+  FUSED_ELEMENT_STORE(LocalLocalConst_iastore, f.constant, 4, StoreWord(e, static_cast<Word>(v)))
+  FUSED_ELEMENT_STORE(LocalLocalConst_bastore, f.constant, 1, *e = static_cast<uint8_t>(v))
+  FUSED_ELEMENT_STORE(LocalLocalConst_castore, f.constant, 2, StoreHalf(e, v))
+  FUSED_ELEMENT_STORE(LocalLocalLocal_iastore, locals[f.c], 4, StoreWord(e, static_cast<Word>(v)))
+  FUSED_ELEMENT_STORE(LocalLocalLocal_bastore, locals[f.c], 1, *e = static_cast<uint8_t>(v))
+  FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
+#undef FUSED_ELEMENT_STORE
 
 L_lload:
 L_dload:

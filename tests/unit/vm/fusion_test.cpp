@@ -39,6 +39,24 @@ TEST(Fusion, SequencesGetFusedOpcodesAndOperands) {
   EXPECT_EQ(dispatch[code.size()], vm::kDispatchUnsupported);
 }
 
+TEST(Fusion, StoresOfResultsAndElementsAreFused) {
+  // iload_1 iload_2 isub istore 7 | aload_0 iload_1 bipush 9 bastore | aload_0 iload_1 iload_3
+  // iastore
+  const std::vector<uint8_t> code = {27, 28, 100, 54, 7, 42, 27, 16, 9, 84, 42, 27, 29, 79};
+  std::vector<uint8_t> dispatch;
+  std::vector<vm::FusedOperands> operands;
+  vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
+  EXPECT_EQ(dispatch[0], static_cast<uint8_t>(vm::Fused::LocalLocal_isub_store));
+  EXPECT_EQ(operands[0].c, 7);
+  EXPECT_EQ(operands[0].length, 5);
+  EXPECT_EQ(dispatch[5], static_cast<uint8_t>(vm::Fused::LocalLocalConst_bastore));
+  EXPECT_EQ(operands[5].constant, 9u);
+  EXPECT_EQ(operands[5].length, 5);
+  EXPECT_EQ(dispatch[10], static_cast<uint8_t>(vm::Fused::LocalLocalLocal_iastore));
+  EXPECT_EQ(operands[10].c, 3);
+  EXPECT_EQ(operands[10].length, 4);
+}
+
 TEST(Fusion, ABranchIntoTheMiddleOfAFusedSequenceRunsTheRest) {
   ImageDef image;
   image.classes = {{0, 0}};
