@@ -1,6 +1,8 @@
 # The two entry points for a newcomer: `make run` and `make test`. Both are idempotent.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Sanitizer builds: light optimisation and line tables only, to keep build time down.
+SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 
 .PHONY: deps build build-asan build-tsan run test format check-format bench clean
 
@@ -12,12 +14,12 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON $(SANITIZER_FLAGS) $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 
 # ThreadSanitizer build; only the thread tests (label "threads") run in it.
 build-tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DZORVIK_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B build-tsan -G Ninja -DZORVIK_TSAN=ON $(SANITIZER_FLAGS) $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target zorvik_tests
 
 # Runs the bundled example game: in a window when a display is there, headless otherwise.
