@@ -15,6 +15,7 @@
 #include "heap/heap.h"
 #include "natives/native.h"
 #include "vm/errors.h"
+#include "vm/fusion.h"
 #include "vm/opcodes.h"
 #include "vm/stack.h"
 #include "vm/value.h"
@@ -60,10 +61,12 @@ inline uint32_t ElementSize(uint32_t type_code) {
   }
 }
 
-// Float to integer, truncated toward zero and held to the 31-bit range.
+// Float to integer, truncated toward zero; the 32-bit result then keeps its low 31 bits like
+// every integer result. Magnitudes beyond 32 bits, which C leaves undefined, are held at the
+// 32-bit limits first.
 inline Word FloatToInt(float f) {
-  if (!(f >= -1073741824.0f)) return IntResult(static_cast<uint32_t>(-1073741824));
-  if (f >= 1073741824.0f) return IntResult(1073741823u);
+  if (!(f > -2147483648.0f)) return IntResult(0x80000000u);
+  if (f >= 2147483648.0f) return IntResult(0x7FFFFFFFu);
   return IntResult(static_cast<uint32_t>(static_cast<int32_t>(f)));
 }
 
@@ -126,6 +129,8 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   const MethodInfo* const methods = &image.Method(0);
   const uint32_t method_count = static_cast<uint32_t>(image.MethodCount());
   const bool single_group = image.InterfaceGroupCount() == 1;
+  const size_t dispatch_delta = image.DispatchDelta();
+  const FusedOperands* const fused = image.Fused();
 
   const HeapView view{heap.AreaBase(), heap.HandleTable()};
   Word* const lowest = stack.LowestTop();
@@ -147,14 +152,36 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
 #define OP(name, number, length, kind, meaning) &&L_##name,
 #include "vm/opcodes.def"
 #undef OP
+      // The fused opcodes, in the order of vm::Fused.
+      &&F_LocalLocal,
+      &&F_LocalConst,
+#define ZV_FUSED_BINOP(name, expr) &&F_Const_##name, &&F_LocalLocal_##name, &&F_LocalConst_##name,
+      ZV_INT_BINOPS(ZV_FUSED_BINOP)
+#undef ZV_FUSED_BINOP
+#define ZV_FUSED_COMPARE(name, op) &&F_LocalLocal_##name, &&F_LocalConst_##name,
+              ZV_COMPARES(ZV_FUSED_COMPARE)
+#undef ZV_FUSED_COMPARE
+          && F_LocalLocal_iaload,
+      &&F_LocalLocal_baload,
 #define U &&L_unsupported_high
-      U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U,
-      U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
 #undef U
   };
 
 #define SYNC() stack.SetTop(sp)
-#define DISPATCH() goto* kLabels[*pc]
+#define DISPATCH() goto* kLabels[pc[dispatch_delta]]
 #define NEXT(n) \
   do {          \
     pc += (n);  \
@@ -176,11 +203,14 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     call;           \
   } while (0)
 // Targets are computed as offsets into the image and checked before pc moves.
-#define BRANCH_TO(target_offset)                      \
+// A taken branch: the target is an offset into the image, checked before pc moves; one at or
+// below the branch instruction's own offset goes back, which is where the stack is checked and
+// the safe-point budget counted.
+#define BRANCH_FROM(target_offset, branch_offset)     \
   do {                                                \
     const ptrdiff_t t_ = (target_offset);             \
     if (t_ < 0 || t_ >= image_size) RAISE(Invalid()); \
-    if (data + t_ <= pc) {                            \
+    if (t_ <= (branch_offset)) {                      \
       CHECK_STACK();                                  \
       if (--budget <= 0) {                            \
         budget = kSafePointInterval;                  \
@@ -191,19 +221,30 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     pc = data + t_;                                   \
     NEXT(0);                                          \
   } while (0)
+#define BRANCH_TO(target_offset) BRANCH_FROM(target_offset, HERE)
+// A fused compare's branch, whose target was checked when it was fused.
+#define FUSED_BRANCH(f)              \
+  do {                               \
+    if ((f).backward) {              \
+      CHECK_STACK();                 \
+      if (--budget <= 0) {           \
+        budget = kSafePointInterval; \
+        SYNC();                      \
+        vm.SafePoint();              \
+      }                              \
+    }                                \
+    pc = data + (f).target;          \
+    NEXT(0);                         \
+  } while (0)
 #define HERE (pc - data)
-#define ELEMENT(ref, i, size)                 \
-  [&] {                                       \
-    uint8_t* e_ = view.Element(ref, i, size); \
-    if (!e_) RAISE(IllegalReference());       \
-    return e_;                                \
-  }()
-#define FIELD(ref, i)                   \
-  [&] {                                 \
-    uint8_t* f_ = view.Field(ref, i);   \
-    if (!f_) RAISE(IllegalReference()); \
-    return f_;                          \
-  }()
+// Element and field addresses, or the illegal-reference error. Statements, not expressions, so
+// that no local of the loop has its address taken.
+#define ELEMENT(name, ref, i, size)                       \
+  uint8_t* const name = view.Element((ref), (i), (size)); \
+  if (!name) RAISE(IllegalReference())
+#define FIELD(name, ref, i)                     \
+  uint8_t* const name = view.Field((ref), (i)); \
+  if (!name) RAISE(IllegalReference())
 #define BRANCH_IF(cond)                      \
   do {                                       \
     if (cond) BRANCH_TO(HERE + S16(pc + 1)); \
@@ -361,27 +402,30 @@ L_iaload:
 L_aaload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  const Word w = LoadWord(ELEMENT(ref, i, 4));
+  ELEMENT(e, ref, i, 4);
+  const Word w = LoadWord(e);
   PUSH(w);
   NEXT(1);
 }
 L_laload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  ELEMENT(ref, i, 4);
+  ELEMENT(e, ref, i, 4);
   NEXT(1);
 }
 L_faload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  const Word w = EncodeFloatPattern(LoadWord(ELEMENT(ref, i, 4)));
+  ELEMENT(e, ref, i, 4);
+  const Word w = EncodeFloatPattern(LoadWord(e));
   PUSH(w);
   NEXT(1);
 }
 L_baload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  const Word w = *ELEMENT(ref, i, 1);
+  ELEMENT(e, ref, i, 1);
+  const Word w = *e;
   PUSH(w);
   NEXT(1);
 }
@@ -390,7 +434,8 @@ L_saload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
   uint16_t v;
-  std::memcpy(&v, ELEMENT(ref, i, 2), 2);
+  ELEMENT(e, ref, i, 2);
+  std::memcpy(&v, e, 2);
   PUSH(v);
   NEXT(1);
 }
@@ -399,27 +444,31 @@ L_aastore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  StoreWord(ELEMENT(ref, i, 4), static_cast<Word>(v));
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, static_cast<Word>(v));
   NEXT(1);
 }
 L_lastore : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  StoreWord(ELEMENT(ref, i, 4), 0);
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, 0);
   NEXT(1);
 }
 L_fastore : {
   const Word v = DecodeFloatPattern(*sp--);
   const int32_t i = POP_INT();
   const Word ref = POP();
-  StoreWord(ELEMENT(ref, i, 4), v);
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, v);
   NEXT(1);
 }
 L_bastore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  *ELEMENT(ref, i, 1) = static_cast<uint8_t>(v);
+  ELEMENT(e, ref, i, 1);
+  *e = static_cast<uint8_t>(v);
   NEXT(1);
 }
 L_castore : {
@@ -427,7 +476,8 @@ L_castore : {
   const int32_t i = POP_INT();
   const Word ref = POP();
   const uint16_t low = static_cast<uint16_t>(v);
-  std::memcpy(ELEMENT(ref, i, 2), &low, 2);
+  ELEMENT(e, ref, i, 2);
+  std::memcpy(e, &low, 2);
   NEXT(1);
 }
 L_newarray : {
@@ -526,23 +576,14 @@ L_swap : {
 }
 
 // Integer arithmetic: unsigned operations wrap, the result keeps 31 bits.
-#define INT_BINARY(label, expr)                          \
-  label : {                                              \
+#define INT_BINARY(name, expr)                           \
+  L_##name : {                                           \
     const uint32_t b = static_cast<uint32_t>(POP_INT()); \
     const uint32_t a = static_cast<uint32_t>(POP_INT()); \
     PUSH(IntResult(expr));                               \
     NEXT(1);                                             \
   }
-  INT_BINARY(L_iadd, a + b)
-  INT_BINARY(L_isub, a - b)
-  INT_BINARY(L_imul, a * b)
-  INT_BINARY(L_iand, a & b)
-  INT_BINARY(L_ior, a | b)
-  INT_BINARY(L_ixor, a ^ b)
-  INT_BINARY(L_ishl, (b & 0xFF) >= 32 ? 0u : a << (b & 0xFF))
-  INT_BINARY(L_ishr,
-             static_cast<uint32_t>(static_cast<int32_t>(a) >> ((b & 0xFF) >= 32 ? 31 : (b & 0xFF))))
-  INT_BINARY(L_iushr, (b & 0xFF) >= 32 ? 0u : a >> (b & 0xFF))
+  ZV_INT_BINOPS(INT_BINARY)
 #undef INT_BINARY
 L_idiv : {
   const int32_t b = POP_INT();
@@ -682,7 +723,7 @@ L_ret:
 L_tableswitch : {
   // Padding aligns the table to the method entry's 4-byte grid, 1 to 4 bytes.
   const uint32_t distance = static_cast<uint32_t>(pc - entry) & 0xFFFF;
-  const size_t table = static_cast<size_t>(HERE) + (4 - distance % 4);
+  const size_t table = static_cast<size_t>(HERE) + 1 + (4 - distance % 4);
   if (table + 12 > image.Size()) RAISE(Invalid());
   const int32_t low = U16(data + table + 6);
   const int32_t high = U16(data + table + 10);
@@ -711,14 +752,16 @@ L_putstatic : {
 }
 L_getfield : {
   const Word ref = POP();
-  const Word w = LoadWord(FIELD(ref, S16(pc + 1)));
+  FIELD(e, ref, S16(pc + 1));
+  const Word w = LoadWord(e);
   PUSH(w);
   NEXT(3);
 }
 L_putfield : {
   const Word v = POP();
   const Word ref = POP();
-  StoreWord(FIELD(ref, S16(pc + 1)), v);
+  FIELD(e, ref, S16(pc + 1));
+  StoreWord(e, v);
   NEXT(3);
 }
 L_checkcast:
@@ -852,6 +895,87 @@ call : {
     NEXT(0);
   }
 
+  // Superinstructions (fusion.h). Each writes the words its plain sequence would have left
+  // above top, so even a local index that reaches into the operands sees the same values.
+F_LocalLocal : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(locals[f.a]);
+  PUSH(locals[f.b]);
+  NEXT(f.length);
+}
+F_LocalConst : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(locals[f.a]);
+  PUSH(f.constant);
+  NEXT(f.length);
+}
+#define FUSED_BINOP(name, expr)                                  \
+  F_Const_##name : {                                             \
+    const FusedOperands& f = fused[HERE];                        \
+    sp[1] = f.constant;                                          \
+    const uint32_t b = static_cast<uint32_t>(f.value);           \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[0]));  \
+    sp[0] = IntResult(expr);                                     \
+    NEXT(f.length);                                              \
+  }                                                              \
+  F_LocalLocal_##name : {                                        \
+    const FusedOperands& f = fused[HERE];                        \
+    sp[1] = locals[f.a];                                         \
+    const Word second = sp[2] = locals[f.b];                     \
+    const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
+    *++sp = IntResult(expr);                                     \
+    NEXT(f.length);                                              \
+  }                                                              \
+  F_LocalConst_##name : {                                        \
+    const FusedOperands& f = fused[HERE];                        \
+    sp[1] = locals[f.a];                                         \
+    sp[2] = f.constant;                                          \
+    const uint32_t b = static_cast<uint32_t>(f.value);           \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
+    *++sp = IntResult(expr);                                     \
+    NEXT(f.length);                                              \
+  }
+  ZV_INT_BINOPS(FUSED_BINOP)
+#undef FUSED_BINOP
+#define FUSED_COMPARE(name, op)                                 \
+  F_LocalLocal_##name : {                                       \
+    const FusedOperands& f = fused[HERE];                       \
+    sp[1] = locals[f.a];                                        \
+    const Word second = sp[2] = locals[f.b];                    \
+    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
+    NEXT(f.length);                                             \
+  }                                                             \
+  F_LocalConst_##name : {                                       \
+    const FusedOperands& f = fused[HERE];                       \
+    sp[1] = locals[f.a];                                        \
+    sp[2] = f.constant;                                         \
+    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
+    NEXT(f.length);                                             \
+  }
+  ZV_COMPARES(FUSED_COMPARE)
+#undef FUSED_COMPARE
+F_LocalLocal_iaload : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word index = sp[2] = locals[f.b];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  ELEMENT(e, sp[1], DecodeInt(index), 4);
+  const Word w = LoadWord(e);
+  *++sp = w;
+  NEXT(f.length);
+}
+F_LocalLocal_baload : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word index = sp[2] = locals[f.b];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  ELEMENT(e, sp[1], DecodeInt(index), 1);
+  const Word w = *e;
+  *++sp = w;
+  NEXT(f.length);
+}
+
 L_lload:
 L_dload:
 L_daload:
@@ -908,6 +1032,8 @@ stack_out_of_range:
 #undef POP_FLOAT
 #undef RAISE
 #undef BRANCH_TO
+#undef BRANCH_FROM
+#undef FUSED_BRANCH
 #undef BRANCH_IF
 #undef HERE
 #undef ELEMENT

@@ -212,6 +212,7 @@ void Assembler::ReadLine(int line, std::string_view text) {
   if (tokens.empty()) return;
 
   if (!tokens[0].quoted && tokens[0].text.starts_with('.') && tokens[0].text != ".bytes") {
+    if (!label.empty()) throw AsmError(line, "a label marks code, not " + tokens[0].text);
     Directive(line, tokens);
     return;
   }

@@ -267,7 +267,14 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
 std::string Raw(std::span<const uint8_t> bytes) {
   std::ostringstream out;
   out << "; Zorvik program image, not laid out as the assembler lays out images: its bytes as "
-         "they are\n.raw-image\n";
+         "they are\n";
+  if (bytes.size() >= 15) {
+    auto u16 = [&](size_t at) { return uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
+    out << "; header: method count " << int(bytes[5]) << ", main method " << u16(6)
+        << ", interface table at " << u16(8) << ", string table at " << u16(10)
+        << ", method table at " << u16(12) << ", reserved words " << int(bytes[14]) << "\n";
+  }
+  out << ".raw-image\n";
   for (size_t at = 0; at < bytes.size(); at += kBytesPerLine) {
     out << ".bytes";
     for (size_t i = at; i < bytes.size() && i < at + kBytesPerLine; ++i) {

@@ -188,6 +188,8 @@ TEST(Assembler, ErrorsNameTheLine) {
       {".bytes 1\n", 1, ".bytes outside a method"},
       {".patch 99 1\n", 1, ".patch at 99 is beyond the end of the image (20 bytes)"},
       {"x: return\n", 1, "label outside a method"},
+      {".method m class=0 id=0 args=0 locals=0\nx: .method n class=0 id=0 args=0 locals=0\n", 2,
+       "a label marks code, not .method"},
       {".class A super=B\n", 1, "unknown class 'B'"},
       {".group\n.subgroup\n.entry 0x1801 run\n", 3, "unknown method 'run'"},
   };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "programs/program_files.h"
+#include "support/program_files.h"
 
 namespace {
 

@@ -19,10 +19,8 @@
 
 #include "asm/assembler.h"
 #include "asm/syntax.h"
-#include "programs/program_files.h"
-#include "shell/headless/headless_host.h"
-#include "shell/run_image.h"
-#include "vm/errors.h"
+#include "support/program_files.h"
+#include "support/run_capture.h"
 
 namespace {
 
@@ -67,33 +65,6 @@ Expectations ReadExpectations(const std::string& source) {
   return e;
 }
 
-// Message boxes become stderr lines, kept here instead of written out.
-class CapturingHost : public shell::HeadlessHost {
- public:
-  void ShowMessage(std::string_view caption, std::string_view text) override {
-    lines_ += "[" + std::string(caption) + "] " + std::string(text) + "\n";
-  }
-  const std::string& Lines() const { return lines_; }
-
- private:
-  std::string lines_;
-};
-
-// Sends the console to a string for the lifetime of the scope.
-class ConsoleCapture {
- public:
-  ConsoleCapture() {
-    vm::SetConsoleSink([this](std::string_view text) { text_.append(text); });
-  }
-  ~ConsoleCapture() { vm::SetConsoleSink({}); }
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  const std::string& Text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
 std::string WithoutPrintBoxes(const std::string& lines) {
   std::string kept;
   size_t start = 0;
@@ -117,18 +88,11 @@ TEST_P(Programs, PrintWhatTheyExpect) {
   } catch (const tools::AsmError& e) {
     FAIL() << GetParam().string() << ": " << e.what();
   }
-  CapturingHost host;
-  int status = 0;
-  std::string out;
-  {
-    ConsoleCapture console;
-    status = shell::RunImageBytes(image, host);
-    out = console.Text();
-  }
-  EXPECT_EQ(out, expected.out) << "standard output";
-  EXPECT_EQ(expected.print_boxes ? host.Lines() : WithoutPrintBoxes(host.Lines()), expected.err)
+  const testing_support::RunOutput run = testing_support::RunBytes(image);
+  EXPECT_EQ(run.out, expected.out) << "standard output";
+  EXPECT_EQ(expected.print_boxes ? run.err : WithoutPrintBoxes(run.err), expected.err)
       << "standard error";
-  EXPECT_EQ(status, expected.status) << "exit status";
+  EXPECT_EQ(run.status, expected.status) << "exit status";
 }
 
 std::string TestName(const testing::TestParamInfo<std::filesystem::path>& info) {

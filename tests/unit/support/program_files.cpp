@@ -1,5 +1,5 @@
 // Finding and reading the assembly programs under tests/programs.
-#include "programs/program_files.h"
+#include "support/program_files.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,0 +1,33 @@
+// `zorvik convert CLASSDIR -o OUT.zvb --main CLASS`: turns class files made elsewhere into a
+// program image.
+#include <iostream>
+#include <string>
+
+#include "java/converter.h"
+#include "shell/command.h"
+
+namespace shell {
+namespace {
+
+void Setup(CLI::App& app) {
+  auto* cmd = app.add_subcommand("convert", "Convert Java class files into a program image");
+  static std::string folder, output, main_class;
+  cmd->add_option("classdir", folder, "Folder holding the .class files")->required();
+  cmd->add_option("-o,--output", output, "Image file to write")->required();
+  cmd->add_option("--main", main_class, "Class whose main(String[]) starts the program")
+      ->required();
+  cmd->callback([] {
+    try {
+      tools::java::ConvertFolder(folder, main_class, output);
+      ExitStatus() = 0;
+    } catch (const tools::java::ConvertError& e) {
+      std::cerr << "zorvik convert: " << e.what() << "\n";
+      ExitStatus() = 1;
+    }
+  });
+}
+
+const CommandRegistration registration(30, Setup);
+
+}  // namespace
+}  // namespace shell

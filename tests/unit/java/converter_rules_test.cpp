@@ -1,0 +1,303 @@
+// The conversion rules, checked on small Java programs compiled with javac: the tables of the
+// image, the code of the rewritten instructions, and the output of programs that need only the
+// print stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "java/converter.h"
+#include "java/java_fixture.h"
+#include "support/run_capture.h"
+
+namespace tools::java {
+namespace {
+
+using testing_support::ClassAndNested;
+
+const char* const kSources = R"(
+class Shapes {
+  interface Area { int area(); }
+  interface Named { int name(); }
+  static abstract class Base implements Area {
+    int a;
+    abstract int kind();
+    int twice() { return 2 * kind(); }
+    private int secret() { return 1; }
+    static int helper() { return 2; }
+  }
+  static class Square extends Base implements Named {
+    int b;
+    Square(int s) { a = s; }
+    int kind() { return 4; }
+    public int area() { return a * a; }
+    public int name() { return secret2(); }
+    private int secret2() { return 9; }
+  }
+  static class Cube extends Square {
+    int c;
+    Cube(int s) { super(s); }
+    int kind() { return 6; }
+    int twice() { return super.twice() + 1; }
+  }
+  static class Job implements Runnable { public void run() {} }
+  static int counter = 5;
+  static int[] table;
+  public static void main(String[] args) {
+    Base s = new Square(3);
+    Base c = new Cube(2);
+    Area[] all = { s, c };
+    for (Area x : all) System.out.println(x.area());
+    System.out.println(s.twice());
+    System.out.println(c.twice());
+    Named n = new Cube(1);
+    System.out.println(n.name());
+    System.out.println(counter + Base.helper());
+  }
+}
+class Narrow {
+  public static void main(String[] args) {
+    int big = 200, huge = 70000;
+    System.out.println((byte) big);
+    System.out.println((short) (huge - 5000 * 8 + 10000));
+    System.out.println((int) (char) huge);
+    byte[] b = { (byte) 0xFD, 100 };
+    short[] sh = new short[2];
+    sh[0] = (short) -2;
+    sh[1] = (short) 40000;
+    char[] ch = new char[3];
+    ch[0] = 'z';
+    ch[1] = (char) 60000;
+    boolean[] flags = new boolean[2];
+    flags[1] = true;
+    float[] fl = new float[2];
+    fl[1] = 2.5f;
+    System.out.println(b[0] + b[1]);
+    System.out.println(sh[0]);
+    System.out.println(sh[1]);
+    System.out.println(ch[0]);
+    System.out.println((int) ch[1]);
+    System.out.println(flags[1] ? 1 : 0);
+    System.out.println((int) (fl[1] * 2));
+    System.out.println(ch.length + sh.length + b.length);
+  }
+}
+class Switches {
+  static int dense(int k) {
+    switch (k) { case -2: return 10; case -1: return 11; case 0: return 12; case 1: return 13; case 2: return 14; }
+    return 0;
+  }
+  static int sparse(int k) {
+    switch (k) { case -7: return 1; case 1: return 2; case 1000: return 3; case 100000: return 4; }
+    return 5;
+  }
+  static int nearlyDense(int k) {
+    switch (k) { case 70000: return 1; case 70001: return 2; case 70003: return 3; }
+    return 4;
+  }
+  public static void main(String[] args) {
+    int total = 0;
+    for (int k = -3; k <= 3; k++) total = total * 3 + dense(k);
+    System.out.println(total);
+    System.out.println(sparse(-7) * 10000 + sparse(1) * 1000 + sparse(1000) * 100 + sparse(100000) * 10 + sparse(2));
+    System.out.println(nearlyDense(70000) * 1000 + nearlyDense(70001) * 100 + nearlyDense(70003) * 10 + nearlyDense(70002));
+  }
+}
+class Library {
+  public static void main(String[] args) throws Exception {
+    StringBuilder sb = new StringBuilder();
+    String s = "v" + args.length + 'c' + 1.5f;
+    java.util.Vector<Integer> v = new java.util.Vector<>();
+    v.add(3);
+    v.remove(0);
+    Object first = v.firstElement();
+    Thread.sleep(50);
+    Thread.sleep(s.length());
+    System.out.println(s.charAt(0));
+    System.out.println(Math.min(3, 4) + Math.max(3, 4) + Math.abs(-3));
+  }
+}
+class Strings {
+  public static void main(String[] args) {
+    System.out.println("s0");
+    System.out.println("s0");
+    %STRINGS%
+    System.out.println("last");
+  }
+}
+)";
+
+std::string Sources() {
+  std::string text = kSources;
+  std::string many;
+  for (int i = 1; i < 135; ++i)
+    many += "System.out.print(\"s" + std::to_string(i) + "\");\n";
+  text.replace(text.find("%STRINGS%"), 9, many);
+  return text;
+}
+
+class ConverterRules : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (testing_support::HaveJavac())
+      all_ = testing_support::CompileJava({{"Rules.java", Sources()}});
+  }
+  void SetUp() override { REQUIRE_JAVAC(); }
+
+  static ImageDef Image(const std::string& main) {
+    return Convert(ClassAndNested(all_, main), main);
+  }
+  static std::string Output(const std::string& main) {
+    const auto run = testing_support::RunImage(Image(main));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+  static bool Contains(const std::vector<uint8_t>& code, std::vector<uint8_t> bytes) {
+    return std::search(code.begin(), code.end(), bytes.begin(), bytes.end()) != code.end();
+  }
+  static const MethodDef& Main(const ImageDef& image) { return image.methods[image.main_method]; }
+
+  static std::vector<ClassFile> all_;
+};
+
+std::vector<ClassFile> ConverterRules::all_;
+
+TEST_F(ConverterRules, ObjectsInheritanceOverridingAndInterfacesRun) {
+  EXPECT_EQ(Output("Shapes"), "9\n4\n8\n13\n9\n7\n");
+}
+
+TEST_F(ConverterRules, ClassTableCountsInheritedFieldsAndRootsNameThemselves) {
+  const ImageDef image = Image("Shapes");
+  // Ids: superclasses first, then by name: Shapes, Shapes$Base, Shapes$Job, Shapes$Square,
+  // Shapes$Cube would put Cube before Square; supers come first.
+  ASSERT_EQ(image.classes.size(), 5u);
+  const auto id = [&](int fields, int super_is_self) {
+    for (size_t i = 0; i < image.classes.size(); ++i) {
+      if (image.classes[i].field_count == fields &&
+          (image.classes[i].superclass == i) == static_cast<bool>(super_is_self)) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  };
+  const int base = id(1, 1), square = id(2, 0), cube = id(3, 0);
+  ASSERT_GE(base, 0);
+  ASSERT_GE(square, 0);
+  ASSERT_GE(cube, 0);
+  EXPECT_EQ(image.classes[square].superclass, base);
+  EXPECT_EQ(image.classes[cube].superclass, square);
+  EXPECT_LT(base, square);
+  EXPECT_LT(square, cube);
+}
+
+TEST_F(ConverterRules, OverridersShareMethodIdsAndOtherMethodsHaveTheirOwn) {
+  const ImageDef image = Image("Shapes");
+  std::map<int, std::vector<const MethodDef*>> by_id;
+  for (const MethodDef& m : image.methods)
+    by_id[m.id].push_back(&m);
+  int shared = 0;
+  for (const auto& [id, list] : by_id) {
+    if (list.size() > 1) {
+      ++shared;
+      // A shared id belongs to one method per class.
+      std::set<int> classes;
+      for (const MethodDef* m : list)
+        classes.insert(m->class_id);
+      EXPECT_EQ(classes.size(), list.size()) << "id " << id;
+    }
+  }
+  // kind() in Base, Square and Cube; twice() in Base and Cube; area() in Square and, as the row
+  // that calls through the abstract Base name, in Base. Constructors, statics and private
+  // methods each have their own.
+  EXPECT_EQ(shared, 3);
+  EXPECT_EQ(by_id.size(), image.methods.size() - 4);
+}
+
+TEST_F(ConverterRules, InterfaceGroupsSitAtClassIdsWithRunnableRunAt0x1801) {
+  const ImageDef image = Image("Shapes");
+  ASSERT_EQ(image.groups.size(), image.classes.size());
+  size_t with_run = 0, with_three = 0;
+  for (size_t g = 0; g < image.groups.size(); ++g) {
+    EXPECT_EQ(image.groups[g].tag, g);
+    ASSERT_EQ(image.groups[g].subgroups.size(), 1u);
+    const auto& entries = image.groups[g].subgroups[0].entries;
+    for (const InterfaceEntry& e : entries) {
+      // The implementing row belongs to the class itself or to one of its superclasses.
+      const int owner = image.methods.at(e.method).class_id;
+      int k = static_cast<int>(g);
+      for (int steps = 0; k != owner && steps < 16; ++steps)
+        k = image.classes[k].superclass;
+      EXPECT_EQ(k, owner) << "group " << g << " key " << e.key;
+      if (e.key == 0x1801) ++with_run;
+    }
+    if (entries.size() == 2) ++with_three;  // Square and Cube: area() and name()
+  }
+  EXPECT_EQ(with_run, 1u);
+  EXPECT_EQ(with_three, 2u);
+}
+
+TEST_F(ConverterRules, StaticFieldsAndInitialisersRun) {
+  const ImageDef image = Image("Shapes");
+  const MethodDef& first = image.methods[0];
+  EXPECT_EQ(first.flags, 1);                              // class initialisers come first
+  EXPECT_TRUE(Contains(first.code, {0xB3, 0x00, 0x00}));  // putstatic 0: counter
+}
+
+TEST_F(ConverterRules, NarrowingAndSmallArraysBehaveAsInJava) {
+  EXPECT_EQ(Output("Narrow"), "-56\n-25536\n4464\n97\n-2\n-25536\nz\n60000\n1\n5\n7\n");
+}
+
+TEST_F(ConverterRules, CharArraysAre16BitAndShortStoresUseCastore) {
+  const ImageDef image = Image("Narrow");
+  const auto& code = Main(image).code;
+  EXPECT_TRUE(Contains(code, {0xBC, 9}));   // newarray: char and short as 16-bit elements
+  EXPECT_TRUE(Contains(code, {0xBC, 10}));  // float as word elements
+  EXPECT_FALSE(Contains(code, {0xBC, 5}));  // never 8-bit chars
+  EXPECT_TRUE(Contains(code, {0x55}));      // castore; sastore would not run at all
+}
+
+TEST_F(ConverterRules, DenseSparseAndShiftedSwitchesRun) {
+  EXPECT_EQ(Output("Switches"), "3804\n12345\n1234\n");
+}
+
+TEST_F(ConverterRules, SparseLookupswitchBecomesACompareChainDenseOneATable) {
+  const ImageDef image = Image("Switches");
+  bool chain = false, shifted_table = false;
+  for (const MethodDef& m : image.methods) {
+    // The key kept in scratch local 1, reloaded before each compare.
+    chain = chain || Contains(m.code, {0x3C, 0x1B, 0x10, 0xF9, 0x9F});
+    shifted_table = shifted_table || (Contains(m.code, {0x64, 0xAA}));  // isub; tableswitch
+  }
+  EXPECT_TRUE(chain);
+  EXPECT_TRUE(shifted_table);
+}
+
+TEST_F(ConverterRules, LibraryCallsBecomeNativeReferencesWithTheirFixUps) {
+  const ImageDef image = Image("Library");
+  const auto& code = Main(image).code;
+  EXPECT_TRUE(Contains(code, {0xBB, 0x14, 0x00, 0x59, 0xB6, 0x14, 0x00}));  // new StringBuilder()
+  EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x03}));                          // append(int)
+  EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x04}));                          // append(char)
+  EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x06}));                          // append(float)
+  EXPECT_TRUE(Contains(code, {0xB6, 0x15, 0x01, 0x2D}));                    // add; result unused
+  EXPECT_TRUE(Contains(code, {0xB6, 0x15, 0x06, 0x2D}));                    // remove(0); unused
+  EXPECT_TRUE(Contains(code, {0x59, 0xB6, 0x15, 0x09}));                    // firstElement
+  EXPECT_TRUE(Contains(code, {0x10, 50, 0x59, 0xB6, 0x16, 0x03}));          // sleep(50)
+  EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x09, 0x59, 0xB6, 0x16, 0x03}));  // sleep(length())
+  EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x07, 0x11, 0x00, 0xFF, 0x7E}));  // charAt, unsigned
+  EXPECT_FALSE(Contains(code, {0xC0}));                                     // checkcast dropped
+  EXPECT_TRUE(Contains(code, {0x01, 0x2C, 0x03, 0xB6, 0x14, 0x07}));  // System.out: a null word
+}
+
+TEST_F(ConverterRules, StringsBeyond127UseLdcW) {
+  const ImageDef image = Image("Strings");
+  EXPECT_EQ(image.strings.size(), 136u);  // s0..s134 and "last", each once
+  EXPECT_EQ(image.strings[0], "s0");
+  const auto& code = Main(image).code;
+  EXPECT_TRUE(Contains(code, {0x12, 127}));
+  EXPECT_TRUE(Contains(code, {0x13, 0x00, 128}));
+  EXPECT_EQ(testing_support::RunImage(image).out.substr(0, 6), "s0\ns0\n");
+}
+
+}  // namespace
+}  // namespace tools::java

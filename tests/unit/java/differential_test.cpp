@@ -1,0 +1,94 @@
+// Differential tests: each program under tests/java/ runs on a real JVM and, after
+// `zorvik build`, on `zorvik run --headless`; their standard output must be identical.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "java/java_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+  const char* name;
+  const char* waits_for;  // a native class not yet in the runtime, or nullptr when it runs
+};
+
+const Program kPrograms[] = {
+    {"arithmetic", nullptr},
+    {"arrays", nullptr},
+    {"objects", nullptr},
+    {"switches", nullptr},
+    {"strings", "the string buffer (native class 20)"},
+    {"vectors", "the vector (native class 21)"},
+    {"threads", "the threads (native class 22)"},
+};
+
+std::string Capture(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  *status = pclose(pipe);
+  return out;
+}
+
+// The runtime announces each VM thread on the console; a JVM does not.
+std::string WithoutThreadLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.rfind("On thread begin", 0) == 0 || line.rfind("On thread end", 0) == 0 ||
+        line.rfind("Max locals:", 0) == 0) {
+      continue;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+class Differential : public ::testing::TestWithParam<Program> {};
+
+TEST_P(Differential, SameOutputAsTheJvm) {
+  REQUIRE_JAVAC();
+  const Program& p = GetParam();
+  if (p.waits_for) GTEST_SKIP() << "needs " << p.waits_for;
+  const fs::path source = fs::path(ZORVIK_TEST_DATA) / "java" / p.name;
+  std::string pattern = (fs::temp_directory_path() / "zorvik-diff-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path scratch = pattern;
+  const fs::path zorvik = ZORVIK_BINARY;
+  const std::string sdk = (zorvik.parent_path() / "sdk" / "java").string();
+
+  int status = 0;
+  Capture("javac --release 8 -Xlint:-options -cp " + sdk + " -d " + (scratch / "jvm").string() +
+              " " + (source / "*.java").string() + " 2>&1",
+          &status);
+  ASSERT_EQ(status, 0);
+  const std::string expected =
+      Capture("java -cp " + (scratch / "jvm").string() + ":" + sdk + " Main", &status);
+  ASSERT_EQ(status, 0);
+
+  const std::string built = Capture(
+      zorvik.string() + " build " + source.string() + " -o " + (scratch / "out").string() + " 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << built;
+  const std::string actual = Capture(
+      zorvik.string() + " run --headless " + (scratch / "out").string() + " 2>/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(WithoutThreadLines(actual), expected);
+  fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Differential, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,137 @@
+// What the converter refuses, each with its message naming the source line, class and method.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "java/converter.h"
+#include "java/java_fixture.h"
+
+namespace tools::java {
+namespace {
+
+using testing_support::ClassAndNested;
+using testing_support::RefusalOf;
+
+// One class per refused construct; the line of the offending statement is the class's line.
+const char* const kSources =
+    R"(class LongValue { public static void main(String[] a) { long x = a.length; System.out.println((int) (x * 3)); } }
+class DoubleValue { public static void main(String[] a) { double d = a.length; System.out.println((int) d); } }
+class TryCatch { static void f() {} public static void main(String[] a) { try { f(); } catch (RuntimeException e) { } } }
+class Throw { static void f(RuntimeException e) { throw e; } public static void main(String[] a) { } }
+class SyncMethod { synchronized void f() {} public static void main(String[] a) { } }
+class SyncBlock { public static void main(String[] a) { synchronized (a) { System.out.println(1); } } }
+class InstanceOf { public static void main(String[] a) { Object o = a; System.out.println(o instanceof String ? 1 : 0); } }
+class MultiArray { public static void main(String[] a) { int[][][] g = new int[2][3][4]; System.out.println(g.length); } }
+class LibraryMethod { public static void main(String[] a) { System.out.println("x".equals("y") ? 1 : 0); } }
+class LibraryClass { public static void main(String[] a) { Object o = new java.util.Random(); } }
+class AppendDiscarded { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.append("x"); } }
+class Lambda { public static void main(String[] a) { Runnable r = () -> { }; r.run(); } }
+class Wide8Bit { public static void main(String[] a) { System.out.println("\u20ac"); } }
+class ExtendsThread extends Thread { public static void main(String[] a) { } }
+class DefaultMethod { interface I { default int f() { return 1; } } public static void main(String[] a) { } }
+class Finally { static void f() {} public static void main(String[] a) { try { f(); } finally { f(); } } }
+)";
+
+class Refusals : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (testing_support::HaveJavac())
+      all_ = testing_support::CompileJava({{"Refused.java", kSources}});
+  }
+  void SetUp() override { REQUIRE_JAVAC(); }
+  static std::string MessageFor(const std::string& name) {
+    return RefusalOf(ClassAndNested(all_, name), name);
+  }
+  static std::vector<ClassFile> all_;
+};
+
+std::vector<ClassFile> Refusals::all_;
+
+TEST_F(Refusals, TheMessageNamesSourceLineClassAndMethod) {
+  EXPECT_EQ(MessageFor("LongValue"),
+            "Refused.java:1: LongValue.main: long and double values are not supported");
+}
+
+TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"DoubleValue", "Refused.java:2: DoubleValue.main: long and double values are not supported"},
+      {"TryCatch", "Refused.java:3: TryCatch.main: exceptions (try/catch) are not supported"},
+      {"Throw", "Refused.java:4: Throw.f: exceptions (throw) are not supported"},
+      {"SyncMethod", "Refused.java: SyncMethod.f: synchronized is not supported"},
+      {"SyncBlock", "Refused.java:6: SyncBlock.main: synchronized is not supported"},
+      {"InstanceOf", "Refused.java:7: InstanceOf.main: instanceof is not supported"},
+      {"MultiArray",
+       "Refused.java:8: MultiArray.main: arrays of more than two dimensions are not supported; "
+       "make the rows in a loop"},
+      {"LibraryMethod",
+       "Refused.java:9: LibraryMethod.main: the library method "
+       "java.lang.String.equals(Ljava/lang/Object;)Z is not supported"},
+      {"LibraryClass",
+       "Refused.java:10: LibraryClass.main: the library class java.util.Random is not supported"},
+      {"AppendDiscarded",
+       "Refused.java:11: AppendDiscarded.main: append makes a new text and leaves the buffer "
+       "unchanged, so its result must be used (write sb = sb.append(...))"},
+      {"Lambda",
+       "Refused.java:12: Lambda.main: lambdas, method references and invokedynamic are not "
+       "supported"},
+      {"Wide8Bit",
+       "Refused.java:13: Wide8Bit.main: a string holds the character U+20AC; texts hold 8-bit "
+       "characters (Latin-1) only"},
+      {"ExtendsThread",
+       "Refused.java: ExtendsThread: extending the library class java.lang.Thread is not "
+       "supported (implement Runnable and start it with new Thread(r))"},
+      {"DefaultMethod",
+       "Refused.java: DefaultMethod$I.f: interfaces with code (default methods, initialised "
+       "fields) are not supported"},
+      {"Finally", "Refused.java:16: Finally.main: try/finally is not supported"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MessageFor(c.name), c.message);
+}
+
+// Generated programs for the limits of the image format.
+std::string ManyClasses(int n) {
+  std::string text = "class Many { public static void main(String[] a) { } }\n";
+  for (int i = 1; i < n; ++i)
+    text += "class C" + std::to_string(i) + " { }\n";
+  return text;
+}
+
+std::string ManyMethods(int n) {
+  std::string text = "class Big { public static void main(String[] a) { }\n";
+  for (int i = 1; i < n; ++i)
+    text += "static void m" + std::to_string(i) + "() { }\n";
+  return text + "}\n";
+}
+
+std::string HugeStrings() {
+  std::string text = "class Texts { public static void main(String[] a) {\n";
+  for (int i = 0; i < 3; ++i) {
+    text += "System.out.println(\"" + std::string(25000, static_cast<char>('a' + i)) + "\");\n";
+  }
+  return text + "} }\n";
+}
+
+TEST_F(Refusals, LimitsOfTheImageFormat) {
+  const auto classes = testing_support::CompileJava({{"Many.java", ManyClasses(17)}});
+  EXPECT_EQ(RefusalOf(classes, "Many"),
+            "the program has 17 classes; at most 16 are supported (interfaces do not count)");
+  // 256 methods with the constructor.
+  const auto methods = testing_support::CompileJava({{"Big.java", ManyMethods(255)}});
+  EXPECT_EQ(RefusalOf(methods, "Big"), "the program has more than 255 methods");
+  // 75000 bytes of strings put the method table beyond a 16-bit offset.
+  const auto texts = testing_support::CompileJava({{"Texts.java", HugeStrings()}});
+  EXPECT_EQ(RefusalOf(texts, "Texts"), "image: method table offset does not fit in 16 bits");
+}
+
+TEST_F(Refusals, MissingMainClassOrMethod) {
+  EXPECT_EQ(MessageFor("Nowhere"), "main class Nowhere is not among the classes");
+  EXPECT_EQ(RefusalOf(ClassAndNested(all_, "SyncMethod"), "SyncMethod$X"),
+            "Refused.java: SyncMethod.f: synchronized is not supported");
+}
+
+}  // namespace
+}  // namespace tools::java

@@ -1,0 +1,414 @@
+// Building the program model and the image description from the class files.
+#include "java/converter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+#include "java/method_converter.h"
+#include "java/program.h"
+#include "vm/opcodes.h"
+
+namespace tools::java {
+namespace {
+
+constexpr int kMaxClasses = 16;
+constexpr int kMaxMethods = 255;
+constexpr uint16_t kRunnableRunKey = 0x1801;
+
+std::string InternalName(std::string name) {
+  std::replace(name.begin(), name.end(), '.', '/');
+  return name;
+}
+
+std::string DottedName(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '.');
+  return name;
+}
+
+bool IsApiClass(const std::string& name) {
+  return name.rfind("zorvik/", 0) == 0;
+}
+
+bool HasLongOrDouble(const std::string& descriptor) {
+  // Field descriptors and the parameter and return parts of method descriptors; class names
+  // never hold J or D outside an L...; form.
+  for (size_t i = 0; i < descriptor.size(); ++i) {
+    if (descriptor[i] == 'L') {
+      i = descriptor.find(';', i);
+      if (i == std::string::npos) return false;
+    } else if (descriptor[i] == 'J' || descriptor[i] == 'D') {
+      return true;
+    }
+  }
+  return false;
+}
+
+class Builder {
+ public:
+  Builder(const std::vector<ClassFile>& files, std::string main_class)
+      : files_(files), main_class_(InternalName(std::move(main_class))) {}
+
+  ImageDef Build() {
+    CollectClasses();
+    AssignClassIds();
+    LayOutFields();
+    AssignInterfaceKeys();
+    OrderMethods();
+    ImageDef image;
+    image.magic = {'Z', 'V', 'J', 0, 1};
+    image.main_method = static_cast<uint16_t>(MainMethod().index);
+    for (const ProgramClass* c : by_id_) {
+      ClassDef def;
+      def.superclass = static_cast<uint8_t>(c->super ? c->super->class_id : c->class_id);
+      def.field_count = static_cast<uint8_t>(c->field_count);
+      image.classes.push_back(def);
+    }
+    for (const ProgramMethod& m : program_.methods) {
+      MethodDef def;
+      def.id = m.id;
+      def.class_id = static_cast<uint8_t>(m.owner->class_id);
+      def.flags = m.info->name == "<clinit>" ? 1 : 0;
+      def.args = static_cast<int8_t>(m.arg_words);
+      if (m.info->code) {
+        TranslatedMethod t = TranslateMethod(program_, m);
+        def.code = std::move(t.code);
+        def.locals = static_cast<int8_t>(t.locals);
+      } else {
+        // An abstract method's row is only a call target whose receiver always selects an
+        // override; it never runs.
+        def.code = {static_cast<uint8_t>(vm::Op::return_)};
+        def.locals = static_cast<int8_t>(m.arg_words);
+      }
+      image.methods.push_back(std::move(def));
+    }
+    image.groups = InterfaceGroups();
+    image.strings = program_.strings;
+    return image;
+  }
+
+ private:
+  void CollectClasses() {
+    for (const ClassFile& f : files_) {
+      if (IsApiClass(f.name)) continue;
+      if (program_.class_by_name.count(f.name)) {
+        throw ConvertError("class " + DottedName(f.name) + " is given twice");
+      }
+      const Place place{&f, nullptr, 0};
+      if (f.access & kAccEnum) Refuse(place, "enums are not supported");
+      ProgramClass c;
+      c.file = &f;
+      c.is_interface = (f.access & kAccInterface) != 0;
+      program_.class_by_name[f.name] = program_.classes.size();
+      program_.classes.push_back(c);
+    }
+    for (ProgramClass& c : program_.classes) {
+      const Place place{c.file, nullptr, 0};
+      if (c.is_interface) {
+        for (const MethodInfo& m : c.file->methods) {
+          if (m.code) {
+            Refuse({c.file, &m, 0},
+                   "interfaces with code (default methods, initialised fields) are not supported");
+          }
+        }
+        continue;
+      }
+      if (c.file->super_name != "java/lang/Object") {
+        const ProgramClass* s = program_.FindClass(c.file->super_name);
+        if (!s || s->is_interface) {
+          Refuse(place, "extending the library class " + DottedName(c.file->super_name) +
+                            " is not supported" +
+                            (c.file->super_name == "java/lang/Thread"
+                                 ? " (implement Runnable and start it with new Thread(r))"
+                                 : ""));
+        }
+        c.super = s;
+      }
+    }
+  }
+
+  // Superclasses before their subclasses, otherwise in name order.
+  void AssignClassIds() {
+    std::set<const ProgramClass*> placed;
+    std::function<void(const ProgramClass*, int)> place = [&](const ProgramClass* c, int depth) {
+      if (placed.count(c)) return;
+      if (depth > kMaxClasses + 1) Refuse({c->file, nullptr, 0}, "the superclass chain is a cycle");
+      if (c->super) place(c->super, depth + 1);
+      placed.insert(c);
+      by_id_.push_back(const_cast<ProgramClass*>(c));
+    };
+    for (const ProgramClass& c : program_.classes) {
+      if (!c.is_interface) place(&c, 0);
+    }
+    if (by_id_.size() > kMaxClasses) {
+      throw ConvertError("the program has " + std::to_string(by_id_.size()) +
+                         " classes; at most 16 are supported (interfaces do not count)");
+    }
+    for (size_t i = 0; i < by_id_.size(); ++i)
+      by_id_[i]->class_id = static_cast<int>(i);
+  }
+
+  void LayOutFields() {
+    int next_static = 0;
+    auto statics = [&](ProgramClass& c) {
+      for (const FieldInfo& f : c.file->fields) {
+        if (!(f.access & kAccStatic)) continue;
+        if (HasLongOrDouble(f.descriptor)) {
+          Refuse({c.file, nullptr, 0},
+                 "field " + f.name + ": long and double values are not supported");
+        }
+        c.own_statics[f.name] = next_static++;
+      }
+    };
+    for (ProgramClass* c : by_id_) {
+      c->field_count = c->super ? c->super->field_count : 0;
+      for (const FieldInfo& f : c->file->fields) {
+        if (f.access & kAccStatic) continue;
+        if (HasLongOrDouble(f.descriptor)) {
+          Refuse({c->file, nullptr, 0},
+                 "field " + f.name + ": long and double values are not supported");
+        }
+        c->own_fields[f.name] = c->field_count++;
+      }
+      if (c->field_count > 255) Refuse({c->file, nullptr, 0}, "more than 255 instance fields");
+      statics(*c);
+    }
+    for (ProgramClass& c : program_.classes) {
+      if (c.is_interface) statics(c);
+    }
+    if (next_static > 65535) throw ConvertError("more than 65535 static fields");
+  }
+
+  void AssignInterfaceKeys() {
+    program_.interface_keys["run()V"] = kRunnableRunKey;
+    uint16_t next = 1;
+    for (const ProgramClass& c : program_.classes) {
+      if (!c.is_interface) continue;
+      for (const MethodInfo& m : c.file->methods) {
+        if (m.access & kAccStatic) continue;
+        const std::string sig = m.name + m.descriptor;
+        if (!program_.interface_keys.count(sig)) program_.interface_keys[sig] = next++;
+      }
+    }
+  }
+
+  void AddMethod(const ProgramClass* c, const MethodInfo& m) {
+    const Place place{c->file, &m, 0};
+    if (m.access & kAccNative) Refuse(place, "native methods are not supported");
+    if (m.access & kAccSynchronized) Refuse(place, "synchronized is not supported");
+    ProgramMethod pm;
+    pm.owner = c;
+    pm.info = &m;
+    pm.index = static_cast<int>(program_.methods.size());
+    pm.arg_words = ParameterWords(place, m.descriptor) + ((m.access & kAccStatic) ? 0 : 1);
+    if (HasLongOrDouble(m.descriptor.substr(m.descriptor.find(')')))) {
+      Refuse(place, "long and double values are not supported");
+    }
+    // Methods that can override or be overridden share an id per name and descriptor; every
+    // other method gets an id of its own so that virtual dispatch can never select it.
+    const bool is_virtual =
+        !(m.access & (kAccStatic | kAccPrivate)) && m.name != "<init>" && m.name != "<clinit>";
+    if (is_virtual) {
+      auto [it, added] = virtual_ids_.try_emplace(m.name + m.descriptor, next_id_);
+      if (added) ++next_id_;
+      pm.id = static_cast<uint8_t>(it->second);
+    } else {
+      pm.id = static_cast<uint8_t>(next_id_++);
+    }
+    program_.method_by_key[c->file->name + "." + m.name + m.descriptor] = program_.methods.size();
+    program_.methods.push_back(pm);
+    if (program_.methods.size() > kMaxMethods || next_id_ > 256) {
+      throw ConvertError("the program has more than 255 methods");
+    }
+  }
+
+  // Class initialisers first, each after the initialisers of the classes it uses, so that
+  // their index order is their run order; then every other method, class by class.
+  void OrderMethods() {
+    std::set<const ProgramClass*> done, active;
+    std::function<void(const ProgramClass*)> init = [&](const ProgramClass* c) {
+      if (done.count(c) || active.count(c)) return;  // a cycle runs in name order
+      active.insert(c);
+      if (c->super) init(c->super);
+      for (const MethodInfo& m : c->file->methods) {
+        if (m.name != "<clinit>" || !m.code) continue;
+        for (const std::string& used : ClassesInitialisedBy(*c->file, *m.code)) {
+          if (const ProgramClass* u = program_.FindClass(used); u && !u->is_interface) init(u);
+        }
+      }
+      active.erase(c);
+      done.insert(c);
+      for (const MethodInfo& m : c->file->methods) {
+        if (m.name == "<clinit>" && m.code) AddMethod(c, m);
+      }
+    };
+    for (const ProgramClass* c : by_id_)
+      init(c);
+    for (const ProgramClass* c : by_id_) {
+      for (const MethodInfo& m : c->file->methods) {
+        if (m.name != "<clinit>") AddMethod(c, m);
+      }
+      if (c->file->access & kAccAbstract) AddInheritedInterfaceMethods(c);
+    }
+  }
+
+  // An abstract class may leave an interface method to its subclasses and still call it; such a
+  // call needs a row of the abstract class to name (it never runs: the receiver's class always
+  // selects an implementation).
+  void AddInheritedInterfaceMethods(const ProgramClass* c) {
+    std::map<std::string, const MethodInfo*> signatures;
+    for (const ProgramClass* k = c; k; k = k->super) {
+      for (const std::string& i : k->file->interfaces)
+        CollectInterfaceMethods(i, signatures);
+    }
+    for (const auto& [sig, info] : signatures) {
+      if (!program_.ResolveMethod(c->file->name, info->name, info->descriptor)) AddMethod(c, *info);
+    }
+  }
+
+  void CollectInterfaceMethods(const std::string& interface_name,
+                               std::map<std::string, const MethodInfo*>& out) {
+    const ProgramClass* i = program_.FindClass(interface_name);
+    if (!i || !i->is_interface) return;
+    for (const MethodInfo& m : i->file->methods) {
+      if (!(m.access & kAccStatic)) out.emplace(m.name + m.descriptor, &m);
+    }
+    for (const std::string& super : i->file->interfaces)
+      CollectInterfaceMethods(super, out);
+  }
+
+  const ProgramMethod& MainMethod() const {
+    const ProgramClass* c = program_.FindClass(main_class_);
+    if (!c)
+      throw ConvertError("main class " + DottedName(main_class_) + " is not among the classes");
+    const ProgramMethod* m = program_.FindMethod(main_class_, "main", "([Ljava/lang/String;)V");
+    if (!m || !(m->info->access & kAccStatic)) {
+      throw ConvertError("class " + DottedName(main_class_) +
+                         " has no method public static void main(String[])");
+    }
+    return *m;
+  }
+
+  // Every interface method signature a class offers, with the method that implements it.
+  void CollectInterfaceSignatures(const std::string& interface_name, std::set<std::string>& out) {
+    if (interface_name == "java/lang/Runnable") {
+      out.insert("run()V");
+      return;
+    }
+    const ProgramClass* i = program_.FindClass(interface_name);
+    if (!i || !i->is_interface) return;  // a library interface has no entries of ours
+    for (const MethodInfo& m : i->file->methods) {
+      if (!(m.access & kAccStatic)) out.insert(m.name + m.descriptor);
+    }
+    for (const std::string& super : i->file->interfaces)
+      CollectInterfaceSignatures(super, out);
+  }
+
+  // One group per class id, at the position of the class id; empty when nothing implements an
+  // interface.
+  std::vector<InterfaceGroup> InterfaceGroups() {
+    std::vector<InterfaceGroup> groups;
+    bool any = false;
+    for (const ProgramClass* c : by_id_) {
+      std::set<std::string> signatures;
+      for (const ProgramClass* k = c; k; k = k->super) {
+        for (const std::string& i : k->file->interfaces)
+          CollectInterfaceSignatures(i, signatures);
+      }
+      InterfaceGroup group;
+      group.tag = static_cast<uint16_t>(c->class_id);
+      InterfaceSubgroup sub;
+      for (const std::string& sig : signatures) {
+        const size_t paren = sig.find('(');
+        const ProgramMethod* m =
+            program_.ResolveMethod(c->file->name, sig.substr(0, paren), sig.substr(paren));
+        if (!m || (m->info->access & kAccAbstract)) continue;
+        sub.entries.push_back({program_.interface_keys.at(sig), static_cast<uint16_t>(m->index)});
+      }
+      std::sort(sub.entries.begin(), sub.entries.end(),
+                [](const InterfaceEntry& a, const InterfaceEntry& b) { return a.key < b.key; });
+      any = any || !sub.entries.empty();
+      group.subgroups.push_back(std::move(sub));
+      groups.push_back(std::move(group));
+    }
+    if (!any) groups.clear();
+    return groups;
+  }
+
+  const std::vector<ClassFile>& files_;
+  std::string main_class_;
+  Program program_;
+  std::vector<ProgramClass*> by_id_;
+  std::map<std::string, int> virtual_ids_;
+  int next_id_ = 0;
+};
+
+}  // namespace
+
+ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class) {
+  try {
+    return Builder(classes, main_class).Build();
+  } catch (const ClassFileError& e) {
+    throw ConvertError(e.what());
+  }
+}
+
+std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes) {
+  std::vector<std::string> out;
+  for (const ClassFile& c : classes) {
+    if (IsApiClass(c.name)) continue;
+    for (const MethodInfo& m : c.methods) {
+      if (m.name == "main" && m.descriptor == "([Ljava/lang/String;)V" && (m.access & kAccStatic)) {
+        out.push_back(DottedName(c.name));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<ClassFile> ReadClassFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw ConvertError(folder + ": not a folder");
+  std::vector<fs::path> paths;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_regular_file() && it->path().extension() == ".class") paths.push_back(it->path());
+  }
+  if (ec) throw ConvertError(folder + ": " + ec.message());
+  std::sort(paths.begin(), paths.end());
+  std::vector<ClassFile> out;
+  for (const fs::path& p : paths) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) throw ConvertError(p.string() + ": cannot be read");
+    try {
+      out.push_back(ReadClassFile(bytes));
+    } catch (const ClassFileError& e) {
+      throw ConvertError(p.string() + ": " + e.what());
+    }
+  }
+  if (out.empty()) throw ConvertError(folder + ": no class files");
+  return out;
+}
+
+void ConvertFolder(const std::string& folder, const std::string& main_class,
+                   const std::string& output) {
+  const std::vector<ClassFile> classes = ReadClassFolder(folder);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = WriteImage(Convert(classes, main_class));
+  } catch (const ImageError& e) {
+    throw ConvertError(std::string("the program does not fit a program image: ") + e.what());
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw ConvertError(output + ": cannot be written");
+}
+
+}  // namespace tools::java

@@ -1,0 +1,37 @@
+// The Java converter: a set of class files in, one program image description out. The rules it
+// follows (class and method numbering, interface tables, the library mapping, what is refused)
+// are described in docs/java.md.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "image/image_writer.h"
+#include "java/class_file.h"
+
+namespace tools::java {
+
+// A program the converter refuses. The text names the source file and line, the class and the
+// method where it can: "Game.java:12: Game.update: long and double values are not supported".
+class ConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// main_class in internal or dotted form ("Game", "demo.Game", "demo/Game"). Classes of the
+// package zorvik are the API stubs and are never converted.
+ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class);
+
+// The classes (dotted names) that have a public static void main(String[]).
+std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes);
+
+// Reads every .class file below a folder (in name order); throws ConvertError naming the file.
+std::vector<ClassFile> ReadClassFolder(const std::string& folder);
+
+// Reads the folder, converts and writes the image file.
+void ConvertFolder(const std::string& folder, const std::string& main_class,
+                   const std::string& output);
+
+}  // namespace tools::java

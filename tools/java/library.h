@@ -1,0 +1,38 @@
+// The library classes a program may use and the native references they stand for: the print
+// stream (class 18), string buffers and the two String methods (class 20), Vector (class 21),
+// Thread (class 22), the system class (23), surfaces (25) and Object.<init> (class 16). Where a
+// native's stack effect differs from the Java method's, the call is followed (or preceded) by
+// the few instructions that make up the difference.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "java/class_file.h"
+#include "java/code_buffer.h"
+
+namespace tools::java {
+
+// What a library call's translation may ask of the method being translated.
+class LibraryContext {
+ public:
+  virtual ~LibraryContext() = default;
+  virtual CodeBuffer& Code() = 0;
+  virtual int StringNumber(const std::u32string& text) = 0;
+  // True when the next instruction is a pop that no branch reaches: the call's result is unused.
+  virtual bool NextIsPop() = 0;
+  virtual void SkipNext() = 0;
+  [[noreturn]] virtual void Fail(const std::string& what) = 0;
+};
+
+// Emits a call of a library method; false when the method is not one the runtime has.
+bool EmitLibraryCall(const MemberRef& method, LibraryContext& context);
+
+// The class word `new` uses for a library class, when the runtime has the class.
+std::optional<uint16_t> LibraryClassWord(const std::string& class_name);
+
+// The native reference of Thread.sleep: (any word, milliseconds) -> nothing.
+constexpr uint16_t kThreadSleep = 0x1603;
+
+}  // namespace tools::java

@@ -1,0 +1,791 @@
+// Method translation. The Java code is decoded into instructions, the reachable ones are found
+// (handlers of InterruptedException are never reached: the runtime throws nothing), and each
+// reachable instruction is rewritten into the code buffer, whose labels take care of every
+// branch and switch offset that the rewriting moves.
+#include "java/method_converter.h"
+
+#include <algorithm>
+#include <bit>
+#include <map>
+
+#include "java/code_buffer.h"
+#include "java/constants.h"
+#include "java/converter.h"
+#include "java/library.h"
+
+namespace tools::java {
+namespace {
+
+using vm::Op;
+
+constexpr int kMaxLocals = 127;
+
+// Java opcode numbers that the runtime's table does not describe the same way.
+enum JavaOp : uint8_t {
+  kLdc2W = 20,
+  kBaload = 51,
+  kSaload = 53,
+  kSastore = 86,
+  kI2l = 133,
+  kI2b = 145,
+  kI2c = 146,
+  kI2s = 147,
+  kJsr = 168,
+  kRet = 169,
+  kTableSwitch = 170,
+  kLookupSwitch = 171,
+  kInvokeDynamic = 186,
+  kAthrow = 191,
+  kCheckcast = 192,
+  kInstanceof = 193,
+  kMonitorEnter = 194,
+  kMonitorExit = 195,
+  kWide = 196,
+  kMultiANewArray = 197,
+  kGotoW = 200,
+  kJsrW = 201,
+};
+
+struct Instruction {
+  size_t offset = 0;
+  size_t length = 0;
+  uint8_t op = 0;
+  std::vector<size_t> targets;  // branch or switch targets (Java offsets)
+  bool falls_through = true;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(const std::vector<uint8_t>& code) : code_(code) {}
+
+  uint8_t U1(size_t at) const { return at < code_.size() ? code_[at] : Bad(); }
+  uint16_t U2(size_t at) const { return static_cast<uint16_t>(U1(at) << 8 | U1(at + 1)); }
+  int16_t S2(size_t at) const { return static_cast<int16_t>(U2(at)); }
+  int32_t S4(size_t at) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(U2(at)) << 16 | U2(at + 2));
+  }
+
+  std::vector<Instruction> DecodeAll() const {
+    std::vector<Instruction> out;
+    for (size_t pc = 0; pc < code_.size();) {
+      Instruction insn = DecodeAt(pc);
+      pc += insn.length;
+      out.push_back(std::move(insn));
+    }
+    return out;
+  }
+
+  // First word of a switch's table: opcode, padding to a multiple of 4.
+  static size_t SwitchTable(size_t pc) { return (pc + 4) & ~size_t{3}; }
+
+ private:
+  [[noreturn]] static uint8_t Bad() { throw ClassFileError("code runs past its end"); }
+
+  Instruction DecodeAt(size_t pc) const {
+    Instruction insn;
+    insn.offset = pc;
+    insn.op = U1(pc);
+    const auto target = [&](long delta) {
+      const long t = static_cast<long>(pc) + delta;
+      if (t < 0 || t >= static_cast<long>(code_.size()))
+        throw ClassFileError("branch outside the code");
+      return static_cast<size_t>(t);
+    };
+    const uint8_t op = insn.op;
+    if ((op >= 153 && op <= 168) || op == 198 || op == 199) {
+      insn.length = 3;
+      insn.targets.push_back(target(S2(pc + 1)));
+      insn.falls_through = op != 167 && op != kJsr;
+    } else if (op == kGotoW || op == kJsrW) {
+      insn.length = 5;
+      insn.targets.push_back(target(S4(pc + 1)));
+      insn.falls_through = false;
+    } else if (op == kTableSwitch) {
+      const size_t t = SwitchTable(pc);
+      const int64_t low = S4(t + 4), high = S4(t + 8);
+      if (high < low || high - low > 65535) throw ClassFileError("bad tableswitch");
+      insn.targets.push_back(target(S4(t)));
+      for (int64_t k = 0; k <= high - low; ++k)
+        insn.targets.push_back(target(S4(t + 12 + 4 * k)));
+      insn.length = t + 12 + 4 * static_cast<size_t>(high - low + 1) - pc;
+      insn.falls_through = false;
+    } else if (op == kLookupSwitch) {
+      const size_t t = SwitchTable(pc);
+      const int32_t n = S4(t + 4);
+      if (n < 0 || n > 65535) throw ClassFileError("bad lookupswitch");
+      insn.targets.push_back(target(S4(t)));
+      for (int32_t k = 0; k < n; ++k)
+        insn.targets.push_back(target(S4(t + 12 + 8 * k)));
+      insn.length = t + 8 + 8 * static_cast<size_t>(n) - pc;
+      insn.falls_through = false;
+    } else if (op == kWide) {
+      insn.length = U1(pc + 1) == 132 ? 6 : 4;
+    } else {
+      insn.length = Length(op);
+      insn.falls_through = !(op >= 172 && op <= 177) && op != kAthrow && op != kRet;
+    }
+    if (pc + insn.length > code_.size()) Bad();
+    return insn;
+  }
+
+  static size_t Length(uint8_t op) {
+    switch (op) {
+      case 22:
+      case 24:
+      case 55:
+      case 57:
+      case kRet:  // lload dload lstore dstore ret
+        return 2;
+      case kInstanceof:
+        return 3;
+      case kMultiANewArray:
+        return 4;
+      case kInvokeDynamic:
+        return 5;
+      default:
+        break;
+    }
+    if (op > kJsrW) throw ClassFileError("unknown opcode " + std::to_string(op));
+    const vm::OpInfo& info = vm::kOpTable[op];
+    return info.kind == vm::OperandKind::Unsupported ? 1 : info.length;
+  }
+
+  const std::vector<uint8_t>& code_;
+};
+
+class Translator : public LibraryContext {
+ public:
+  Translator(Program& program, const ProgramMethod& method)
+      : program_(program),
+        method_(method),
+        file_(*method.owner->file),
+        java_(*method.info->code),
+        decoder_(java_.code) {}
+
+  TranslatedMethod Run() {
+    insns_ = decoder_.DecodeAll();
+    for (size_t k = 0; k < insns_.size(); ++k)
+      index_[insns_[k].offset] = k;
+    CheckHandlers();
+    MarkReachable();
+    labels_.resize(insns_.size());
+    for (auto& l : labels_)
+      l = code_.NewLabel();
+    locals_ = java_.max_locals;
+    if (method_.arg_words > kMaxLocals) Stop("more than 127 argument words");
+    for (current_ = 0; current_ < insns_.size(); ++current_) {
+      if (!reachable_[current_]) continue;
+      code_.Bind(labels_[current_]);
+      Translate(insns_[current_]);
+    }
+    if (locals_ > kMaxLocals) Stop("more than 127 local words");
+    TranslatedMethod out;
+    try {
+      out.code = code_.Finish();
+    } catch (const CodeError& e) {
+      current_ = 0;
+      Stop(e.what());
+    }
+    out.locals = std::max(locals_, method_.arg_words);
+    return out;
+  }
+
+  CodeBuffer& Code() override { return code_; }
+  int StringNumber(const std::u32string& text) override {
+    return program_.StringNumber(Here(), text);
+  }
+  bool NextIsPop() override {
+    const size_t next = current_ + 1;
+    return next < insns_.size() && insns_[next].op == static_cast<uint8_t>(Op::pop) &&
+           !is_target_[next];
+  }
+  void SkipNext() override { reachable_[current_ + 1] = false; }
+  [[noreturn]] void Fail(const std::string& what) override { Stop(what); }
+
+ private:
+  [[noreturn]] void Stop(const std::string& what) const { Refuse(Here(), what); }
+
+  Place Here() const {
+    const size_t offset = current_ < insns_.size() ? insns_[current_].offset : 0;
+    return Place{&file_, method_.info, ClassFile::LineAt(java_, offset)};
+  }
+
+  size_t IndexOf(size_t offset) const {
+    auto it = index_.find(offset);
+    if (it == index_.end()) throw ClassFileError("branch into the middle of an instruction");
+    return it->second;
+  }
+
+  void CheckHandlers() {
+    // A synchronized block brings a catch-all handler of its own; name the block, not the handler.
+    for (current_ = 0; current_ < insns_.size(); ++current_) {
+      if (insns_[current_].op == kMonitorEnter) Stop("synchronized is not supported");
+    }
+    for (const ExceptionHandler& h : java_.handlers) {
+      if (h.catch_type == "java/lang/InterruptedException") continue;
+      current_ = index_.count(h.start) ? index_[h.start] : 0;
+      Stop(h.catch_type.empty() ? "try/finally is not supported"
+                                : "exceptions (try/catch) are not supported");
+    }
+  }
+
+  void MarkReachable() {
+    reachable_.assign(insns_.size(), false);
+    is_target_.assign(insns_.size(), false);
+    std::vector<size_t> work{0};
+    while (!work.empty()) {
+      const size_t k = work.back();
+      work.pop_back();
+      if (reachable_[k]) continue;
+      reachable_[k] = true;
+      for (size_t t : insns_[k].targets) {
+        const size_t i = IndexOf(t);
+        is_target_[i] = true;
+        work.push_back(i);
+      }
+      if (insns_[k].falls_through) {
+        if (k + 1 >= insns_.size()) {
+          current_ = k;
+          Stop("code runs past its end");
+        }
+        work.push_back(k + 1);
+      }
+    }
+  }
+
+  CodeBuffer::Label LabelAt(size_t java_offset) { return labels_[IndexOf(java_offset)]; }
+
+  // Narrowing within the runtime's 31-bit ints: bit (bits - 1) is moved to bit 30, the sign
+  // bit, and shifted back arithmetically.
+  void SignExtend(int bits) {
+    code_.EmitU8(Op::bipush, static_cast<uint8_t>(31 - bits));
+    code_.Emit(Op::ishl);
+    code_.EmitU8(Op::bipush, static_cast<uint8_t>(31 - bits));
+    code_.Emit(Op::ishr);
+  }
+
+  // Java shifts by the count's low 5 bits; the runtime shifts by its low 8 and gives 0 (or all
+  // sign bits) from 32 on. A constant count of 0..31, the usual case, needs no mask.
+  void MaskShiftCount() {
+    if (current_ > 0 && !is_target_[current_] && reachable_[current_ - 1]) {
+      const Instruction& prev = insns_[current_ - 1];
+      int count = -1;
+      if (prev.op >= 2 && prev.op <= 8) count = prev.op - 3;
+      if (prev.op == 16) count = static_cast<int8_t>(decoder_.U1(prev.offset + 1));
+      if (count >= 0 && count <= 31) return;
+    }
+    code_.EmitU8(Op::bipush, 31);
+    code_.Emit(Op::iand);
+  }
+
+  void Local(Op op, unsigned index) {
+    if (index > kMaxLocals) Stop("more than 127 local words");
+    if (index <= 3 && (op == Op::iload || op == Op::istore)) {
+      code_.Emit(
+          static_cast<Op>(static_cast<int>(op == Op::iload ? Op::iload_0 : Op::istore_0) + index));
+    } else {
+      code_.EmitU8(op, static_cast<uint8_t>(index));
+    }
+  }
+
+  void Constant(uint16_t index) {
+    if (index == 0 || index >= file_.pool.size()) throw ClassFileError("bad constant index");
+    const PoolEntry& e = file_.pool[index];
+    switch (e.tag) {
+      case PoolTag::kInteger:
+        EmitIntConstant(code_, static_cast<int32_t>(e.bits));
+        break;
+      case PoolTag::kFloat:
+        EmitFloatConstant(code_, std::bit_cast<float>(e.bits));
+        break;
+      case PoolTag::kString:
+        EmitStringConstant(code_,
+                           program_.StringNumber(Here(), file_.Entry(e.a, PoolTag::kUtf8).chars));
+        break;
+      case PoolTag::kLong:
+      case PoolTag::kDouble:
+        Stop("long and double values are not supported");
+      default:
+        Stop("class literals and method handles are not supported");
+    }
+  }
+
+  // Thread.sleep(long): the long argument is accepted when it is made right before the call,
+  // from a constant or an int; the native takes one ignored word below the milliseconds.
+  void LongArgument(const Instruction& insn) {
+    const size_t next = current_ + 1;
+    bool sleep = false;
+    if (next < insns_.size() && !is_target_[next] && insns_[next].op == 184) {
+      const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
+      sleep = ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V";
+    }
+    if (!sleep) Stop("long and double values are not supported");
+    if (insn.op == kLdc2W) {
+      const PoolEntry& e = file_.Entry(decoder_.U2(insn.offset + 1), PoolTag::kLong);
+      const int64_t ms = static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low);
+      if (ms < 0 || ms > 0x3FFFFFFF) Stop("Thread.sleep: the time does not fit an int");
+      EmitIntConstant(code_, static_cast<int32_t>(ms));
+    } else if (insn.op != kI2l) {
+      code_.Emit(insn.op == 9 ? Op::iconst_0 : Op::iconst_1);  // lconst_0, lconst_1
+    }
+    code_.Emit(Op::dup);
+    code_.EmitU16(Op::invokevirtual, kThreadSleep);
+    SkipNext();
+  }
+
+  void Switch(const Instruction& insn) {
+    const size_t t = Decoder::SwitchTable(insn.offset);
+    const CodeBuffer::Label fallback = LabelAt(insn.targets[0]);
+    std::map<int64_t, CodeBuffer::Label> cases;
+    if (insn.op == kTableSwitch) {
+      const int64_t low = decoder_.S4(t + 4);
+      for (size_t k = 1; k < insn.targets.size(); ++k) {
+        cases[low + static_cast<int64_t>(k) - 1] = LabelAt(insn.targets[k]);
+      }
+    } else {
+      const int32_t n = decoder_.S4(t + 4);
+      for (int32_t k = 0; k < n; ++k)
+        cases[decoder_.S4(t + 8 + 8 * k)] = LabelAt(insn.targets[k + 1]);
+    }
+    if (cases.empty()) {
+      code_.Emit(Op::pop);
+      code_.EmitBranch(Op::goto_, fallback);
+      return;
+    }
+    const int64_t low = cases.begin()->first, high = cases.rbegin()->first;
+    const int64_t span = high - low + 1;
+    const bool dense = span <= 65536 && span <= 2 * static_cast<int64_t>(cases.size()) + 8;
+    if (insn.op == kTableSwitch || dense) {
+      if (span > 65536) Stop("switch table too large");
+      std::vector<CodeBuffer::Label> table(static_cast<size_t>(span), fallback);
+      for (const auto& [key, label] : cases)
+        table[static_cast<size_t>(key - low)] = label;
+      // The runtime reads a table's bounds as unsigned 16-bit numbers: other keys are shifted.
+      int32_t table_low = static_cast<int32_t>(low);
+      if (low < 0 || high > 0xFFFF) {
+        EmitIntConstant(code_, static_cast<int32_t>(low));
+        code_.Emit(Op::isub);
+        table_low = 0;
+      }
+      code_.EmitTableSwitch(fallback, table_low, table);
+      return;
+    }
+    // A sparse lookupswitch becomes a chain of compares against a scratch local.
+    const int scratch = java_.max_locals;
+    locals_ = std::max(locals_, scratch + 1);
+    Local(Op::istore, static_cast<unsigned>(scratch));
+    for (const auto& [key, label] : cases) {
+      Local(Op::iload, static_cast<unsigned>(scratch));
+      EmitIntConstant(code_, static_cast<int32_t>(key));
+      code_.EmitBranch(Op::if_icmpeq, label);
+    }
+    code_.EmitBranch(Op::goto_, fallback);
+  }
+
+  static std::string Dotted(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '.');
+    return name;
+  }
+
+  [[noreturn]] void UnsupportedMember(const MemberRef& ref, const char* kind) {
+    Stop(std::string("the library ") + kind + " " + Dotted(ref.owner) + "." + ref.name +
+         (kind[0] == 'm' ? ref.descriptor : "") + " is not supported");
+  }
+
+  void Field(const Instruction& insn) {
+    const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
+    const bool is_static = insn.op == 178 || insn.op == 179;
+    if (!program_.FindClass(ref.owner)) {
+      if (insn.op == 178 && ref.owner == "java/lang/System" && ref.name == "out") {
+        code_.Emit(Op::aconst_null);  // the print stream's natives ignore their receiver
+        return;
+      }
+      UnsupportedMember(ref, "field");
+    }
+    if (is_static) {
+      const ClassFile* owner_file = nullptr;
+      if (insn.op == 178) {
+        if (const FieldInfo* f = program_.ConstantField(ref.owner, ref.name, &owner_file)) {
+          // A constant that javac did not fold: pushed like an ldc of the owner's pool.
+          PushConstantOf(*owner_file, *f->constant_value);
+          return;
+        }
+      }
+      const auto n = program_.StaticNumber(ref.owner, ref.name);
+      if (!n) Stop("unknown static field " + Dotted(ref.owner) + "." + ref.name);
+      code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(*n));
+    } else {
+      const auto i = program_.FieldIndex(ref.owner, ref.name);
+      if (!i) Stop("unknown field " + Dotted(ref.owner) + "." + ref.name);
+      code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(*i));
+    }
+  }
+
+  void PushConstantOf(const ClassFile& owner, uint16_t index) {
+    if (index == 0 || index >= owner.pool.size()) throw ClassFileError("bad constant index");
+    const PoolEntry& e = owner.pool[index];
+    if (e.tag == PoolTag::kInteger) {
+      EmitIntConstant(code_, static_cast<int32_t>(e.bits));
+    } else if (e.tag == PoolTag::kFloat) {
+      EmitFloatConstant(code_, std::bit_cast<float>(e.bits));
+    } else if (e.tag == PoolTag::kString) {
+      EmitStringConstant(code_,
+                         program_.StringNumber(Here(), owner.Entry(e.a, PoolTag::kUtf8).chars));
+    } else {
+      Stop("long and double values are not supported");
+    }
+  }
+
+  void Invoke(const Instruction& insn) {
+    const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
+    const ProgramClass* owner = program_.FindClass(ref.owner);
+    if (insn.op == 185) {
+      const auto key = program_.InterfaceKey(ref.name, ref.descriptor);
+      if (!key || (!owner && ref.owner != "java/lang/Runnable")) UnsupportedMember(ref, "method");
+      const int words = ParameterWords(Here(), ref.descriptor);
+      code_.EmitInterfaceCall(*key, static_cast<uint8_t>(words));
+      return;
+    }
+    if (owner) {
+      const ProgramMethod* m = ref.name == "<init>"
+                                   ? program_.FindMethod(ref.owner, ref.name, ref.descriptor)
+                                   : program_.ResolveMethod(ref.owner, ref.name, ref.descriptor);
+      if (m) {
+        code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(m->index));
+        return;
+      }
+      if (owner->is_interface)
+        Stop("calling " + ref.name + " through an interface class is not supported");
+      UnsupportedMember({"java/lang/Object", ref.name, ref.descriptor, false}, "method");
+    }
+    if (ref.owner == "java/lang/Thread" && ref.name == "sleep") {
+      Stop("Thread.sleep needs its time as an int or a constant right at the call");
+    }
+    if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
+  }
+
+  uint16_t ClassWord(const std::string& name, bool for_new) {
+    if (const ProgramClass* c = program_.FindClass(name)) {
+      if (c->is_interface) {
+        if (for_new) Stop("cannot make an instance of interface " + Dotted(name));
+        return 0;
+      }
+      return static_cast<uint16_t>(c->class_id << 8);
+    }
+    if (auto word = LibraryClassWord(name)) return *word;
+    if (for_new) Stop("the library class " + Dotted(name) + " is not supported");
+    return 0;  // arrays of arrays, and of library types without a native class
+  }
+
+  void NewArray(uint8_t type) {
+    static constexpr uint8_t kRuntimeType[] = {
+        0,  0, 0, 0,
+        4,   // boolean: bytes
+        9,   // char: 16-bit elements, so that caload and castore agree
+        10,  // float: word elements, reached by faload and fastore
+        0,   // double
+        8,   // byte
+        9,   // short
+        10,  // int
+        0,   // long
+    };
+    if (type >= std::size(kRuntimeType) || kRuntimeType[type] == 0) {
+      Stop(type == 7 || type == 11 ? "long and double values are not supported" : "bad array type");
+    }
+    code_.EmitU8(Op::newarray, kRuntimeType[type]);
+  }
+
+  // new T[a][b] becomes a loop that fills an array of a references with arrays of b elements,
+  // in four scratch locals: the two sizes, the outer array and the index.
+  void MultiNewArray(const Instruction& insn) {
+    const std::string type = file_.ClassName(decoder_.U2(insn.offset + 1));
+    if (decoder_.U1(insn.offset + 3) != 2 || type.size() < 3 || type[0] != '[' || type[1] != '[') {
+      Stop("arrays of more than two dimensions are not supported; make the rows in a loop");
+    }
+    const std::string row = type.substr(1);
+    const unsigned rows = static_cast<unsigned>(java_.max_locals), columns = rows + 1,
+                   outer = rows + 2, index = rows + 3;
+    locals_ = std::max(locals_, static_cast<int>(index) + 1);
+    Local(Op::istore, columns);
+    Local(Op::istore, rows);
+    Local(Op::iload, rows);
+    code_.EmitU16(Op::anewarray, 0);
+    code_.EmitU8(Op::astore, static_cast<uint8_t>(outer));
+    code_.Emit(Op::iconst_0);
+    Local(Op::istore, index);
+    const CodeBuffer::Label loop = code_.NewLabel(), done = code_.NewLabel();
+    code_.Bind(loop);
+    Local(Op::iload, index);
+    Local(Op::iload, rows);
+    code_.EmitBranch(Op::if_icmpge, done);
+    code_.EmitU8(Op::aload, static_cast<uint8_t>(outer));
+    Local(Op::iload, index);
+    Local(Op::iload, columns);
+    static constexpr std::pair<char, uint8_t> kElement[] = {
+        {'Z', 4}, {'C', 5}, {'F', 6}, {'D', 7}, {'B', 8}, {'S', 9}, {'I', 10}, {'J', 11}};
+    if (row.size() == 2) {
+      uint8_t code = 0;
+      for (const auto& [c, t] : kElement) {
+        if (c == row[1]) code = t;
+      }
+      NewArray(code);
+    } else {
+      const std::string element =
+          row[1] == 'L' ? row.substr(2, row.size() - 3) : std::string(row.substr(1));
+      code_.EmitU16(Op::anewarray, ClassWord(element, false));
+    }
+    code_.Emit(Op::aastore);
+    code_.EmitU16(Op::iinc, static_cast<uint16_t>(index << 8 | 1));
+    code_.EmitBranch(Op::goto_, loop);
+    code_.Bind(done);
+    code_.EmitU8(Op::aload, static_cast<uint8_t>(outer));
+  }
+
+  void Translate(const Instruction& insn) {
+    const uint8_t op = insn.op;
+    const size_t pc = insn.offset;
+    switch (op) {
+      case 0:           // nop
+      case kCheckcast:  // checks nothing at run time: dropped
+        return;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:  // aconst_null, iconst_*
+      case 11:
+      case 12:
+      case 13:  // fconst_*
+      case 26:
+      case 27:
+      case 28:
+      case 29:
+      case 34:
+      case 35:
+      case 36:
+      case 37:  // iload_n, fload_n
+      case 42:
+      case 43:
+      case 44:
+      case 45:  // aload_n
+      case 46:
+      case 48:
+      case 50:
+      case 52:  // iaload faload aaload caload
+      case 59:
+      case 60:
+      case 61:
+      case 62:
+      case 67:
+      case 68:
+      case 69:
+      case 70:  // istore_n fstore_n
+      case 75:
+      case 76:
+      case 77:
+      case 78:  // astore_n
+      case 79:
+      case 81:
+      case 83:
+      case 84:
+      case 85:  // iastore fastore aastore bastore castore
+      case 87:
+      case 88:
+      case 89:
+      case 90:
+      case 91:
+      case 92:
+      case 94:
+      case 95:  // stack
+      case 96:
+      case 98:
+      case 100:
+      case 102:
+      case 104:
+      case 106:
+      case 108:
+      case 110:
+      case 112:
+      case 114:
+      case 116:
+      case 118:  // int and float arithmetic
+      case 126:
+      case 128:
+      case 130:  // logic
+      case 134:
+      case 139:
+      case 149:
+      case 150:  // i2f f2i fcmpl fcmpg
+      case 172:
+      case 174:
+      case 176:
+      case 177:  // returns
+      case 190:  // arraylength
+        code_.Emit(static_cast<Op>(op));
+        return;
+      case 120:
+      case 122:
+      case 124:  // shifts
+        MaskShiftCount();
+        code_.Emit(static_cast<Op>(op));
+        return;
+      case kBaload:  // Java's bytes are signed
+        code_.Emit(Op::baload);
+        SignExtend(8);
+        return;
+      case kSaload:
+        code_.Emit(Op::caload);
+        SignExtend(16);
+        return;
+      case kSastore:
+        code_.Emit(Op::castore);
+        return;
+      case kI2b:
+        SignExtend(8);
+        return;
+      case kI2s:
+        SignExtend(16);
+        return;
+      case kI2c:
+        EmitIntConstant(code_, 0xFFFF);
+        code_.Emit(Op::iand);
+        return;
+      case 16:
+        code_.EmitU8(Op::bipush, decoder_.U1(pc + 1));
+        return;
+      case 17:
+        code_.EmitU16(Op::sipush, decoder_.U2(pc + 1));
+        return;
+      case 18:
+        Constant(decoder_.U1(pc + 1));
+        return;
+      case 19:
+        Constant(decoder_.U2(pc + 1));
+        return;
+      case 9:
+      case 10:
+      case kLdc2W:
+      case kI2l:
+        LongArgument(insn);
+        return;
+      case 21:
+      case 23:
+      case 25:
+      case 54:
+      case 56:
+      case 58:  // loads and stores with an index
+        Local(static_cast<Op>(op), decoder_.U1(pc + 1));
+        return;
+      case 132:  // iinc
+        if (decoder_.U1(pc + 1) > kMaxLocals) Stop("more than 127 local words");
+        code_.EmitU16(Op::iinc, decoder_.U2(pc + 1));
+        return;
+      case 153:
+      case 154:
+      case 155:
+      case 156:
+      case 157:
+      case 158:
+      case 159:
+      case 160:
+      case 161:
+      case 162:
+      case 163:
+      case 164:
+      case 165:
+      case 166:
+      case 167:
+      case 198:
+      case 199:
+        code_.EmitBranch(static_cast<Op>(op), LabelAt(insn.targets[0]));
+        return;
+      case kGotoW:
+        code_.EmitBranch(Op::goto_, LabelAt(insn.targets[0]));
+        return;
+      case kJsr:
+      case kRet:
+      case kJsrW:
+        Stop("subroutines (jsr/ret) are not supported; compile with javac --release 8");
+      case kTableSwitch:
+      case kLookupSwitch:
+        Switch(insn);
+        return;
+      case 178:
+      case 179:
+      case 180:
+      case 181:
+        Field(insn);
+        return;
+      case 182:
+      case 183:
+      case 184:
+      case 185:
+        Invoke(insn);
+        return;
+      case kInvokeDynamic:
+        Stop("lambdas, method references and invokedynamic are not supported");
+      case 187:  // new
+        code_.EmitU16(Op::new_, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), true));
+        return;
+      case 188:
+        NewArray(decoder_.U1(pc + 1));
+        return;
+      case 189:
+        code_.EmitU16(Op::anewarray, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), false));
+        return;
+      case kAthrow:
+        Stop("exceptions (throw) are not supported");
+      case kInstanceof:
+        Stop("instanceof is not supported");
+      case kMonitorEnter:
+      case kMonitorExit:
+        Stop("synchronized is not supported");
+      case kWide:
+        Stop("more than 127 local words");
+      case kMultiANewArray:
+        MultiNewArray(insn);
+        return;
+      case 93:
+        Stop("the instruction dup2_x1 is not supported");
+      default:
+        Stop("long and double values are not supported");
+    }
+  }
+
+  Program& program_;
+  const ProgramMethod& method_;
+  const ClassFile& file_;
+  const CodeAttribute& java_;
+  Decoder decoder_;
+  std::vector<Instruction> insns_;
+  std::map<size_t, size_t> index_;
+  std::vector<bool> reachable_, is_target_;
+  std::vector<CodeBuffer::Label> labels_;
+  CodeBuffer code_;
+  size_t current_ = 0;
+  int locals_ = 0;
+};
+
+}  // namespace
+
+TranslatedMethod TranslateMethod(Program& program, const ProgramMethod& method) {
+  return Translator(program, method).Run();
+}
+
+std::vector<std::string> ClassesInitialisedBy(const ClassFile& file, const CodeAttribute& code) {
+  std::vector<std::string> out;
+  const Decoder decoder(code.code);
+  for (const Instruction& insn : decoder.DecodeAll()) {
+    if (insn.op == 187) {
+      out.push_back(file.ClassName(decoder.U2(insn.offset + 1)));
+    } else if (insn.op == 178 || insn.op == 179 || insn.op == 184) {
+      out.push_back(file.Member(decoder.U2(insn.offset + 1)).owner);
+    }
+  }
+  return out;
+}
+
+}  // namespace tools::java

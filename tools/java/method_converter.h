@@ -1,0 +1,23 @@
+// Translation of one method's Java bytecode into the runtime's instructions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "java/program.h"
+
+namespace tools::java {
+
+struct TranslatedMethod {
+  std::vector<uint8_t> code;
+  int locals = 0;  // the method's own locals plus any scratch local the translation needs
+};
+
+TranslatedMethod TranslateMethod(Program& program, const ProgramMethod& method);
+
+// The classes a method's code names through new, getstatic, putstatic and invokestatic: what a
+// class initialiser depends on.
+std::vector<std::string> ClassesInitialisedBy(const ClassFile& file, const CodeAttribute& code);
+
+}  // namespace tools::java

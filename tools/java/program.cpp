@@ -1,0 +1,127 @@
+// Lookups in the program model, the string table and refusals.
+#include "java/program.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "java/converter.h"
+
+namespace tools::java {
+
+namespace {
+
+std::string Dotted(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '.');
+  return name;
+}
+
+}  // namespace
+
+void Refuse(const Place& place, const std::string& what) {
+  std::string text;
+  if (place.file) {
+    const std::string source = place.file->source_file.empty() ? Dotted(place.file->name) + ".class"
+                                                               : place.file->source_file;
+    text = source + (place.line > 0 ? ":" + std::to_string(place.line) : "") + ": ";
+    text += Dotted(place.file->name);
+    if (place.method) text += "." + place.method->name;
+    text += ": ";
+  }
+  throw ConvertError(text + what);
+}
+
+int ParameterWords(const Place& place, const std::string& descriptor) {
+  int words = 0;
+  size_t i = 1;
+  while (i < descriptor.size() && descriptor[i] != ')') {
+    const char c = descriptor[i];
+    if (c == 'J' || c == 'D') Refuse(place, "long and double values are not supported");
+    while (i < descriptor.size() && descriptor[i] == '[')
+      ++i;
+    if (i < descriptor.size() && descriptor[i] == 'L') i = descriptor.find(';', i);
+    if (i == std::string::npos || i >= descriptor.size()) {
+      throw ConvertError("malformed method descriptor " + descriptor);
+    }
+    ++i;
+    ++words;
+  }
+  if (descriptor.empty() || descriptor[0] != '(' || i >= descriptor.size()) {
+    throw ConvertError("malformed method descriptor " + descriptor);
+  }
+  return words;
+}
+
+const ProgramClass* Program::FindClass(const std::string& name) const {
+  auto it = class_by_name.find(name);
+  return it == class_by_name.end() ? nullptr : &classes[it->second];
+}
+
+const ProgramMethod* Program::FindMethod(const std::string& owner, const std::string& name,
+                                         const std::string& descriptor) const {
+  auto it = method_by_key.find(owner + "." + name + descriptor);
+  return it == method_by_key.end() ? nullptr : &methods[it->second];
+}
+
+const ProgramMethod* Program::ResolveMethod(const std::string& owner, const std::string& name,
+                                            const std::string& descriptor) const {
+  for (const ProgramClass* c = FindClass(owner); c; c = c->super) {
+    if (const ProgramMethod* m = FindMethod(c->file->name, name, descriptor)) return m;
+  }
+  return nullptr;
+}
+
+std::optional<int> Program::FieldIndex(const std::string& owner, const std::string& name) const {
+  for (const ProgramClass* c = FindClass(owner); c; c = c->super) {
+    if (auto it = c->own_fields.find(name); it != c->own_fields.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Program::StaticNumber(const std::string& owner, const std::string& name) const {
+  for (const ProgramClass* c = FindClass(owner); c; c = c->super) {
+    if (auto it = c->own_statics.find(name); it != c->own_statics.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+const FieldInfo* Program::ConstantField(const std::string& owner, const std::string& name,
+                                        const ClassFile** file) const {
+  for (const ProgramClass* c = FindClass(owner); c; c = c->super) {
+    for (const FieldInfo& f : c->file->fields) {
+      if (f.name == name && (f.access & kAccStatic) && (f.access & kAccFinal) && f.constant_value) {
+        *file = c->file;
+        return &f;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::optional<uint16_t> Program::InterfaceKey(const std::string& name,
+                                              const std::string& descriptor) const {
+  auto it = interface_keys.find(name + descriptor);
+  if (it == interface_keys.end()) return std::nullopt;
+  return it->second;
+}
+
+int Program::StringNumber(const Place& place, const std::u32string& text) {
+  std::string bytes;
+  for (char32_t c : text) {
+    if (c == 0) Refuse(place, "a string holds the character 0, which ends texts at run time");
+    if (c > 0xFF) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+      Refuse(place, std::string("a string holds the character ") + hex +
+                        "; texts hold 8-bit characters (Latin-1) only");
+    }
+    bytes.push_back(static_cast<char>(c));
+  }
+  auto [it, added] = string_numbers.try_emplace(bytes, static_cast<int>(strings.size()));
+  if (added) {
+    if (strings.size() >= 32767) Refuse(place, "more than 32767 strings");
+    strings.push_back(bytes);
+  }
+  return it->second;
+}
+
+}  // namespace tools::java

@@ -1,0 +1,75 @@
+// The converter's view of the whole program: which class has which class id, where each field
+// lives, which method has which index and id, the string table and the interface keys. Built once
+// from the class files; the method translation reads it and adds strings.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "java/class_file.h"
+
+namespace tools::java {
+
+struct ProgramClass {
+  const ClassFile* file = nullptr;
+  bool is_interface = false;
+  int class_id = -1;                       // -1 for interfaces
+  const ProgramClass* super = nullptr;     // nullptr when the superclass is java/lang/Object
+  int field_count = 0;                     // instance fields, inherited ones included
+  std::map<std::string, int> own_fields;   // instance field name -> field index
+  std::map<std::string, int> own_statics;  // static field name -> static field number
+};
+
+struct ProgramMethod {
+  const ProgramClass* owner = nullptr;
+  const MethodInfo* info = nullptr;
+  int index = 0;  // method index in the image
+  uint8_t id = 0;
+  int arg_words = 0;
+};
+
+// Where a refusal happened.
+struct Place {
+  const ClassFile* file = nullptr;
+  const MethodInfo* method = nullptr;
+  int line = 0;
+};
+[[noreturn]] void Refuse(const Place& place, const std::string& what);
+
+// Words a method descriptor's parameters take; refuses long and double.
+int ParameterWords(const Place& place, const std::string& descriptor);
+
+class Program {
+ public:
+  const ProgramClass* FindClass(const std::string& name) const;
+  // The method a call names, looked up from `owner` up the superclass chain.
+  const ProgramMethod* ResolveMethod(const std::string& owner, const std::string& name,
+                                     const std::string& descriptor) const;
+  // The method with exactly this owner, name and descriptor.
+  const ProgramMethod* FindMethod(const std::string& owner, const std::string& name,
+                                  const std::string& descriptor) const;
+  // Instance field index or static field number, looked up through the superclasses.
+  std::optional<int> FieldIndex(const std::string& owner, const std::string& name) const;
+  std::optional<int> StaticNumber(const std::string& owner, const std::string& name) const;
+  // A static final field with a constant value: its class file and pool index.
+  const FieldInfo* ConstantField(const std::string& owner, const std::string& name,
+                                 const ClassFile** file) const;
+  // The key invokeinterface uses for an interface method.
+  std::optional<uint16_t> InterfaceKey(const std::string& name,
+                                       const std::string& descriptor) const;
+  // The string table number of a text (added when new); refuses what 8-bit text cannot hold.
+  int StringNumber(const Place& place, const std::u32string& text);
+
+  std::vector<ProgramClass> classes;   // interfaces included
+  std::vector<ProgramMethod> methods;  // in method index order
+  std::map<std::string, size_t> class_by_name;
+  std::map<std::string, size_t> method_by_key;     // owner + "." + name + descriptor
+  std::map<std::string, uint16_t> interface_keys;  // name + descriptor
+  std::vector<std::string> strings;
+  std::map<std::string, int> string_numbers;
+};
+
+}  // namespace tools::java
