@@ -3,8 +3,8 @@
 // and 8-8-8, by SDL2's software blitter (plain and run-length accelerated) and by pixman's
 // OVER; plus text through DrawOpaque and DrawStencil and the additive mode. Every workload is
 // checked before it is timed: ours against the per-pixel rule, exactly; the others are
-// reported with their largest error per channel. The summary gives sprite pixels per second
-// and our ratio to the fastest SDL2 and pixman runs of the same format.
+// reported with their largest error per channel. The summary measures the sprite contenders of
+// each format head to head and gives pixels per second and our ratio to SDL2's best and pixman.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -121,19 +123,42 @@ void SetSpriteCounters(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 
-// Ours: DrawSurface, normal mode, at every position.
-void BM_Zorvik(benchmark::State& state, PixelFormat format, bool runs) {
+// One way of drawing the workload: prepare (untimed) puts the frame in its format, draw_all
+// draws the sprite at every position.
+struct Contender {
+  std::function<void()> prepare;
+  std::function<void()> draw_all;
+  std::shared_ptr<void> state;  // what the two keep alive
+};
+
+// Ours: DrawSurface, normal mode, with or without the packed runs.
+Contender Zorvik(PixelFormat format, bool runs) {
   CheckRunsAgainstThePerPixelRule(format);
-  auto sprite = SpriteSurface(format);
+  std::shared_ptr<gfx::CSurface> sprite = SpriteSurface(format);
   if (!runs) sprite->runs.reset();
-  NoiseBackground();
+  return {[format] {
+            if (gfx::DisplayFormat() != format) gfx::OpenFrame(format);
+            NoiseBackground();
+          },
+          [sprite] {
+            for (const Position& p : AllPositions()) {
+              gfx::DrawSurface(*sprite, float(p.x), float(p.y), 0);
+            }
+          },
+          sprite};
+}
+
+void RunContender(benchmark::State& state, const Contender& contender) {
+  contender.prepare();
   for (auto _ : state) {
-    for (const Position& p : AllPositions()) {
-      gfx::DrawSurface(*sprite, float(p.x), float(p.y), 0);
-    }
+    contender.draw_all();
     benchmark::ClobberMemory();
   }
   SetSpriteCounters(state);
+}
+
+void BM_Zorvik(benchmark::State& state, PixelFormat format, bool runs) {
+  RunContender(state, Zorvik(format, runs));
 }
 
 // Ours, additive mode: every pixel but the key added.
@@ -213,7 +238,7 @@ std::map<std::string, int>& Errors() {
 }
 
 // SDL2's software blitter from an ARGB8888 sprite, with or without its run-length form.
-void BM_Sdl(benchmark::State& state, PixelFormat format, bool rle) {
+Contender Sdl(PixelFormat format, bool rle) {
   const Uint32 dst_format =
       format == PixelFormat::Rgb888 ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_RGB565;
   SDL_Surface* sprite =
@@ -254,36 +279,42 @@ void BM_Sdl(benchmark::State& state, PixelFormat format, bool rle) {
   Errors()[std::string("BM_Sdl/") + Name(format) + (rle ? "_rle" : "")] =
       LargestError(format, exact.data(), got.data());
 
-  for (auto _ : state) {
-    for (const Position& p : AllPositions()) {
-      SDL_Rect r{p.x, gfx::kFrameHeight - kSize - p.y, kSize, kSize};
-      SDL_BlitSurface(sprite, nullptr, frame, &r);
-    }
-    benchmark::ClobberMemory();
-  }
-  SetSpriteCounters(state);
-  SDL_FreeSurface(frame);
-  SDL_FreeSurface(sprite);
+  auto keep = std::shared_ptr<void>(nullptr, [sprite, frame](void*) {
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(sprite);
+  });
+  return {[] {},
+          [sprite, frame] {
+            for (const Position& p : AllPositions()) {
+              SDL_Rect r{p.x, gfx::kFrameHeight - kSize - p.y, kSize, kSize};
+              SDL_BlitSurface(sprite, nullptr, frame, &r);
+            }
+          },
+          keep};
+}
+
+void BM_Sdl(benchmark::State& state, PixelFormat format, bool rle) {
+  RunContender(state, Sdl(format, rle));
 }
 
 // pixman's OVER from a premultiplied a8r8g8b8 sprite.
-void BM_Pixman(benchmark::State& state, PixelFormat format) {
-  std::vector<uint32_t> sprite_bits(kSize * kSize);
+Contender Pixman(PixelFormat format) {
+  auto sprite_bits = std::make_shared<std::vector<uint32_t>>(kSize * kSize);
   for (int i = 0; i < kSize * kSize; ++i) {
     const uint8_t* p = &Picture()[i * 4];
     auto pre = [&](uint8_t c) { return uint32_t((c * p[3] + 127) / 255); };
-    sprite_bits[i] = uint32_t{p[3]} << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
+    (*sprite_bits)[i] = uint32_t{p[3]} << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
   }
   pixman_image_t* sprite =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, sprite_bits.data(), kSize * 4);
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, sprite_bits->data(), kSize * 4);
   const bool wide = format == PixelFormat::Rgb888;
   std::vector<uint8_t> back;
   const Position at = AllPositions()[0];
   const std::vector<uint8_t> exact = ExactRgb(format, at.x, at.y, back);
   const int bpp = gfx::BytesPerPixel();
   // pixman's rows run from the top, like SDL's.
-  std::vector<uint32_t> frame_bits(gfx::kFramePixelCount);
-  auto* frame_bytes = reinterpret_cast<uint8_t*>(frame_bits.data());
+  auto frame_bits = std::make_shared<std::vector<uint32_t>>(gfx::kFramePixelCount);
+  auto* frame_bytes = reinterpret_cast<uint8_t*>(frame_bits->data());
   for (int row = 0; row < gfx::kFrameHeight; ++row) {
     std::memcpy(frame_bytes + row * gfx::kFrameWidth * bpp,
                 back.data() + (gfx::kFrameHeight - 1 - row) * gfx::kFrameWidth * bpp,
@@ -291,7 +322,7 @@ void BM_Pixman(benchmark::State& state, PixelFormat format) {
   }
   pixman_image_t* frame =
       pixman_image_create_bits(wide ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5, gfx::kFrameWidth,
-                               gfx::kFrameHeight, frame_bits.data(), gfx::kFrameWidth * bpp);
+                               gfx::kFrameHeight, frame_bits->data(), gfx::kFrameWidth * bpp);
   pixman_image_composite32(PIXMAN_OP_OVER, sprite, nullptr, frame, 0, 0, 0, 0, at.x,
                            gfx::kFrameHeight - kSize - at.y, kSize, kSize);
   std::vector<uint8_t> got(back.size());
@@ -306,34 +337,22 @@ void BM_Pixman(benchmark::State& state, PixelFormat format) {
   Errors()[std::string("BM_Pixman/") + Name(format)] =
       LargestError(format, exact.data(), got.data());
 
-  for (auto _ : state) {
-    for (const Position& p : AllPositions()) {
-      pixman_image_composite32(PIXMAN_OP_OVER, sprite, nullptr, frame, 0, 0, 0, 0, p.x,
-                               gfx::kFrameHeight - kSize - p.y, kSize, kSize);
-    }
-    benchmark::ClobberMemory();
-  }
-  SetSpriteCounters(state);
-  pixman_image_unref(frame);
-  pixman_image_unref(sprite);
+  auto keep = std::shared_ptr<void>(nullptr, [sprite, frame, sprite_bits, frame_bits](void*) {
+    pixman_image_unref(frame);
+    pixman_image_unref(sprite);
+  });
+  return {[] {},
+          [sprite, frame] {
+            for (const Position& p : AllPositions()) {
+              pixman_image_composite32(PIXMAN_OP_OVER, sprite, nullptr, frame, 0, 0, 0, 0, p.x,
+                                       gfx::kFrameHeight - kSize - p.y, kSize, kSize);
+            }
+          },
+          keep};
 }
 
-// Keeps each run's rate for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto it = run.counters.find("pix/s");
-      if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
-double Rate(const SummaryReporter& r, const std::string& name) {
-  const auto it = r.rates.find(name);
-  return it == r.rates.end() ? 0.0 : it->second;
+void BM_Pixman(benchmark::State& state, PixelFormat format) {
+  RunContender(state, Pixman(format));
 }
 
 }  // namespace
@@ -354,8 +373,7 @@ BENCHMARK_CAPTURE(BM_Pixman, Rgb888, PixelFormat::Rgb888);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
 
   int opaque = 0, partial = 0;
   for (size_t i = 3; i < Picture().size(); i += 4) {
@@ -365,19 +383,44 @@ int main(int argc, char** argv) {
   std::printf("\nSprite: %d x %d, %.0f %% opaque, %.0f %% partial, %.0f %% transparent\n", kSize,
               kSize, 100.0 * opaque / (kSize * kSize), 100.0 * partial / (kSize * kSize),
               100.0 * (kSize * kSize - opaque - partial) / (kSize * kSize));
-  for (const char* format : {"Rgb565", "Rgb888"}) {
-    const std::string f = format;
-    const double ours = Rate(reporter, "BM_Zorvik/" + f);
-    const double sdl =
-        std::max(Rate(reporter, "BM_Sdl/" + f), Rate(reporter, "BM_Sdl/" + f + "_rle"));
-    const double pixman = Rate(reporter, "BM_Pixman/" + f);
-    if (ours == 0.0) continue;
+  // Head to head: the contenders of a format take turns, round after round, and each keeps its
+  // best round, so a busy machine slows them alike instead of whichever ran at the wrong time.
+  for (const PixelFormat format : {PixelFormat::Rgb565, PixelFormat::Rgb888}) {
+    const std::string f = Name(format);
+    struct Entry {
+      const char* name;
+      Contender contender;
+      double best_seconds = 1e30;
+    };
+    std::vector<Entry> entries;
+    entries.push_back({"Zorvik", Zorvik(format, true)});
+    entries.push_back({"SDL2", Sdl(format, false)});
+    entries.push_back({"SDL2 run-length", Sdl(format, true)});
+    entries.push_back({"pixman", Pixman(format)});
+    constexpr int kRounds = 25, kDrawsPerRound = 10;
+    for (int round = 0; round < kRounds; ++round) {
+      for (Entry& e : entries) {
+        e.contender.prepare();
+        // Processor time, as in the table above: the machine may be shared.
+        const std::clock_t start = std::clock();
+        for (int i = 0; i < kDrawsPerRound; ++i)
+          e.contender.draw_all();
+        e.best_seconds = std::min(e.best_seconds, double(std::clock() - start) / CLOCKS_PER_SEC);
+      }
+    }
+    auto rate = [](const Entry& e) {
+      return kDrawsPerRound * kPositions * kSize * kSize / e.best_seconds;
+    };
+    const double ours = rate(entries[0]);
+    const double sdl = std::max(rate(entries[1]), rate(entries[2]));
+    const double pixman = rate(entries[3]);
     std::printf(
-        "%s: Zorvik %.2f Gpix/s (exact); SDL2 best %.2f Gpix/s (ratio %.2fx, error up to "
-        "%d steps); pixman %.2f Gpix/s (ratio %.2fx, error up to %d steps)\n",
-        format, ours / 1e9, sdl / 1e9, sdl > 0 ? ours / sdl : 0.0,
-        std::max(Errors()["BM_Sdl/" + f], Errors()["BM_Sdl/" + f + "_rle"]), pixman / 1e9,
-        pixman > 0 ? ours / pixman : 0.0, Errors()["BM_Pixman/" + f]);
+        "%s head to head: Zorvik %.2f Gpix/s (exact) | SDL2 %.2f, run-length %.2f Gpix/s "
+        "(up to %d steps off; Zorvik %.2fx its best) | pixman %.2f Gpix/s (up to %d steps "
+        "off; Zorvik %.2fx)\n",
+        f.c_str(), ours / 1e9, rate(entries[1]) / 1e9, rate(entries[2]) / 1e9,
+        std::max(Errors()["BM_Sdl/" + f], Errors()["BM_Sdl/" + f + "_rle"]), ours / sdl,
+        pixman / 1e9, Errors()["BM_Pixman/" + f], ours / pixman);
   }
   benchmark::Shutdown();
   return 0;
