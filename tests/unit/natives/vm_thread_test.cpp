@@ -141,10 +141,12 @@ TEST(VmThread, SleepPausesTheCallingThread) {
 }
 
 // Two threads each bump static 0, append to the vector in static 1 every 16th round, and make a
-// garbage text every round, so collections happen while both run. Each keeps a text of its own
-// in local 2 across all of it (only its stack names it) and adds its length to static 3 at the
-// end; static 2 counts the threads done.
-tools::ImageDef SharedWorkImage(int32_t rounds) {
+// garbage text every round (or every 16th), so collections happen while both run. Each keeps a text
+// of its own in local 2 across all of it (only its stack names it) and adds its length to static 3
+// at the end; static 2 counts the threads done.
+enum class Garbage { EveryRound, Every16thRound };
+
+tools::ImageDef SharedWorkImage(int32_t rounds, Garbage garbage) {
   Code run;
   run.ldc(1).ldc(2).native(kBuffer, 2).astore(2);
   run.push_int(0).op(Op::istore_1);
@@ -152,8 +154,9 @@ tools::ImageDef SharedWorkImage(int32_t rounds) {
   run.getstatic(0).op(Op::iconst_1).op(Op::iadd).putstatic(0);
   run.op(Op::iload_1).push_int(15).op(Op::iand).branch(Op::ifne, "no_append");
   run.getstatic(1).op(Op::iload_1).native(kVector, 1);
+  if (garbage == Garbage::Every16thRound) run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
   run.label("no_append");
-  run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
+  if (garbage == Garbage::EveryRound) run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
   run.iinc(1, 1).op(Op::iload_1);
   run.op16(Op::sipush, static_cast<uint16_t>(rounds)).branch(Op::if_icmplt, "loop");
   run.getstatic(3).aload(2).native(kBuffer, 9).op(Op::iadd).putstatic(3);
@@ -180,8 +183,8 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-void ExpectSharedWorkTotals(int32_t rounds) {
-  const auto run = RunImage(SharedWorkImage(rounds));
+void ExpectSharedWorkTotals(int32_t rounds, Garbage garbage) {
+  const auto run = RunImage(SharedWorkImage(rounds, garbage));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Count(run.out, kBegin), 2u);
   EXPECT_EQ(Count(run.out, kEnd), 2u);
@@ -193,12 +196,13 @@ void ExpectSharedWorkTotals(int32_t rounds) {
 
 TEST(VmThread, TwoThreadsShareStaticsAndAVectorUnderCollections) {
   // Enough rounds for both threads to pass several safe points and collections.
-  ExpectSharedWorkTotals(30000);
+  ExpectSharedWorkTotals(30000, Garbage::EveryRound);
 }
 
 TEST(VmThreadGcStress, TwoThreadsShareStaticsAndAVector) {
   testing_support::GcStressScope stress;
-  ExpectSharedWorkTotals(5000);
+  // Past one safe-point interval, with fewer allocations: each one collects here.
+  ExpectSharedWorkTotals(4500, Garbage::Every16thRound);
 }
 
 TEST(VmThread, FatalErrorInAThreadEndsTheRun) {
