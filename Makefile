@@ -12,7 +12,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 
 # ThreadSanitizer build; only the thread tests (label "threads") run in it.
@@ -28,11 +28,11 @@ test: build build-asan build-tsan
 	scripts/check-format.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -L gcstress
+	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-bench.sh
 

@@ -20,8 +20,7 @@ CHeap::CHeap(uint32_t area_size)
       area_(new uint8_t[area_size]),
       table_(kHandleCount, 0),
       queue_(kHandleCount, 0),
-      marks_(kHandleCount, 0),
-      pins_(kHandleCount, 0) {
+      marks_(kHandleCount, 0) {
   std::memset(area_.get(), 0xFF, area_size_);
   // The free block spans the whole area; its flag bit keeps the fill's 1.
   WriteWord(0, 0);
@@ -76,6 +75,7 @@ uint32_t CHeap::Allocate(HoldsReferences flag, uint32_t size) {
   }
   queue_head_ = (queue_head_ + 1) % queue_.size();
   --queue_count_;
+  ++live_chunks_;
   return handle;
 }
 
@@ -147,10 +147,12 @@ void CHeap::SetStaticRoots(const Word* table, const uint32_t* used) {
 }
 
 void CHeap::Pin(uint32_t handle) {
-  ++pins_[handle];
+  pins_.push_back(static_cast<uint16_t>(handle));
 }
+
 void CHeap::Unpin(uint32_t handle) {
-  --pins_[handle];
+  auto it = std::find(pins_.rbegin(), pins_.rend(), static_cast<uint16_t>(handle));
+  if (it != pins_.rend()) pins_.erase(std::next(it).base());
 }
 
 void CHeap::MarkWord(Word w) {
@@ -178,9 +180,8 @@ void CHeap::Mark() {
     for (uint32_t i = 0; i < *statics_used_; ++i)
       MarkWord(statics_[i]);
   }
-  for (uint32_t h = 1; h < kHandleCount; ++h) {
-    if (pins_[h]) MarkWord(vm::HeapReference(h));
-  }
+  for (uint16_t h : pins_)
+    MarkWord(vm::HeapReference(h));
   while (!work_.empty()) {
     const uint32_t handle = work_.back();
     work_.pop_back();
@@ -225,6 +226,7 @@ void CHeap::Collect() {
       if (handle != kOrphan) table_[handle] = dest;
     } else if (handle != kOrphan) {
       table_[handle] = 0;
+      --live_chunks_;
       queue_[(queue_head_ + queue_count_) % queue_.size()] = static_cast<uint16_t>(handle);
       ++queue_count_;
     }
@@ -250,11 +252,6 @@ void CHeap::Verify() const {
   }
   if (at != area_size_) Corrupted();
   if (chunks != LiveChunkCount() || chunks + queue_count_ != kHandleCount - 1) Corrupted();
-}
-
-size_t CHeap::LiveChunkCount() const {
-  return static_cast<size_t>(
-      std::count_if(table_.begin(), table_.end(), [](uint32_t e) { return e != 0; }));
 }
 
 void CHeap::Corrupted() const {

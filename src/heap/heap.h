@@ -86,11 +86,16 @@ class CHeap {
   // Walks every block and handle; raises the heap's corruption error on any inconsistency.
   void Verify() const;
 
+  // The area and the handle table never move; the interpreter keeps them in locals for its
+  // checked fast paths.
+  uint8_t* AreaBase() const { return area_.get(); }
+  const uint32_t* HandleTable() const { return table_.data(); }
+
   // Introspection for tests and tools.
   uint32_t AreaSize() const { return area_size_; }
   uint32_t FreePayloadSize() const { return ReadWord(4) >> 1; }
   uint32_t HeaderOffset(uint32_t handle) const { return table_[handle]; }
-  size_t LiveChunkCount() const;
+  size_t LiveChunkCount() const { return live_chunks_; }
 
  private:
   uint32_t ReadWord(uint32_t offset) const;
@@ -112,7 +117,8 @@ class CHeap {
   std::vector<uint8_t> marks_;
   std::vector<uint16_t> work_;
   std::vector<uint32_t> blocks_;
-  std::vector<uint16_t> pins_;
+  std::vector<uint16_t> pins_;  // pinned handles, one entry per pin
+  size_t live_chunks_ = 0;
   bool orphan_root_ = false;
 
   const vm::CImage* image_ = nullptr;

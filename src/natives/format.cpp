@@ -7,13 +7,14 @@
 namespace natives {
 namespace {
 
-std::string FormatMagnitude(uint32_t magnitude) {
-  std::string digits;
+std::string FormatMagnitude(uint64_t magnitude) {
+  char digits[20];
+  size_t n = sizeof digits;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    digits[--n] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  return digits;
+  return std::string(digits + n, sizeof digits - n);
 }
 
 // The exact decimal digits of a float that holds a whole number; every such float up to the
@@ -29,7 +30,9 @@ std::string FormatWhole(float whole) {
 
 std::string FormatInt(int32_t n) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  return (n < 0 ? "-" : "") + FormatMagnitude(magnitude);
+  std::string text = n < 0 ? "-" : "";
+  text += FormatMagnitude(magnitude);
+  return text;
 }
 
 std::string FormatFloat(float f) {
@@ -41,7 +44,7 @@ std::string FormatFloat(float f) {
   std::string text = FormatWhole(whole);
   if (std::isfinite(f) && whole != magnitude) {
     const float g = f >= 0 ? (1.0f - whole) + f : (1.0f - whole) - f;
-    std::string fraction = FormatMagnitude(static_cast<uint32_t>(g * 1000000.0f));
+    std::string fraction = FormatMagnitude(static_cast<uint64_t>(g * 1000000.0f));
     fraction[0] = '.';
     text += fraction;
     while (text.back() == '0')

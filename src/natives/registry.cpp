@@ -5,6 +5,7 @@
 #include "natives/native.h"
 #include "natives/zv_print_stream.h"
 #include "natives/zv_string_buffer.h"
+#include "natives/zv_surface.h"
 #include "natives/zv_thread.h"
 #include "natives/zv_vector.h"
 #include "vm/errors.h"
@@ -34,8 +35,9 @@ void RegisterStandardNatives() {
     static ZvStringBuffer string_buffer;
     static ZvVector vector;
     static ZvThread thread;
-    for (CNative* native :
-         std::initializer_list<CNative*>{&print_stream, &string_buffer, &vector, &thread}) {
+    static ZvSurface surface;
+    for (CNative* native : std::initializer_list<CNative*>{&print_stream, &string_buffer, &vector,
+                                                           &thread, &surface}) {
       RegisterNative(native);
     }
   });

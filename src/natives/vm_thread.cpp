@@ -60,7 +60,7 @@ void CVMThread::Run() {
 void CVMThread::RunTarget() {
   if (vm_.Stopping()) return;  // resumed just before a teardown: never begins
   vm::ConsoleWrite("On thread begin----------------\n");
-  auto stack = std::make_unique<vm::CStack>();
+  auto stack = vm_.CreateStack();
   const vm::CImage& image = vm_.Image();
   const unsigned max_locals = image.MethodCount() > kLocalsProbeMethod
                                   ? static_cast<uint8_t>(image.Method(kLocalsProbeMethod).locals)

@@ -51,6 +51,7 @@ int RunImageFile(const std::string& path, natives::Host& host) {
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
+  host.SetGameFolder(std::filesystem::path(image_path).parent_path());
   return RunImageBytes(bytes, host);
 }
 

@@ -19,6 +19,9 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
   bytes_.assign(bytes, bytes + size);
   bytes_.resize(size + kSentinelBytes, kSentinelByte);
   size_ = size;
+  std::vector<uint8_t> dispatch;
+  FindSuperinstructions(bytes_.data(), size_, kSentinelBytes, dispatch, fused_);
+  bytes_.insert(bytes_.end(), dispatch.begin(), dispatch.end());
   methods_.clear();
   interface_map_.clear();
   group_count_ = 0;
@@ -89,6 +92,8 @@ void CImage::Release() {
   methods_.clear();
   bytes_.clear();
   bytes_.shrink_to_fit();
+  fused_.clear();
+  fused_.shrink_to_fit();
   size_ = 0;
 }
 

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vm/fusion.h"
+
 namespace vm {
 
 struct MethodInfo {
@@ -45,6 +47,10 @@ class CImage {
   void Release();  // drops the interface map and the bytes
 
   const uint8_t* Data() const { return bytes_.data(); }
+  // The dispatch copy (superinstructions, see fusion.h) lies this many bytes after the code, in
+  // the same buffer: the opcode to dispatch on at pc is pc[DispatchDelta()].
+  size_t DispatchDelta() const { return size_ + kSentinelBytes; }
+  const FusedOperands* Fused() const { return fused_.data(); }
   size_t Size() const { return size_; }
   bool Contains(const uint8_t* p) const { return p >= Data() && p < Data() + size_; }
 
@@ -68,7 +74,8 @@ class CImage {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> bytes_;  // code and sentinel, then the dispatch copy and its sentinel
+  std::vector<FusedOperands> fused_;
   size_t size_ = 0;
   size_t last_zero_ = 0;  // one past the last zero byte; strings must start below it
   std::vector<MethodInfo> methods_;

@@ -4,8 +4,9 @@
 //
 // Safety without cost on the common path: the image is followed by a sentinel of unsupported
 // opcodes, so the fetch needs no bounds check; branch targets, returns and table entries are
-// checked where they are taken; the stack top is checked against the storage after every
-// instruction (the guard words around the storage absorb the one instruction before the check).
+// checked where they are taken; the stack top is checked against the storage wherever pc can move
+// backwards (a taken backward branch, a call, a return), and the stack's guard words absorb what
+// the straight runs in between can do (see stack.h).
 #include "vm/interpreter.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "heap/heap.h"
 #include "natives/native.h"
 #include "vm/errors.h"
+#include "vm/fusion.h"
 #include "vm/opcodes.h"
 #include "vm/stack.h"
 #include "vm/value.h"
@@ -73,28 +75,41 @@ inline Word FloatToInt(float f) {
   RaiseError(ErrorIndex::kIllegalReference);
 }
 
-// The array record: word 0 holds the type code or class word in its low 16 bits and the element
-// count in its high 16 bits; the elements follow.
-inline uint8_t* ArrayElement(heap::CHeap& heap, Word ref, int32_t index, uint32_t size) {
-  const uint32_t handle = ref & kPayloadMask;
-  if (!IsHeapReference(ref) || !heap.IsLive(handle)) IllegalReference();
-  uint8_t* payload = heap.GetPayload(handle);
-  const uint32_t count = LoadWord(payload) >> 16;
-  const uint64_t end = 4 + (uint64_t{static_cast<uint32_t>(index)} + 1) * size;
-  if (static_cast<uint32_t>(index) >= count || end > heap.PayloadSizeOf(handle)) {
-    IllegalReference();
-  }
-  return payload + 4 + static_cast<uint32_t>(index) * size;
-}
+// The heap as the interpreter's fast paths see it: chunk headers by handle, payload at +8.
+struct HeapView {
+  uint8_t* area;
+  const uint32_t* table;
 
-// Field i of an object record: the class word, three zero words, then the fields.
-inline uint8_t* ObjectField(heap::CHeap& heap, Word ref, int32_t field) {
-  const uint32_t handle = ref & kPayloadMask;
-  if (!IsHeapReference(ref) || !heap.IsLive(handle)) IllegalReference();
-  const int32_t fields = static_cast<int32_t>(heap.PayloadSizeOf(handle) / 4) - 5;
-  if (field < 0 || field >= fields) IllegalReference();
-  return heap.GetPayload(handle) + 4 * (4 + field);
-}
+  // The payload of a live heap reference, or nullptr.
+  uint8_t* Payload(Word ref, uint32_t* size) const {
+    const uint32_t handle = ref & kPayloadMask;
+    if ((ref & kTagMask) != kHeapTag || handle >= heap::CHeap::kHandleCount) return nullptr;
+    const uint32_t header = table[handle];
+    if (header == 0) return nullptr;
+    *size = (LoadWord(area + header + 4) >> 1) & 0xFFFF;
+    return area + header + 8;
+  }
+
+  // The array record: word 0 holds the type code or class word in its low 16 bits and the
+  // element count in its high 16 bits; the elements follow. nullptr for a bad reference or index.
+  uint8_t* Element(Word ref, int32_t index, uint32_t element_size) const {
+    uint32_t size;
+    uint8_t* payload = Payload(ref, &size);
+    if (!payload) return nullptr;
+    const uint32_t i = static_cast<uint32_t>(index);
+    const uint32_t count = LoadWord(payload) >> 16;
+    if (i >= count || 4 + (uint64_t{i} + 1) * element_size > size) return nullptr;
+    return payload + 4 + i * element_size;
+  }
+
+  // Field i of an object record: the class word, three zero words, then the fields.
+  uint8_t* Field(Word ref, int32_t field) const {
+    uint32_t size;
+    uint8_t* payload = Payload(ref, &size);
+    if (!payload || field < 0 || field >= static_cast<int32_t>(size / 4) - 5) return nullptr;
+    return payload + 4 * (4 + field);
+  }
+};
 
 inline Word ClassWordOf(heap::CHeap& heap, Word ref) {
   return LoadWord(heap.CheckedPayload(ref, 4));
@@ -112,7 +127,10 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   const MethodInfo* const methods = &image.Method(0);
   const uint32_t method_count = static_cast<uint32_t>(image.MethodCount());
   const bool single_group = image.InterfaceGroupCount() == 1;
+  const size_t dispatch_delta = image.DispatchDelta();
+  const FusedOperands* const fused = image.Fused();
 
+  const HeapView view{heap.AreaBase(), heap.HandleTable()};
   Word* const lowest = stack.LowestTop();
   const size_t span = static_cast<size_t>(stack.HighestTop() - lowest);
 
@@ -132,21 +150,46 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
 #define OP(name, number, length, kind, meaning) &&L_##name,
 #include "vm/opcodes.def"
 #undef OP
+      // The fused opcodes, in the order of vm::Fused.
+      &&F_LocalLocal,
+      &&F_LocalConst,
+#define ZV_FUSED_BINOP(name, expr) &&F_Const_##name, &&F_LocalLocal_##name, &&F_LocalConst_##name,
+      ZV_INT_BINOPS(ZV_FUSED_BINOP)
+#undef ZV_FUSED_BINOP
+#define ZV_FUSED_COMPARE(name, op) &&F_LocalLocal_##name, &&F_LocalConst_##name,
+              ZV_COMPARES(ZV_FUSED_COMPARE)
+#undef ZV_FUSED_COMPARE
+          && F_LocalLocal_iaload,
+      &&F_LocalLocal_baload,
 #define U &&L_unsupported_high
-      U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U,
-      U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U, U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
+      U,
 #undef U
   };
 
 #define SYNC() stack.SetTop(sp)
-#define DISPATCH() goto* kLabels[*pc]
-#define NEXT(n)                                                 \
+#define DISPATCH() goto* kLabels[pc[dispatch_delta]]
+#define NEXT(n) \
+  do {          \
+    pc += (n);  \
+    DISPATCH(); \
+  } while (0)
+#define CHECK_STACK()                                           \
   do {                                                          \
-    pc += (n);                                                  \
     if (static_cast<size_t>(sp - lowest) > span) [[unlikely]] { \
       goto stack_out_of_range;                                  \
     }                                                           \
-    DISPATCH();                                                 \
   } while (0)
 #define PUSH(w) (*++sp = (w))
 #define POP() (sp <= floor ? (SYNC(), CStack::FloorUnderrun(), Word{0}) : *sp--)
@@ -158,19 +201,48 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     call;           \
   } while (0)
 // Targets are computed as offsets into the image and checked before pc moves.
-#define BRANCH_TO(target_offset)                      \
+// A taken branch: the target is an offset into the image, checked before pc moves; one at or
+// below the branch instruction's own offset goes back, which is where the stack is checked and
+// the safe-point budget counted.
+#define BRANCH_FROM(target_offset, branch_offset)     \
   do {                                                \
     const ptrdiff_t t_ = (target_offset);             \
     if (t_ < 0 || t_ >= image_size) RAISE(Invalid()); \
-    if (data + t_ <= pc && --budget <= 0) {           \
-      budget = kSafePointInterval;                    \
-      SYNC();                                         \
-      vm.SafePoint();                                 \
+    if (t_ <= (branch_offset)) {                      \
+      CHECK_STACK();                                  \
+      if (--budget <= 0) {                            \
+        budget = kSafePointInterval;                  \
+        SYNC();                                       \
+        vm.SafePoint();                               \
+      }                                               \
     }                                                 \
     pc = data + t_;                                   \
     NEXT(0);                                          \
   } while (0)
+#define BRANCH_TO(target_offset) BRANCH_FROM(target_offset, HERE)
+// A fused compare's branch, whose target was checked when it was fused.
+#define FUSED_BRANCH(f)              \
+  do {                               \
+    if ((f).backward) {              \
+      CHECK_STACK();                 \
+      if (--budget <= 0) {           \
+        budget = kSafePointInterval; \
+        SYNC();                      \
+        vm.SafePoint();              \
+      }                              \
+    }                                \
+    pc = data + (f).target;          \
+    NEXT(0);                         \
+  } while (0)
 #define HERE (pc - data)
+// Element and field addresses, or the illegal-reference error. Statements, not expressions, so
+// that no local of the loop has its address taken.
+#define ELEMENT(name, ref, i, size)                       \
+  uint8_t* const name = view.Element((ref), (i), (size)); \
+  if (!name) RAISE(IllegalReference())
+#define FIELD(name, ref, i)                     \
+  uint8_t* const name = view.Field((ref), (i)); \
+  if (!name) RAISE(IllegalReference())
 #define BRANCH_IF(cond)                      \
   do {                                       \
     if (cond) BRANCH_TO(HERE + S16(pc + 1)); \
@@ -328,31 +400,30 @@ L_iaload:
 L_aaload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  const Word w = LoadWord(ArrayElement(heap, ref, i, 4));
+  ELEMENT(e, ref, i, 4);
+  const Word w = LoadWord(e);
   PUSH(w);
   NEXT(1);
 }
 L_laload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  ArrayElement(heap, ref, i, 4);
+  ELEMENT(e, ref, i, 4);
   NEXT(1);
 }
 L_faload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  const Word w = EncodeFloatPattern(LoadWord(ArrayElement(heap, ref, i, 4)));
+  ELEMENT(e, ref, i, 4);
+  const Word w = EncodeFloatPattern(LoadWord(e));
   PUSH(w);
   NEXT(1);
 }
 L_baload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  const Word w = *ArrayElement(heap, ref, i, 1);
+  ELEMENT(e, ref, i, 1);
+  const Word w = *e;
   PUSH(w);
   NEXT(1);
 }
@@ -360,9 +431,9 @@ L_caload:
 L_saload : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
   uint16_t v;
-  std::memcpy(&v, ArrayElement(heap, ref, i, 2), 2);
+  ELEMENT(e, ref, i, 2);
+  std::memcpy(&v, e, 2);
   PUSH(v);
   NEXT(1);
 }
@@ -371,40 +442,40 @@ L_aastore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ArrayElement(heap, ref, i, 4), static_cast<Word>(v));
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, static_cast<Word>(v));
   NEXT(1);
 }
 L_lastore : {
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ArrayElement(heap, ref, i, 4), 0);
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, 0);
   NEXT(1);
 }
 L_fastore : {
   const Word v = DecodeFloatPattern(*sp--);
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ArrayElement(heap, ref, i, 4), v);
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, v);
   NEXT(1);
 }
 L_bastore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
-  *ArrayElement(heap, ref, i, 1) = static_cast<uint8_t>(v);
+  ELEMENT(e, ref, i, 1);
+  *e = static_cast<uint8_t>(v);
   NEXT(1);
 }
 L_castore : {
   const int32_t v = POP_INT();
   const int32_t i = POP_INT();
   const Word ref = POP();
-  SYNC();
   const uint16_t low = static_cast<uint16_t>(v);
-  std::memcpy(ArrayElement(heap, ref, i, 2), &low, 2);
+  ELEMENT(e, ref, i, 2);
+  std::memcpy(e, &low, 2);
   NEXT(1);
 }
 L_newarray : {
@@ -503,23 +574,14 @@ L_swap : {
 }
 
 // Integer arithmetic: unsigned operations wrap, the result keeps 31 bits.
-#define INT_BINARY(label, expr)                          \
-  label : {                                              \
+#define INT_BINARY(name, expr)                           \
+  L_##name : {                                           \
     const uint32_t b = static_cast<uint32_t>(POP_INT()); \
     const uint32_t a = static_cast<uint32_t>(POP_INT()); \
     PUSH(IntResult(expr));                               \
     NEXT(1);                                             \
   }
-  INT_BINARY(L_iadd, a + b)
-  INT_BINARY(L_isub, a - b)
-  INT_BINARY(L_imul, a * b)
-  INT_BINARY(L_iand, a & b)
-  INT_BINARY(L_ior, a | b)
-  INT_BINARY(L_ixor, a ^ b)
-  INT_BINARY(L_ishl, (b & 0xFF) >= 32 ? 0u : a << (b & 0xFF))
-  INT_BINARY(L_ishr,
-             static_cast<uint32_t>(static_cast<int32_t>(a) >> ((b & 0xFF) >= 32 ? 31 : (b & 0xFF))))
-  INT_BINARY(L_iushr, (b & 0xFF) >= 32 ? 0u : a >> (b & 0xFF))
+  ZV_INT_BINOPS(INT_BINARY)
 #undef INT_BINARY
 L_idiv : {
   const int32_t b = POP_INT();
@@ -688,16 +750,16 @@ L_putstatic : {
 }
 L_getfield : {
   const Word ref = POP();
-  SYNC();
-  const Word w = LoadWord(ObjectField(heap, ref, S16(pc + 1)));
+  FIELD(e, ref, S16(pc + 1));
+  const Word w = LoadWord(e);
   PUSH(w);
   NEXT(3);
 }
 L_putfield : {
   const Word v = POP();
   const Word ref = POP();
-  SYNC();
-  StoreWord(ObjectField(heap, ref, S16(pc + 1)), v);
+  FIELD(e, ref, S16(pc + 1));
+  StoreWord(e, v);
   NEXT(3);
 }
 L_checkcast:
@@ -770,6 +832,7 @@ call : {
     }
   }
   const MethodInfo& target = methods[callee];
+  CHECK_STACK();
   const Word distance = static_cast<Word>(sp - locals);
   locals = sp + 1;
   if (static_cast<size_t>(sp - lowest) + target.locals + 4 > span) goto stack_out_of_range;
@@ -826,8 +889,90 @@ call : {
     entry = data + methods[caller].entry;
     pc = data + resume;
     if (has_result) PUSH(result);
+    CHECK_STACK();
     NEXT(0);
   }
+
+  // Superinstructions (fusion.h). Each writes the words its plain sequence would have left
+  // above top, so even a local index that reaches into the operands sees the same values.
+F_LocalLocal : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(locals[f.a]);
+  PUSH(locals[f.b]);
+  NEXT(f.length);
+}
+F_LocalConst : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(locals[f.a]);
+  PUSH(f.constant);
+  NEXT(f.length);
+}
+#define FUSED_BINOP(name, expr)                                  \
+  F_Const_##name : {                                             \
+    const FusedOperands& f = fused[HERE];                        \
+    sp[1] = f.constant;                                          \
+    const uint32_t b = static_cast<uint32_t>(f.value);           \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[0]));  \
+    sp[0] = IntResult(expr);                                     \
+    NEXT(f.length);                                              \
+  }                                                              \
+  F_LocalLocal_##name : {                                        \
+    const FusedOperands& f = fused[HERE];                        \
+    sp[1] = locals[f.a];                                         \
+    const Word second = sp[2] = locals[f.b];                     \
+    const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
+    *++sp = IntResult(expr);                                     \
+    NEXT(f.length);                                              \
+  }                                                              \
+  F_LocalConst_##name : {                                        \
+    const FusedOperands& f = fused[HERE];                        \
+    sp[1] = locals[f.a];                                         \
+    sp[2] = f.constant;                                          \
+    const uint32_t b = static_cast<uint32_t>(f.value);           \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
+    *++sp = IntResult(expr);                                     \
+    NEXT(f.length);                                              \
+  }
+  ZV_INT_BINOPS(FUSED_BINOP)
+#undef FUSED_BINOP
+#define FUSED_COMPARE(name, op)                                 \
+  F_LocalLocal_##name : {                                       \
+    const FusedOperands& f = fused[HERE];                       \
+    sp[1] = locals[f.a];                                        \
+    const Word second = sp[2] = locals[f.b];                    \
+    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
+    NEXT(f.length);                                             \
+  }                                                             \
+  F_LocalConst_##name : {                                       \
+    const FusedOperands& f = fused[HERE];                       \
+    sp[1] = locals[f.a];                                        \
+    sp[2] = f.constant;                                         \
+    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
+    NEXT(f.length);                                             \
+  }
+  ZV_COMPARES(FUSED_COMPARE)
+#undef FUSED_COMPARE
+F_LocalLocal_iaload : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word index = sp[2] = locals[f.b];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  ELEMENT(e, sp[1], DecodeInt(index), 4);
+  const Word w = LoadWord(e);
+  *++sp = w;
+  NEXT(f.length);
+}
+F_LocalLocal_baload : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word index = sp[2] = locals[f.b];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  ELEMENT(e, sp[1], DecodeInt(index), 1);
+  const Word w = *e;
+  *++sp = w;
+  NEXT(f.length);
+}
 
 L_lload:
 L_dload:
@@ -878,14 +1023,19 @@ stack_out_of_range:
 #undef SYNC
 #undef DISPATCH
 #undef NEXT
+#undef CHECK_STACK
 #undef PUSH
 #undef POP
 #undef POP_INT
 #undef POP_FLOAT
 #undef RAISE
 #undef BRANCH_TO
+#undef BRANCH_FROM
+#undef FUSED_BRANCH
 #undef BRANCH_IF
 #undef HERE
+#undef ELEMENT
+#undef FIELD
 }
 
 }  // namespace vm

@@ -5,9 +5,10 @@
 
 namespace vm {
 
-CStack::CStack()
-    : storage_(new Word[kWords + 2 * kGuardWords]()),
-      base_(storage_.get() + kGuardWords),
+CStack::CStack(size_t guard_words)
+    : guard_words_(guard_words),
+      storage_(new Word[kWords + 2 * guard_words]()),
+      base_(storage_.get() + guard_words),
       last_(base_ + kWords - 1),
       top_(base_),
       floor_(base_) {}

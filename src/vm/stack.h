@@ -3,9 +3,11 @@
 //
 //   guard | word 0 | word 1 | ... | word 65534 | guard
 //           ^base                   ^last usable word
-// top may stand one word below word 0 (a thread start puts its target there); the guard words on
-// either side keep a stray local index or a stack walk that is caught one instruction late
-// inside this allocation.
+// top may stand one word below word 0 (a thread start puts its target there). The interpreter
+// checks top against the storage only where pc can move backwards (branches back, calls,
+// returns): between two such points every instruction runs at most once, so top moves by at most
+// three words per byte of code. The guard words on either side absorb that drift, and a stray
+// local index, inside this allocation: their number follows from the image (GuardWordsFor).
 #pragma once
 
 #include <cstddef>
@@ -19,9 +21,15 @@ namespace vm {
 class CStack {
  public:
   static constexpr size_t kWords = 65535;
-  static constexpr size_t kGuardWords = 512;
+  static constexpr size_t kMinGuardWords = 512;
+  // Enough guard for any run of instructions of an image of this many bytes.
+  static constexpr size_t GuardWordsFor(size_t image_size) {
+    return kMinGuardWords + 3 * image_size;
+  }
 
-  CStack();  // Create: storage cleared, base, top and floor at word 0
+  // Create: storage cleared, base, top and floor at word 0. A stack that the interpreter runs on
+  // needs GuardWordsFor(its image's size): use CVM::CreateStack.
+  explicit CStack(size_t guard_words);
 
   void Push(Word w) {
     if (top_ >= last_) StackOverflow();
@@ -46,6 +54,7 @@ class CStack {
   Word* Base() const { return base_; }
   Word* Floor() const { return floor_; }
   Word* LowestTop() const { return base_ - 1; }
+  size_t GuardWords() const { return guard_words_; }
   Word* HighestTop() const { return last_; }
   void SetTop(Word* top) { top_ = top; }
   void SetFloor(Word* floor) { floor_ = floor; }
@@ -65,6 +74,7 @@ class CStack {
     return *top_--;
   }
 
+  size_t guard_words_;
   std::unique_ptr<Word[]> storage_;
   Word* base_;
   Word* last_;

@@ -36,7 +36,7 @@ constexpr Word ImageReference(uint32_t number) {
 
 // Both integer forms decode alike: a set bit 30 (the 31-bit sign) is copied into bit 31.
 constexpr int32_t DecodeInt(Word w) {
-  return static_cast<int32_t>((w & 0x40000000u) ? (w | 0x80000000u) : w);
+  return static_cast<int32_t>(w | ((w & 0x40000000u) << 1));
 }
 
 // The form every arithmetic result is stored in.

@@ -29,10 +29,10 @@ CVM::~CVM() = default;
 void CVM::Start(const uint8_t* bytes, size_t size) {
   statics_.reset(new Word[kStaticWords]());
   statics_used_ = 0;
-  main_stack_ = std::make_unique<CStack>();
   heap_ = std::make_unique<heap::CHeap>(kHeapAreaSize);
   try {
     image_.Load(bytes, size);
+    main_stack_ = CreateStack();
     heap_->SetImage(&image_);
     heap_->AddRootStack(main_stack_.get());
     heap_->SetStaticRoots(statics_.get(), &statics_used_);

@@ -54,6 +54,11 @@ class CVM {
   // one, or with a cycle, raises "IMAGE: not a valid program image".
   uint16_t FindVirtual(uint8_t class_id, uint8_t method_id);
 
+  // A stack for a VM thread, with the guard the loaded image needs.
+  std::unique_ptr<CStack> CreateStack() const {
+    return std::make_unique<CStack>(CStack::GuardWordsFor(image_.Size()));
+  }
+
   CImage& Image() { return image_; }
   heap::CHeap& Heap() { return *heap_; }
   CStack& MainStack() { return *main_stack_; }

@@ -140,7 +140,9 @@ TEST(VmThread, SleepPausesTheCallingThread) {
   }
 }
 
-// Two threads each bump static 0, append to the vector in static 1 every 16th round, and make a
+// Two threads each bump static 0, append their own text to the vector in static 1 every 16th
+// round (small integers would do too, but the collector takes them for handles and keeps the
+// garbage they happen to name), and make a
 // garbage text every round (or every 16th), so collections happen while both run. Each keeps a text
 // of its own in local 2 across all of it (only its stack names it) and adds its length to static 3
 // at the end; static 2 counts the threads done.
@@ -153,7 +155,7 @@ tools::ImageDef SharedWorkImage(int32_t rounds, Garbage garbage) {
   run.label("loop");
   run.getstatic(0).op(Op::iconst_1).op(Op::iadd).putstatic(0);
   run.op(Op::iload_1).push_int(15).op(Op::iand).branch(Op::ifne, "no_append");
-  run.getstatic(1).op(Op::iload_1).native(kVector, 1);
+  run.getstatic(1).aload(2).native(kVector, 1);
   if (garbage == Garbage::Every16thRound) run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
   run.label("no_append");
   if (garbage == Garbage::EveryRound) run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);

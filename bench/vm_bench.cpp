@@ -1,0 +1,145 @@
+// Interpreter speed: recursive fib(35), a sieve of 8192 flags 3000 times and an integer loop,
+// each as an assembly program and as the same algorithm in Lua 5.4, timed side by side in one
+// run. Every workload's output is checked before it is timed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include "asm/assembler.h"
+#include "natives/host.h"
+#include "shell/run_image.h"
+#include "vm/errors.h"
+
+namespace {
+
+struct Workload {
+  const char* name;
+  const char* expected;  // the program's console output
+  double instructions;   // bytecode instructions one run executes
+};
+
+// Instruction counts follow from the programs' loops (see bench/programs).
+const Workload kWorkloads[] = {
+    {"fib", "9227465\n", 5.0 * 14930352 + 13.0 * 14930351 + 7},
+    {"sieve", "1028\n", 3000.0 * (2 + 8192 * 8 + 4 + 8190 * 8 + 1028 * 8 + 18689 * 12 + 4) + 10},
+    {"loop", "21440\n", 30000000.0 * 14 + 13},
+};
+
+class NullHost : public natives::Host {
+ public:
+  void ShowMessage(std::string_view, std::string_view) override {}
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string RunZorvik(const std::vector<uint8_t>& image) {
+  std::string out;
+  vm::SetConsoleSink([&](std::string_view text) { out += text; });
+  NullHost host;
+  shell::RunImageBytes(image, host);
+  vm::SetConsoleSink({});
+  return out;
+}
+
+std::string RunLua(const std::string& script) {
+  std::string out;
+  FILE* p = popen(("lua5.4 " + script).c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p))
+    out += buf;
+  pclose(p);
+  return out;
+}
+
+// Both sides are timed in CPU seconds of the code that runs the workload, so that a busy machine
+// slows neither more than the other.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double ChildSeconds() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+         u.ru_stime.tv_usec / 1e6;
+}
+
+std::map<std::string, double> g_seconds;
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      g_seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;  // in ms
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (const Workload& w : kWorkloads) {
+    const std::string dir = ZORVIK_BENCH_DIR;
+    const auto image = tools::Assemble(ReadFile(dir + "/programs/" + w.name + ".zasm"));
+    const std::string lua = dir + "/lua/" + w.name + ".lua";
+    if (RunZorvik(image) != w.expected) {
+      std::cerr << w.name << ": wrong output from zorvik\n";
+      return 1;
+    }
+    const bool have_lua = RunLua(lua) == w.expected;
+    if (!have_lua) std::cerr << w.name << ": lua5.4 missing or wrong; timing zorvik alone\n";
+    auto zorvik = [image](benchmark::State& state) {
+      for (auto _ : state) {
+        const double start = ThreadSeconds();
+        benchmark::DoNotOptimize(RunZorvik(image));
+        state.SetIterationTime(ThreadSeconds() - start);
+      }
+    };
+    benchmark::RegisterBenchmark((std::string("zorvik/") + w.name).c_str(), zorvik)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    if (have_lua) {
+      auto lua_run = [lua](benchmark::State& state) {
+        for (auto _ : state) {
+          const double start = ChildSeconds();
+          benchmark::DoNotOptimize(RunLua(lua));
+          state.SetIterationTime(ChildSeconds() - start);
+        }
+      };
+      benchmark::RegisterBenchmark((std::string("lua/") + w.name).c_str(), lua_run)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(3);
+    }
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-8s %10s %10s %8s %10s\n", "workload", "zorvik s", "lua s", "ratio", "MIPS");
+  for (const Workload& w : kWorkloads) {
+    const double z = g_seconds[std::string("zorvik/") + w.name];
+    const double l = g_seconds[std::string("lua/") + w.name];
+    std::printf("%-8s %10.3f %10.3f %8.2f %10.0f\n", w.name, z, l, z > 0 && l > 0 ? l / z : 0.0,
+                z > 0 ? w.instructions / z / 1e6 : 0.0);
+  }
+  return 0;
+}

@@ -1,0 +1,63 @@
+// Capturing the back buffer as a picture.
+#include "graphics/frame_capture.h"
+
+#include <fstream>
+
+#include "graphics/frame.h"
+#include "graphics/pixel_ops.h"
+#include "resources/png_encoder.h"
+
+namespace gfx {
+namespace {
+
+uint8_t Widen(uint32_t value, unsigned bits) {
+  uint32_t out = value << (8 - bits);
+  for (unsigned filled = bits; filled < 8; filled += bits)
+    out |= out >> filled;
+  return static_cast<uint8_t>(out);
+}
+
+template <PixelFormat F>
+void CaptureRows(std::vector<uint8_t>& out) {
+  using T = FormatTraits<F>;
+  size_t o = 0;
+  for (int row = kFrameHeight - 1; row >= 0; --row) {
+    for (int col = 0; col < kFrameWidth; ++col) {
+      const DisplayPixel p = FramePixel(col, row);
+      out[o++] = Widen(T::kRed.Get(p), T::kRed.bits);
+      out[o++] = Widen(T::kGreen.Get(p), T::kGreen.bits);
+      out[o++] = Widen(T::kBlue.Get(p), T::kBlue.bits);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> CaptureFrameRgb() {
+  std::vector<uint8_t> out(size_t{kFramePixelCount} * 3);
+  if (BackBuffer() == nullptr) return out;
+  switch (DisplayFormat()) {
+    case PixelFormat::Rgb555:
+      CaptureRows<PixelFormat::Rgb555>(out);
+      break;
+    case PixelFormat::Rgb888:
+      CaptureRows<PixelFormat::Rgb888>(out);
+      break;
+    default:
+      CaptureRows<PixelFormat::Rgb565>(out);
+      break;
+  }
+  return out;
+}
+
+bool WriteFramePng(const std::string& path) {
+  const std::vector<uint8_t> rgb = CaptureFrameRgb();
+  const std::vector<uint8_t> png =
+      res::EncodePng(rgb.data(), kFrameWidth, kFrameHeight, res::PngChannels::Rgb);
+  if (png.empty()) return false;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(file);
+}
+
+}  // namespace gfx

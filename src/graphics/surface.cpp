@@ -1,0 +1,139 @@
+// Surface creation, pixel reads, the colour key and the hit test.
+#include "graphics/surface.h"
+
+#include <climits>
+
+#include "graphics/frame.h"
+#include "graphics/pixel_ops.h"
+#include "graphics/sprite_runs.h"
+
+namespace gfx {
+
+CSurface::CSurface() = default;
+CSurface::~CSurface() = default;
+
+bool CSurface::HasDecodedImage() const {
+  return decoder.Rgba() != nullptr && decoder.Width() == width && decoder.Height() == height &&
+         frameCount == 1;
+}
+
+DisplayPixel CSurface::PixelAt(uint32_t index) const {
+  if (BytesPerPixel() == 4) return reinterpret_cast<const uint32_t*>(pixels.get())[index];
+  return reinterpret_cast<const uint16_t*>(pixels.get())[index];
+}
+
+void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t frames) {
+  surface.frameCount = frames == 0 ? 1 : frames;
+  surface.borrowedPixels = 0;
+  surface.width = width;
+  surface.height = height;
+  surface.frameHeight = static_cast<uint16_t>(height / surface.frameCount);
+  surface.x = static_cast<float>(kDisplayScale) * 0.0f;
+  surface.y = static_cast<float>(kDisplayScale) * 0.0f;
+  surface.pixelCount = uint32_t{width} * height;
+  surface.byteSize = surface.pixelCount * static_cast<uint32_t>(BytesPerPixel());
+  surface.zoom = 1.0f;
+  surface.mirrorX = surface.mirrorY = 0;
+  surface.blendMode = BlendMode::Normal;
+  surface.colorKey = Ops().PackRgb(255, 0, 255);
+  // Zeroed, so a picture that is never filled reads as black rather than as old memory.
+  surface.pixels = std::make_unique<uint8_t[]>(surface.byteSize);
+  surface.runs.reset();
+}
+
+void CreateFromPixels(CSurface& surface, const void* source, uint16_t width, uint16_t height,
+                      uint32_t format_code, uint16_t frames) {
+  CreateEmpty(surface, width, height, frames);
+  const PixelOps& ops = Ops();
+  const auto* source16 = static_cast<const uint16_t*>(source);
+  const auto* source32 = static_cast<const uint32_t*>(source);
+  DisplayPixel (*from16)(uint16_t) = nullptr;
+  switch (static_cast<PixelFormat>(format_code)) {
+    case PixelFormat::Rgb555:
+      from16 = ops.From555;
+      break;
+    case PixelFormat::Rgb565:
+      from16 = ops.From565;
+      break;
+    case PixelFormat::Rgb444:
+      from16 = ops.From444;
+      break;
+    case PixelFormat::Rgb888:
+      for (uint32_t i = 0; i < surface.pixelCount; ++i) {
+        ops.SetPixel(surface.pixels.get(), i, ops.From888(source32[i]));
+      }
+      return;
+    default:
+      return;
+  }
+  for (uint32_t i = 0; i < surface.pixelCount; ++i) {
+    ops.SetPixel(surface.pixels.get(), i, from16(source16[i]));
+  }
+}
+
+void CreateFromDecodedImage(CSurface& surface, uint16_t frames) {
+  const res::PngDecoder& decoded = surface.decoder;
+  if (decoded.Rgba() == nullptr || decoded.Width() > UINT16_MAX || decoded.Height() > UINT16_MAX) {
+    CreateEmpty(surface, 0, 0, frames);
+    return;
+  }
+  const auto width = static_cast<uint16_t>(decoded.Width());
+  const auto height = static_cast<uint16_t>(decoded.Height());
+  CreateEmpty(surface, width, height, frames);
+  const PixelOps& ops = Ops();
+  for (uint32_t row = 0; row < height; ++row) {
+    const uint8_t* from = decoded.Rgba() + (size_t{height} - 1 - row) * width * 4;
+    for (uint32_t col = 0; col < width; ++col, from += 4) {
+      ops.SetPixelRgb(surface.pixels.get(), row * width + col, from[0], from[1], from[2]);
+    }
+  }
+  surface.runs = SpriteRuns::Build(surface);
+}
+
+uint32_t StoredFrameIndex(const CSurface& surface, int32_t n) {
+  const int64_t count = surface.frameCount;
+  if (n >= 0) return static_cast<uint32_t>(count - 1 - n % count);
+  return static_cast<uint32_t>((-int64_t{n}) % count);
+}
+
+DisplayPixel GetPixel(const CSurface& surface, uint32_t col, uint32_t row) {
+  const uint32_t index = row * surface.width + col;
+  return index < surface.pixelCount ? surface.PixelAt(index) : surface.colorKey;
+}
+
+DisplayPixel TakeColorKey(CSurface& surface, uint32_t col, uint32_t row) {
+  const uint32_t index = row * surface.width + col;
+  if (index < surface.pixelCount) surface.colorKey = surface.PixelAt(index);
+  return surface.colorKey;
+}
+
+int32_t TruncateToInt(float x) {
+  if (!(x > static_cast<float>(INT_MIN))) return x != x ? 0 : INT_MIN;
+  if (!(x < static_cast<float>(INT_MAX))) return INT_MAX;
+  return static_cast<int32_t>(x);
+}
+
+int HitTest(const CSurface& surface, int32_t px, int32_t py, int32_t n) {
+  int64_t dx = int64_t{px} - TruncateToInt(surface.x);
+  int64_t dy = int64_t{py} - TruncateToInt(surface.y);
+  const int64_t drawn_width = TruncateToInt(static_cast<float>(surface.width) * surface.zoom);
+  const int64_t drawn_height =
+      TruncateToInt(static_cast<float>(surface.frameHeight) * surface.zoom);
+  const uint32_t s = StoredFrameIndex(surface, n);
+  if (dx < 0 || dx >= drawn_width || dy < 0 || dy >= drawn_height) return 0;
+  if (surface.mirrorX) dx = surface.width - dx - 1;
+  if (surface.mirrorY) dy = surface.frameHeight - dy - 1;
+  const auto col = static_cast<uint32_t>(dx);
+  const auto row = static_cast<uint32_t>(s * surface.frameHeight + dy);
+  if (GetPixel(surface, col, row) == surface.colorKey) return 0;
+  if (surface.HasDecodedImage()) {
+    // The decoded image runs from the top; a fully transparent pixel is not part of the sprite.
+    const uint32_t index = row * surface.width + col;
+    const uint32_t from_top =
+        (surface.height - 1 - index / surface.width) * surface.width + index % surface.width;
+    if (surface.decoder.Rgba()[size_t{from_top} * 4 + 3] == 0) return 0;
+  }
+  return 1;
+}
+
+}  // namespace gfx

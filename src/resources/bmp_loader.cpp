@@ -1,0 +1,117 @@
+// Reading a BMP file. The whole file is read first and every field is read through bounds
+// checks, so a truncated file leaves its missing pixels black.
+#include "resources/bmp_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "graphics/pixel_ops.h"
+#include "resources/game_files.h"
+
+namespace res {
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
+
+struct Bytes {
+  const std::vector<uint8_t>& data;
+  uint32_t U16(size_t at) const { return Byte(at) | Byte(at + 1) << 8; }
+  uint32_t U32(size_t at) const { return U16(at) | U16(at + 2) << 16; }
+  uint32_t Byte(size_t at) const { return at < data.size() ? data[at] : 0; }
+};
+
+// The complaint about a file, or null when its headers are acceptable.
+const char* CheckHeaders(const Bytes& file) {
+  if (file.data.size() < kFileHeaderSize || file.data[0] != 'B' || file.data[1] != 'M') {
+    return "Not a BMP :";
+  }
+  if (file.data.size() < kHeadersSize) return "Corruption :";
+  constexpr const char* kIncompatible = "Format Incompatible :";
+  if (file.U32(14) != kInfoHeaderSize || file.U16(26) != 1 || file.U32(30) != 0) {
+    return kIncompatible;
+  }
+  const uint32_t bits = file.U16(28);
+  if (bits != 8 && bits != 24 && bits != 32) return kIncompatible;
+  const auto width = static_cast<int32_t>(file.U32(18));
+  const auto height = static_cast<int32_t>(file.U32(22));
+  // A surface's sides are 16-bit.
+  if (width < 0 || width > 65535 || height < -65535 || height > 65535) return kIncompatible;
+  return nullptr;
+}
+
+void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
+  const uint32_t bits = file.U16(28);
+  const auto width = static_cast<uint32_t>(static_cast<int32_t>(file.U32(18)));
+  const auto signed_height = static_cast<int32_t>(file.U32(22));
+  const uint32_t height = signed_height < 0 ? -signed_height : signed_height;
+  const gfx::PixelOps& ops = gfx::Ops();
+
+  // The colour table of an 8-bit file; indices past its end show black.
+  std::vector<gfx::DisplayPixel> colours;
+  uint64_t table_end = kHeadersSize;
+  if (bits == 8) {
+    const uint32_t used = file.U32(46);
+    const uint64_t count = used == 0 ? 256 : used;
+    table_end += 4 * count;
+    for (uint32_t i = 0; i < 256 && i < count; ++i) {
+      const size_t at = kHeadersSize + size_t{i} * 4;
+      colours.push_back(ops.PackRgb(static_cast<uint8_t>(file.Byte(at + 2)),
+                                    static_cast<uint8_t>(file.Byte(at + 1)),
+                                    static_cast<uint8_t>(file.Byte(at))));
+    }
+  }
+  colours.resize(256, ops.PackRgb(0, 0, 0));
+  // The file header's data offset, when it gives one; else the rows follow the table.
+  const uint32_t data_offset = file.U32(10);
+  const uint64_t start = data_offset >= kHeadersSize ? data_offset : table_end;
+
+  gfx::CreateEmpty(surface, static_cast<uint16_t>(width), static_cast<uint16_t>(height), frames);
+  const uint32_t bytes_per_pixel = bits / 8;
+  const uint64_t stride = (uint64_t{width} * bytes_per_pixel + 3) / 4 * 4;
+  for (uint32_t r = 0; r < height; ++r) {
+    // Bottom-up files store the bottom row first, as surfaces do.
+    const uint32_t row = signed_height < 0 ? height - 1 - r : r;
+    const uint64_t row_start = start + r * stride;
+    if (row_start >= file.data.size()) break;  // the rest stays black
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint64_t at = row_start + uint64_t{x} * bytes_per_pixel;
+      if (at + bytes_per_pixel > file.data.size()) break;
+      const uint8_t* p = file.data.data() + at;
+      const uint32_t index = row * width + x;
+      if (bits == 8) {
+        ops.SetPixel(surface.pixels.get(), index, colours[p[0]]);
+      } else {
+        ops.SetPixelRgb(surface.pixels.get(), index, p[2], p[1], p[0]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames,
+                  natives::Host& host) {
+  const auto path = ResolveGameFile(host.GameFolder(), name);
+  std::error_code ec;
+  std::ifstream in;
+  if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
+  const char* complaint = "Inaccessible :";
+  std::vector<uint8_t> data;
+  if (in.is_open()) {
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    complaint = CheckHeaders(Bytes{data});
+  }
+  if (complaint == nullptr) {
+    LoadPixels(surface, Bytes{data}, frames);
+    return;
+  }
+  gfx::CreateEmpty(surface, 1, 1, 1);
+  gfx::Ops().FillSpan(surface.pixels.get(), 1, 0, 0, 0);
+  host.ShowMessage(complaint, GameFileText(host.GameFolder(), name));
+}
+
+}  // namespace res

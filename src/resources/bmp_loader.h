@@ -1,0 +1,24 @@
+// Windows bitmap files from the game's folder, uncompressed 8-, 24- and 32-bit, loaded into a
+// surface's pixels in the display format. On any problem the user is shown the full path with
+// the complaint as caption, and the surface becomes one black pixel.
+//
+//   file header (14)   "BM", file size, reserved, pixel data offset (+10)
+//   info header (40)   size 40 (+14), width (+18), height (+22, negative: rows top-down),
+//                      planes 1 (+26), bits per pixel (+28), compression 0 (+30),
+//                      colours used (+46)
+//   colour table       8-bit files: blue, green, red, reserved per entry
+//   pixel rows         each padded to a multiple of 4 bytes
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "graphics/surface.h"
+#include "natives/host.h"
+
+namespace res {
+
+void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames,
+                  natives::Host& host);
+
+}  // namespace res

@@ -1,0 +1,24 @@
+// PNG encoding on libpng's simplified writing interface.
+#include "resources/png_encoder.h"
+
+#include <png.h>
+
+namespace res {
+
+std::vector<uint8_t> EncodePng(const uint8_t* pixels, uint32_t width, uint32_t height,
+                               PngChannels channels) {
+  if (width == 0 || height == 0) return {};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = channels == PngChannels::Rgba ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr)) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+}  // namespace res

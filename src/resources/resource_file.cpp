@@ -1,0 +1,82 @@
+// Finding, descrambling and decoding a resource entry.
+#include "resources/resource_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "graphics/frame.h"
+#include "resources/descrambler.h"
+#include "resources/game_files.h"
+#include "vm/errors.h"
+
+namespace res {
+namespace {
+
+bool ReadBigEndian(std::istream& in, uint32_t* value) {
+  uint8_t b[4];
+  if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
+  *value = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+  return true;
+}
+
+}  // namespace
+
+uint64_t ResourceTable::EntryOffset(uint32_t n) const {
+  uint64_t offset = data_start;
+  for (uint32_t i = 0; i < n && i < sizes.size(); ++i)
+    offset += sizes[i];
+  return offset;
+}
+
+ResourceTable ReadResourceTable(std::istream& in) {
+  ResourceTable table;
+  uint32_t count = 0;
+  if (!ReadBigEndian(in, &count) || static_cast<int32_t>(count) <= 0) return table;
+  table.data_start = 4 + uint64_t{4} * count;
+  // A file that ends inside its table holds only the sizes read so far.
+  uint32_t size = 0;
+  while (table.sizes.size() < count && ReadBigEndian(in, &size))
+    table.sizes.push_back(size);
+  return table;
+}
+
+std::string ResourceFileName(std::string_view name) {
+  return "sc" + std::to_string(gfx::kDisplayScale) + "_" + std::string(name);
+}
+
+void LoadResourceImage(gfx::CSurface& surface, std::string_view name, uint16_t frames, uint32_t n,
+                       natives::Host& host) {
+  const std::string file_name = ResourceFileName(name);
+  const auto path = ResolveGameFile(host.GameFolder(), file_name);
+  std::error_code ec;
+  std::ifstream in;
+  if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
+  if (!in.is_open()) {
+    host.ShowMessage("Resource file not found", GameFileText(host.GameFolder(), file_name));
+    vm::RaiseText("Resource not found");
+  }
+  const ResourceTable table = ReadResourceTable(in);
+  const uint32_t length = n < table.sizes.size() ? table.sizes[n] : 0;
+  if (length == 0) {
+    gfx::CreateEmpty(surface, 0, 0, frames);
+    host.ShowMessage("Can't find this resource id", "surface");
+    return;
+  }
+  // Only the bytes that the file really holds are read; an entry cut short fails to decode.
+  in.clear();
+  in.seekg(0, std::ios::end);
+  const auto file_size = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+  const uint64_t offset = table.EntryOffset(n);
+  const uint64_t available = offset < file_size ? file_size - offset : 0;
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(length, available)));
+  if (!bytes.empty()) {
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Descramble(bytes.data(), bytes.data(), bytes.size());
+  surface.decoder.Decode(bytes.data(), bytes.size());
+  gfx::CreateFromDecodedImage(surface, frames);
+}
+
+}  // namespace res

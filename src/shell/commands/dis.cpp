@@ -1,0 +1,35 @@
+// `zorvik dis IMAGE`: prints a program image as assembly text that `zorvik asm` reads back into
+// the same bytes.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "asm/disassembler.h"
+#include "shell/command.h"
+#include "shell/read_file.h"
+
+namespace shell {
+namespace {
+
+int DisassembleFile(const std::string& path) {
+  const auto content = ReadWholeFile(path);
+  if (!content) {
+    std::cerr << "zorvik dis: cannot read " << path << "\n";
+    return 1;
+  }
+  const std::vector<uint8_t> bytes(content->begin(), content->end());
+  std::cout << tools::Disassemble(bytes);
+  return 0;
+}
+
+void Setup(CLI::App& app) {
+  auto* cmd = app.add_subcommand("dis", "Print a program image as assembly text");
+  static std::string path;
+  cmd->add_option("image", path, "Program image file")->required();
+  cmd->callback([] { ExitStatus() = DisassembleFile(path); });
+}
+
+const CommandRegistration registration(11, Setup);
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,163 @@
+// The disassembler: its text assembles back to the same bytes, for every program under
+// tests/programs, for images with unusual code, and for any bytes at all.
+#include "asm/disassembler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "support/program_files.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Disassembles and assembles again; the bytes must come back unchanged.
+std::string RoundTrip(const Bytes& image) {
+  const std::string text = tools::Disassemble(image);
+  Bytes again;
+  try {
+    again = tools::Assemble(text);
+  } catch (const tools::AsmError& e) {
+    ADD_FAILURE() << "the disassembly does not assemble: " << e.what() << "\n" << text;
+    return text;
+  }
+  EXPECT_EQ(again, image) << text;
+  return text;
+}
+
+bool IsRaw(const std::string& text) {
+  return text.find(".raw-image") != std::string::npos;
+}
+
+TEST(Disassembler, RoundTripsEveryProgram) {
+  const auto files = testing_support::ProgramFiles();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const std::string source = testing_support::ReadFile(testing_support::ProgramsDir() / file);
+    const std::string text = RoundTrip(tools::Assemble(source));
+    // Only hand-made layouts come back raw; everything else keeps its structure.
+    const bool hand_made = source.find(".raw-image") != std::string::npos ||
+                           source.find(".patch") != std::string::npos;
+    if (!hand_made) {
+      EXPECT_FALSE(IsRaw(text)) << text;
+    }
+  }
+}
+
+TEST(Disassembler, PrintsStructureLabelsAndNames) {
+  const std::string text = RoundTrip(tools::Assemble(R"(
+      .magic 1 2 3 4 5
+      .reserved 2
+      .class A fields=2
+      .class B super=A
+      .string hello "Hello,\n \"world\"\x01"
+      .group tag=7
+      .subgroup
+      .entry 0x0101 run
+      .method main class=A id=0 args=0 locals=1
+      top:
+          ldc hello
+          invokevirtual native 18:1
+          new B
+          newarray byte
+          tableswitch 1 out next out
+      next:
+          invokestatic run
+          goto top
+      out:
+          return
+      .method run class=B id=3 args=1 locals=1 clinit spare=4
+          aload_0
+          .bytes 0xC8 0xC9
+          return
+  )"));
+  for (const char* expected :
+       {".magic 0x01 0x02 0x03 0x04 0x05", ".main m0", ".reserved 2", ".class c0 super=c0 fields=2",
+        ".class c1 super=c0 fields=0", ".string s0 \"Hello,\\n \\\"world\\\"\\x01\"",
+        ".group tag=0x0007", ".entry 0x0101 m1", ".method m0 class=c0 id=0 args=0 locals=1",
+        "L0:", "ldc s0", "invokevirtual native 18:1", "new c1", "newarray byte", "tableswitch 1 L",
+        "invokestatic m1", "goto L0", ".method m1 class=c1 id=3 args=1 locals=1 clinit spare=4",
+        ".bytes 0xC8 0xC9"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
+TEST(Disassembler, CodeThatIsNotWholeInstructions) {
+  const char* bodies[] = {
+      // Ends in zero operands that the alignment padding could also explain.
+      "bipush 0\n",
+      "sipush 0\nnop\nnop\n",
+      // An instruction cut short by the end of the code.
+      ".bytes 0x11 0x01\n",
+      // A tableswitch with non-zero padding, and one whose table runs past the code.
+      ".bytes 0xAA 1 0 0 0 0 0 0 0x10 0 0 0 0 0 0 0 0\nreturn\n",
+      ".bytes 0xAA 0 0 0 0 0 0 0 0x10 0 0 0 0 0 0 0 9\nreturn\n",
+      // Branches into the middle of an instruction, outside the code and past its end.
+      "goto 1\ngoto -100\ngoto 300\n",
+      // A tableswitch whose offsets do not fit 16 bits.
+      "tableswitch 0 0x10000 -1\n",
+      // Operands out of the ranges that names cover.
+      "ldc -1\nldc_w 500\ninvokestatic 0x7F00\ninvokevirtual 0x9000\nnew 0x0101\nnew 0x0500\n"
+      "checkcast 0xFF00\n",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    const std::string text =
+        RoundTrip(tools::Assemble(std::string(".method m class=0 id=0 args=0 locals=0\n") + body +
+                                  ".method n class=0 "
+                                  "id=0 args=0 locals=0\n"
+                                  "return\n"));
+    EXPECT_FALSE(IsRaw(text)) << text;
+  }
+}
+
+TEST(Disassembler, HandMadeLayoutsComeBackRaw) {
+  const Bytes raw = {0x00, 0x01, 0x02};
+  EXPECT_TRUE(IsRaw(RoundTrip(raw)));
+  EXPECT_TRUE(IsRaw(RoundTrip({})));
+  const Bytes patched =
+      tools::Assemble(".method m class=0 id=0 args=0 locals=0\nreturn\n.patch 12 0xFF 0xFF\n");
+  EXPECT_TRUE(IsRaw(RoundTrip(patched)));
+}
+
+// Any bytes at all: never a crash or a read outside the buffer (the sanitizer build watches),
+// always text that assembles back to the same bytes.
+TEST(Disassembler, AnyBytes) {
+  std::mt19937 random(12345);
+  const Bytes valid = tools::Assemble(R"(
+      .class A fields=1
+      .string s "text"
+      .group
+      .subgroup
+      .entry 1 m
+      .method m class=A id=0 args=0 locals=2
+          iconst_1
+          tableswitch 0 d a
+      a:  ldc s
+          pop
+      d:  return
+  )");
+  for (int round = 0; round < 3000; ++round) {
+    Bytes bytes;
+    if (round % 2 == 0) {
+      bytes.resize(random() % 64);
+      for (auto& b : bytes)
+        b = uint8_t(random());
+    } else {
+      bytes = valid;
+      for (int i = 0, n = 1 + int(random() % 4); i < n; ++i) {
+        bytes[random() % bytes.size()] = uint8_t(random());
+      }
+      if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+    }
+    const std::string text = tools::Disassemble(bytes);
+    ASSERT_EQ(tools::Assemble(text), bytes) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Finding and reading the assembly programs under tests/programs.
+#include "support/program_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace testing_support {
+
+std::filesystem::path ProgramsDir() {
+  return std::filesystem::path(ZORVIK_TEST_DATA) / "programs";
+}
+
+std::vector<std::filesystem::path> ProgramFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ProgramsDir())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".zasm") {
+      files.push_back(std::filesystem::relative(entry.path(), ProgramsDir()));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace testing_support

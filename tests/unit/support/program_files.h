@@ -1,0 +1,16 @@
+// The assembly programs under tests/programs, for the tests that run them and the tests that
+// disassemble them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+std::filesystem::path ProgramsDir();
+// Every .zasm file under ProgramsDir(), as paths relative to it, in sorted order.
+std::vector<std::filesystem::path> ProgramFiles();
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace testing_support
