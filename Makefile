@@ -30,7 +30,7 @@ test: build build-asan build-tsan
 	scripts/check-format.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -L gcstress
+	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: deps

@@ -7,8 +7,9 @@
 namespace natives {
 namespace {
 
-std::string FormatMagnitude(uint32_t magnitude) {
-  std::string digits;
+std::string FormatMagnitude(uint64_t magnitude) {
+  char digits[20];
+  size_t n = sizeof digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
     magnitude /= 10;
@@ -41,7 +42,7 @@ std::string FormatFloat(float f) {
   std::string text = FormatWhole(whole);
   if (std::isfinite(f) && whole != magnitude) {
     const float g = f >= 0 ? (1.0f - whole) + f : (1.0f - whole) - f;
-    std::string fraction = FormatMagnitude(static_cast<uint32_t>(g * 1000000.0f));
+    std::string fraction = FormatMagnitude(static_cast<uint64_t>(g * 1000000.0f));
     fraction[0] = '.';
     text += fraction;
     while (text.back() == '0')

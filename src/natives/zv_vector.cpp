@@ -9,7 +9,9 @@
 // (bit 31 cleared, any word that names a live chunk keeps it). So the vector object is turned
 // into a reference-holding chunk once it names a storage, and the storage is allocated as one:
 // a reachable vector keeps its storage, and the storage keeps every object its elements name.
-// The unused room is kept zero so that stale words keep nothing alive.
+// The unused room is kept zero so that stale words keep nothing alive. Being conservative, the
+// collector also takes an integer element from 1 to 65534 for a handle and keeps the chunk it
+// happens to name: a vector of small integers can keep some garbage alive.
 #include "natives/zv_vector.h"
 
 #include <array>

@@ -24,8 +24,9 @@ class ThreadTable;
 
 namespace vm {
 
-// Thrown at a safe point of a VM thread when the instance is being torn down; it unwinds that
-// thread's Execute and is caught by the thread's own start routine.
+// Thrown at a safe point, or when a sleep ends early, once the run is stopping (teardown, or a
+// fatal error in another thread). It unwinds that thread's Execute; a VM thread's start routine
+// catches it, and so does the runner for the main thread.
 struct ThreadStop {};
 
 class CVM {

@@ -1,5 +1,5 @@
-// ZvStringBuffer run by programs: every method, texts from the image and from the heap, the
-// number formats, the errors, and concatenations while the collector moves every chunk.
+// ZvStringBuffer run by programs built in memory: bad operands, and concatenations while the
+// collector moves every chunk. Every method's behaviour is in tests/programs/string_buffer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,100 +17,8 @@ using Op = vm::Op;
 
 constexpr uint8_t kBuffer = 20;
 // Strings of the test images.
-const std::vector<std::string> kStrings = {"Hello", ", ", "AB", "", "\xE9t\xE9"};
-constexpr uint8_t kHello = 0, kComma = 1, kAB = 2, kEmpty = 3, kAccented = 4;
-
-TEST(StringBuffer, EveryMethodOnImageAndHeapTexts) {
-  Code c;
-  c.printer_to_local0();
-  // Method 0 makes the receiver the empty text; method 9 measures it.
-  c.new_object(0x1400).op(Op::dup).native(kBuffer, 0).astore(1);
-  c.aload(1).native(kBuffer, 9).print_top(2);
-  // Method 1 copies an image text into the receiver and pushes the receiver.
-  c.aload(1).ldc(kHello).native(kBuffer, 1).print_top(1);
-  // Concatenations build new texts and leave the receiver as it was.
-  c.aload(1).ldc(kComma).native(kBuffer, 2).push_int(-5).native(kBuffer, 3);
-  c.push_int('!').native(kBuffer, 4).print_top(1);
-  c.aload(1).print_top(1);
-  // Both integer forms of -5, and the smallest integer.
-  c.aload(1).sipush(-5).native(kBuffer, 3).print_top(1);
-  c.aload(1).op(Op::iconst_1).push_int(30).op(Op::ishl).native(kBuffer, 3).print_top(1);
-  // The character 0 appends nothing.
-  c.aload(1).push_int(0).native(kBuffer, 4).print_top(1);
-  // Method 7: characters by index; the terminator reads 0; 0xE9 is sign-extended.
-  c.ldc(kAB).push_int(1).native(kBuffer, 7).print_top(2);
-  c.ldc(kAB).push_int(2).native(kBuffer, 7).print_top(2);
-  c.ldc(kAccented).push_int(0).native(kBuffer, 7).print_top(2);
-  // Method 8 copies T0; T1 need only be a reference.
-  c.aload(1).ldc(kAB).native(kBuffer, 8).print_top(1);
-  // Method 9 on an image text and on a heap text.
-  c.ldc(kHello).native(kBuffer, 9).print_top(2);
-  c.ldc(kHello).ldc(kComma).native(kBuffer, 2).native(kBuffer, 9).print_top(2);
-  // Methods 5 and 200 leave the stack as it was: the receiver is printed.
-  c.aload(1).native(kBuffer, 5).print_top(1);
-  c.aload(1).native(kBuffer, 200).print_top(1);
-  // Method 1 from a heap text, and from the receiver's own text.
-  c.aload(1).aload(1).ldc(kComma).native(kBuffer, 2).native(kBuffer, 1).op(Op::pop);
-  c.aload(1).aload(1).native(kBuffer, 1).print_top(1);
-  // Method 0 empties a receiver that held text.
-  c.aload(1).native(kBuffer, 0).aload(1).native(kBuffer, 9).print_top(2);
-  c.op(Op::return_);
-
-  const auto run = RunImage(MainOnlyImage(c, 3, kStrings));
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "0\n"
-            "Hello\n"
-            "Hello, -5!\n"
-            "Hello\n"
-            "Hello-5\n"
-            "Hello-1073741824\n"
-            "Hello\n"
-            "66\n"
-            "0\n"
-            "-23\n"
-            "AB\n"
-            "5\n"
-            "7\n"
-            "Hello\n"
-            "Hello\n"
-            "Hello, \n"
-            "0\n");
-}
-
-TEST(StringBuffer, FloatsAppendTheirShortestFixedText) {
-  struct Case {
-    int32_t numerator, denominator;
-    const char* text;
-  };
-  const Case cases[] = {
-      {305, 100, "3.05"}, {2, 1, "2"},   {1, 2, "0.5"},        {81, 8, "10.125"},
-      {-9, 4, "-2.25"},   {3, 2, "1.5"}, {100, 1, "100"},      {1, 1000, "0.001"},
-      {-1, 2, "-0.5"},    {0, 1, "0"},   {-1, 3, "-0.333333"},
-  };
-  Code c;
-  c.printer_to_local0();
-  std::string expected;
-  for (const Case& k : cases) {
-    c.ldc(kEmpty).push_ratio(k.numerator, k.denominator).native(kBuffer, 6).print_top(1);
-    expected += std::string(k.text) + "\n";
-  }
-  // 2^31 and 2^60 keep their whole integer part: (-2^30) * (-2.0) and (2^30)^2.
-  auto minus_two_to_30 = [&] { c.op(Op::iconst_1).push_int(30).op(Op::ishl).op(Op::i2f); };
-  c.ldc(kEmpty);
-  minus_two_to_30();
-  c.push_ratio(-2, 1).op(Op::fmul).native(kBuffer, 6).print_top(1);
-  c.ldc(kEmpty);
-  minus_two_to_30();
-  minus_two_to_30();
-  c.op(Op::fmul).native(kBuffer, 6).print_top(1);
-  c.op(Op::return_);
-  expected += "2147483648\n1152921504606846976\n";
-
-  const auto run = RunImage(MainOnlyImage(c, 1, kStrings));
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, expected);
-}
+const std::vector<std::string> kStrings = {"Hello", ", ", "AB", ""};
+constexpr uint8_t kHello = 0, kComma = 1, kAB = 2, kEmpty = 3;
 
 TEST(StringBuffer, BadOperandsEndTheRun) {
   struct Case {

@@ -1,6 +1,7 @@
-// VM threads run by programs: the start and end lines, the target as local 0, starts that are
-// ignored, sleeping, two threads sharing statics, a vector and the collector, fatal errors inside
-// a thread, and teardown stopping threads that would run for ever.
+// VM threads run by programs built in memory: sleep timing, two threads sharing statics, a vector
+// and the collector, teardown stopping threads that would run for ever, and a message box that
+// lets other threads run. The start and end lines, ignored starts and errors inside a thread are
+// in tests/programs/threads.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,10 +29,9 @@ const std::string kBegin = "On thread begin----------------\n";
 const std::string kEnd = "On thread end----------------\n";
 
 // Class 0 holds main (method 0), class 1 the run method (method 1), found through the one
-// interface group under the thread-start key. Further methods pad the table.
+// interface group under the thread-start key.
 tools::ImageDef ThreadImage(const Code& main, int8_t main_locals, const Code& run,
-                            int8_t run_locals, std::vector<std::string> strings = {},
-                            std::vector<tools::MethodDef> more = {}) {
+                            int8_t run_locals, std::vector<std::string> strings = {}) {
   tools::ImageDef image;
   image.classes = {{0, 0}, {0, 1}};
   tools::MethodDef main_method{.id = 0, .class_id = 0, .locals = main_locals};
@@ -39,7 +39,6 @@ tools::ImageDef ThreadImage(const Code& main, int8_t main_locals, const Code& ru
   tools::MethodDef run_method{.id = 1, .class_id = 1, .args = 1, .locals = run_locals};
   run_method.code = run.bytes();
   image.methods = {main_method, run_method};
-  image.methods.insert(image.methods.end(), more.begin(), more.end());
   image.groups = {{.tag = 0, .subgroups = {{.tag = 0, .entries = {{0x1801, 1}}}}}};
   image.strings = std::move(strings);
   return image;
@@ -63,64 +62,6 @@ Code& WaitForStatic(Code& c, uint16_t n, int32_t value, const std::string& name)
   return c.label(name + "_done");
 }
 
-// The run method prints its target's field 0 (the target is local 0) and bumps static 0.
-Code PrintFieldAndSignal() {
-  Code run;
-  run.new_object(0x1200).aload(0).getfield(0).native(0x12, 2);
-  run.getstatic(0).op(Op::iconst_1).op(Op::iadd).putstatic(0).op(Op::return_);
-  return run;
-}
-
-TEST(VmThread, RunsTheTargetsRunMethodBetweenBeginAndEndLines) {
-  Code main;
-  main.printer_to_local0();
-  CreateThread(main, 1, 42);
-  StartThread(main, 1);
-  WaitForStatic(main, 0, 1, "wait");
-  main.ldc(0).print_top(1).op(Op::return_);
-
-  // "Max locals" reads method 3's local count; 0 when there is no method 3.
-  tools::MethodDef pad{.id = 9, .class_id = 0, .locals = 7};
-  pad.code = {177};
-  const struct {
-    std::vector<tools::MethodDef> more;
-    std::string locals_line;
-  } cases[] = {
-      {{}, "Max locals: 0\n"},
-      {{pad, pad}, "Max locals: 7\n"},
-  };
-  for (const auto& k : cases) {
-    const auto run =
-        RunImage(ThreadImage(main, 3, PrintFieldAndSignal(), 1, {"main done"}, k.more));
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, kBegin + k.locals_line + "42\n" + kEnd + "main done\n");
-    EXPECT_EQ(run.err, "[ZvPrint] 42\n[ZvPrint] main done\n");
-  }
-}
-
-TEST(VmThread, StartsThatAreIgnored) {
-  Code main;
-  main.printer_to_local0();
-  // A thread object that method 1 never saw, and an object of another class.
-  main.new_object(0x1600).native(kThread, 2);
-  main.new_object(0x1400).native(kThread, 2);
-  // Created but never started.
-  CreateThread(main, 3, 1);
-  // Started twice: the second start does nothing.
-  CreateThread(main, 1, 2);
-  StartThread(main, 1);
-  StartThread(main, 1);
-  WaitForStatic(main, 0, 1, "wait");
-  Sleep(main, 20);
-  main.getstatic(0).print_top(2);
-  // Methods 0 and 4 leave the stack as it was.
-  main.push_int(5).native(kThread, 0).native(kThread, 4).print_top(2).op(Op::return_);
-
-  const auto run = RunImage(ThreadImage(main, 5, PrintFieldAndSignal(), 1));
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, kBegin + "Max locals: 0\n2\n" + kEnd + "1\n5\n");
-}
-
 TEST(VmThread, SleepPausesTheCallingThread) {
   const struct {
     int32_t ms;
@@ -140,20 +81,25 @@ TEST(VmThread, SleepPausesTheCallingThread) {
   }
 }
 
-// Two threads each bump static 0, append to the vector in static 1 every 16th round, and make a
-// garbage text every round, so collections happen while both run. Each keeps a text of its own
-// in local 2 across all of it (only its stack names it) and adds its length to static 3 at the
-// end; static 2 counts the threads done.
-tools::ImageDef SharedWorkImage(int32_t rounds) {
+// Two threads each bump static 0, append their own text to the vector in static 1 every 16th
+// round (small integers would do too, but the collector takes them for handles and keeps the
+// garbage they happen to name), and make a
+// garbage text every round (or every 16th), so collections happen while both run. Each keeps a text
+// of its own in local 2 across all of it (only its stack names it) and adds its length to static 3
+// at the end; static 2 counts the threads done.
+enum class Garbage { EveryRound, Every16thRound };
+
+tools::ImageDef SharedWorkImage(int32_t rounds, Garbage garbage) {
   Code run;
   run.ldc(1).ldc(2).native(kBuffer, 2).astore(2);
   run.push_int(0).op(Op::istore_1);
   run.label("loop");
   run.getstatic(0).op(Op::iconst_1).op(Op::iadd).putstatic(0);
   run.op(Op::iload_1).push_int(15).op(Op::iand).branch(Op::ifne, "no_append");
-  run.getstatic(1).op(Op::iload_1).native(kVector, 1);
+  run.getstatic(1).aload(2).native(kVector, 1);
+  if (garbage == Garbage::Every16thRound) run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
   run.label("no_append");
-  run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
+  if (garbage == Garbage::EveryRound) run.ldc(1).ldc(2).native(kBuffer, 2).op(Op::pop);
   run.iinc(1, 1).op(Op::iload_1);
   run.op16(Op::sipush, static_cast<uint16_t>(rounds)).branch(Op::if_icmplt, "loop");
   run.getstatic(3).aload(2).native(kBuffer, 9).op(Op::iadd).putstatic(3);
@@ -180,8 +126,8 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-void ExpectSharedWorkTotals(int32_t rounds) {
-  const auto run = RunImage(SharedWorkImage(rounds));
+void ExpectSharedWorkTotals(int32_t rounds, Garbage garbage) {
+  const auto run = RunImage(SharedWorkImage(rounds, garbage));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Count(run.out, kBegin), 2u);
   EXPECT_EQ(Count(run.out, kEnd), 2u);
@@ -193,48 +139,13 @@ void ExpectSharedWorkTotals(int32_t rounds) {
 
 TEST(VmThread, TwoThreadsShareStaticsAndAVectorUnderCollections) {
   // Enough rounds for both threads to pass several safe points and collections.
-  ExpectSharedWorkTotals(30000);
+  ExpectSharedWorkTotals(30000, Garbage::EveryRound);
 }
 
 TEST(VmThreadGcStress, TwoThreadsShareStaticsAndAVector) {
   testing_support::GcStressScope stress;
-  ExpectSharedWorkTotals(5000);
-}
-
-TEST(VmThread, FatalErrorInAThreadEndsTheRun) {
-  const std::string division = "Zorvik error: VM: division by zero\n";
-  Code divide;
-  divide.op(Op::iconst_1).op(Op::iconst_0).op(Op::idiv).op(Op::return_);
-  Code sleeping_main, spinning_main;
-  for (Code* main : {&sleeping_main, &spinning_main}) {
-    CreateThread(*main, 1, 0);
-    StartThread(*main, 1);
-  }
-  WaitForStatic(sleeping_main, 0, 1, "forever").op(Op::return_);
-  spinning_main.label("spin").branch(Op::goto_, "spin");
-
-  auto without_run_method = ThreadImage(sleeping_main, 3, divide, 1);
-  without_run_method.groups.clear();
-  const struct {
-    const char* what;
-    tools::ImageDef image;
-    std::string out;
-    std::string err;
-  } cases[] = {
-      {"main sleeping", ThreadImage(sleeping_main, 3, divide, 1),
-       kBegin + "Max locals: 0\n" + division, "[Zorvik] VM: division by zero\n"},
-      {"main spinning", ThreadImage(spinning_main, 3, divide, 1),
-       kBegin + "Max locals: 0\n" + division, "[Zorvik] VM: division by zero\n"},
-      {"no run method", without_run_method,
-       kBegin + "Max locals: 0\nZorvik error: IMAGE: not a valid program image\n",
-       "[Zorvik] IMAGE: not a valid program image\n"},
-  };
-  for (const auto& k : cases) {
-    const auto run = RunImage(k.image);
-    EXPECT_EQ(run.status, 1) << k.what;
-    EXPECT_EQ(run.out, k.out) << k.what;
-    EXPECT_EQ(run.err, k.err) << k.what;
-  }
+  // Past one safe-point interval, with fewer allocations: each one collects here.
+  ExpectSharedWorkTotals(4500, Garbage::Every16thRound);
 }
 
 TEST(VmThread, TeardownStopsThreadsThatRunOrSleepForEver) {
