@@ -283,6 +283,12 @@ TEST(Examples, RunHeadlessThroughTheirSessions) {
     SCOPED_TRACE(source.string());
     ++count;
     ScratchFolder dir;
+    // The image's folder holds the example's pictures too.
+    for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+      if (file.path().extension() == ".bmp") {
+        std::filesystem::copy_file(file.path(), dir.path() / file.path().filename());
+      }
+    }
     std::ifstream in(source);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> args = {"--headless", "--frames", "300"};
