@@ -192,7 +192,6 @@ void ApplyScriptedInput() {
     }
   }
   for (const auto& event : due) {
-    const uint32_t position = event.x | (event.y << 16);
     switch (event.kind) {
       case Kind::kKeyDown:
         PressKey(event.key_code);
@@ -201,19 +200,25 @@ void ApplyScriptedInput() {
         ReleaseKey(event.key_code);
         break;
       case Kind::kStylusDown:
-        OnStylus(StylusKind::kDown, position);
-        break;
       case Kind::kStylusUp:
-        OnStylus(StylusKind::kUp, position);
-        break;
       case Kind::kStylusMove:
-        OnStylus(StylusKind::kMove, position);
+        StylusMessage(event.kind, event.x | (event.y << 16));
         break;
       case Kind::kTime:
       case Kind::kFps:
         break;
     }
   }
+}
+
+void StylusMessage(ScriptEvent::Kind kind, uint32_t position) {
+  const StylusKind stylus = kind == Kind::kStylusDown ? StylusKind::kDown
+                            : kind == Kind::kStylusUp ? StylusKind::kUp
+                                                      : StylusKind::kMove;
+  if (stylus != StylusKind::kMove || PenDown()) {
+    RecordEvent({.kind = kind, .x = position & 0xFFFF, .y = position >> 16});
+  }
+  OnStylus(stylus, position);
 }
 
 bool RecordInputTo(const std::string& path, std::string* error) {

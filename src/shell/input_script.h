@@ -33,6 +33,9 @@ void ApplyScriptedInput();
 // Recording into a file that is written as events come; false when it cannot be created.
 bool RecordInputTo(const std::string& path, std::string* error);
 void RecordEvent(ScriptEvent event);  // the frame is filled in
+// A stylus message, recorded (a move only while the pen is down, when it counts) and handed to
+// the stylus.
+void StylusMessage(ScriptEvent::Kind kind, uint32_t position);
 void FinishRecording();
 
 // The frames the hosted program has presented.

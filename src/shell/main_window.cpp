@@ -17,13 +17,6 @@ namespace {
 constexpr int kWidth = gfx::kFrameWidth;
 constexpr int kHeight = gfx::kFrameHeight;
 
-void Stylus(StylusKind kind, ScriptEvent::Kind recorded, uint32_t position) {
-  if (kind != StylusKind::kMove || PenDown()) {
-    RecordEvent({.kind = recorded, .x = position & 0xFFFF, .y = position >> 16});
-  }
-  OnStylus(kind, position);
-}
-
 }  // namespace
 
 int CreateMainWindow(const std::string& title) {
@@ -78,13 +71,13 @@ void MainWindowProc(const WindowMessage& message) {
       GXPause();
       break;
     case Kind::kStylusDown:
-      Stylus(StylusKind::kDown, Recorded::kStylusDown, message.position);
+      StylusMessage(Recorded::kStylusDown, message.position);
       break;
     case Kind::kStylusUp:
-      Stylus(StylusKind::kUp, Recorded::kStylusUp, message.position);
+      StylusMessage(Recorded::kStylusUp, message.position);
       break;
     case Kind::kStylusMove:
-      Stylus(StylusKind::kMove, Recorded::kStylusMove, message.position);
+      StylusMessage(Recorded::kStylusMove, message.position);
       break;
     case Kind::kPaint:
     case Kind::kOther:

@@ -15,9 +15,9 @@
 namespace shell {
 
 CJVMThread::CJVMThread(std::string path, natives::Host& host)
-    : path_(std::move(path)), host_(host), thread_([this] { Run(); }) {
+    : path_(std::move(path)), host_(host) {
   // The worker ends the process; it is never joined.
-  thread_.detach();
+  Resume();
 }
 
 void CJVMThread::Run() {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 
+#include "natives/active_object.h"
 #include "natives/host.h"
 
 namespace shell {
@@ -16,18 +16,18 @@ class Platform;
 // The worker: reads the image whole, runs it in a VM instance and ends the process when the
 // program's main method returns (status 0), the image is missing (0, after a message box
 // naming it) or a fatal error ends the run (1, after a message box "Zorvik").
-class CJVMThread {
+class CJVMThread final : public KernelLib::CActiveObject {
  public:
+  // Copies the path and lets the thread run. There is no completion event to wait for: the
+  // worker ends the process itself.
   CJVMThread(std::string path, natives::Host& host);
-  CJVMThread(const CJVMThread&) = delete;
-  CJVMThread& operator=(const CJVMThread&) = delete;
+
+ protected:
+  void Run() override;
 
  private:
-  void Run();
-
   std::string path_;
   natives::Host& host_;
-  std::thread thread_;
 };
 
 // Pumps messages until a quit message, which the end of the program posts.

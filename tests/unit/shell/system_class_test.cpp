@@ -283,6 +283,12 @@ TEST(Examples, RunHeadlessThroughTheirSessions) {
     SCOPED_TRACE(source.string());
     ++count;
     ScratchFolder dir;
+    // The image's folder holds the example's pictures too.
+    for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+      if (file.path().extension() == ".bmp") {
+        std::filesystem::copy_file(file.path(), dir.path() / file.path().filename());
+      }
+    }
     std::ifstream in(source);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> args = {"--headless", "--frames", "300"};
@@ -335,6 +341,44 @@ TEST(RunCommand, ExitStatusesAndMessages) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run that plays a script while recording writes the script back, with the program's clock
+// and frame-rate reads added; playing that recording gives the same run.
+TEST(RunCommand, RecordingAReplayGivesTheScriptBack) {
+  ScratchFolder dir;
+  const auto image =
+      dir.Assemble("loop", Program("", 3,
+                                   FrameLoop(6, PrintInt(Read(8)) + PrintInt(Read(6)) +
+                                                    PrintInt(Read(10)) + PrintInt(Read(13)))));
+  const std::string events =
+      "0 key a down\n"
+      "2 key a up\n"
+      "2 stylus down 5 6\n"
+      "3 stylus move 7 8\n"
+      "4 stylus up 9 10\n";
+  const auto script = dir.Write("script.txt", events + "5 stylus move 1 1\n");
+  const std::string record = (dir.path() / "record.txt").string();
+  const ProcessResult first =
+      RunZorvik({"--headless", "--input", script, "--record", record, image});
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::ifstream in(record);
+  std::string line, recorded_events, reads;
+  while (std::getline(in, line)) {
+    if (line.starts_with("#")) continue;
+    const bool read =
+        line.find(" time ") != std::string::npos || line.find(" fps ") != std::string::npos;
+    (read ? reads : recorded_events) += line + "\n";
+  }
+  // The move while the pen is up is not an event the program could see.
+  EXPECT_EQ(recorded_events, events);
+  EXPECT_NE(reads.find("3 time 60\n"), std::string::npos) << reads;
+  const ProcessResult replay = RunZorvik({"--headless", "--input", record, image});
+  EXPECT_EQ(replay.out, first.out);
 }
 
 }  // namespace
