@@ -744,7 +744,13 @@ class Translator : public LibraryContext {
       case kMonitorExit:
         Stop("synchronized is not supported");
       case kWide:
-        Stop("more than 127 local words");
+        // javac writes `x += c` as a wide iinc when c does not fit a byte.
+        if (decoder_.U1(pc + 1) != 132) Stop("more than 127 local words");
+        Local(Op::iload, decoder_.U2(pc + 2));
+        EmitIntConstant(code_, decoder_.S2(pc + 4));
+        code_.Emit(Op::iadd);
+        Local(Op::istore, decoder_.U2(pc + 2));
+        return;
       case kMultiANewArray:
         MultiNewArray(insn);
         return;
