@@ -173,6 +173,13 @@ class Translator : public LibraryContext {
       l = code_.NewLabel();
     locals_ = java_.max_locals;
     if (method_.arg_words > kMaxLocals) Stop("more than 127 argument words");
+    const MethodInfo& info = *method_.info;
+    if (info.name == "main" && info.descriptor == "([Ljava/lang/String;)V") {
+      // No command line reaches a program: args is null rather than whatever word the stack
+      // held there.
+      code_.Emit(Op::aconst_null);
+      code_.Emit(Op::astore_0);
+    }
     for (current_ = 0; current_ < insns_.size(); ++current_) {
       if (!reachable_[current_]) continue;
       code_.Bind(labels_[current_]);
