@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan run test format check-format bench clean
+.PHONY: deps build build-asan build-tsan run test format check-format bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -15,15 +15,21 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DZORVIK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 
+# ThreadSanitizer build; only the thread tests (label "threads") run in it.
+build-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DZORVIK_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target zorvik_tests
+
 # Runs the bundled example game: in a window when a display is there, headless otherwise.
 run: build
 	scripts/run-example.sh
 
-test: build build-asan
+test: build build-asan build-tsan
 	scripts/check-format.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
+	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -L gcstress
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -34,4 +40,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-tsan build-bench

@@ -18,12 +18,13 @@ uint8_t Widen(uint32_t value, unsigned bits) {
 }
 
 template <PixelFormat F>
-void CaptureRows(std::vector<uint8_t>& out) {
+void CaptureRows(const void* frame, std::vector<uint8_t>& out) {
   using T = FormatTraits<F>;
+  const auto* pixels = static_cast<const typename T::Storage*>(frame);
   size_t o = 0;
   for (int row = kFrameHeight - 1; row >= 0; --row) {
     for (int col = 0; col < kFrameWidth; ++col) {
-      const DisplayPixel p = FramePixel(col, row);
+      const DisplayPixel p = pixels[static_cast<size_t>(row) * kFrameWidth + col];
       out[o++] = Widen(T::kRed.Get(p), T::kRed.bits);
       out[o++] = Widen(T::kGreen.Get(p), T::kGreen.bits);
       out[o++] = Widen(T::kBlue.Get(p), T::kBlue.bits);
@@ -34,24 +35,32 @@ void CaptureRows(std::vector<uint8_t>& out) {
 }  // namespace
 
 std::vector<uint8_t> CaptureFrameRgb() {
+  return CaptureFrameRgb(BackBuffer());
+}
+
+std::vector<uint8_t> CaptureFrameRgb(const void* frame) {
   std::vector<uint8_t> out(size_t{kFramePixelCount} * 3);
-  if (BackBuffer() == nullptr) return out;
+  if (frame == nullptr) return out;
   switch (DisplayFormat()) {
     case PixelFormat::Rgb555:
-      CaptureRows<PixelFormat::Rgb555>(out);
+      CaptureRows<PixelFormat::Rgb555>(frame, out);
       break;
     case PixelFormat::Rgb888:
-      CaptureRows<PixelFormat::Rgb888>(out);
+      CaptureRows<PixelFormat::Rgb888>(frame, out);
       break;
     default:
-      CaptureRows<PixelFormat::Rgb565>(out);
+      CaptureRows<PixelFormat::Rgb565>(frame, out);
       break;
   }
   return out;
 }
 
 bool WriteFramePng(const std::string& path) {
-  const std::vector<uint8_t> rgb = CaptureFrameRgb();
+  return WriteFramePng(path, BackBuffer());
+}
+
+bool WriteFramePng(const std::string& path, const void* frame) {
+  const std::vector<uint8_t> rgb = CaptureFrameRgb(frame);
   const std::vector<uint8_t> png =
       res::EncodePng(rgb.data(), kFrameWidth, kFrameHeight, res::PngChannels::Rgb);
   if (png.empty()) return false;

@@ -58,11 +58,16 @@ bool CHeap::Place(uint32_t handle, HoldsReferences flag, uint32_t size) {
   return true;
 }
 
+void CHeap::StressCollect() {
+  Collect();
+  Verify();
+  // The free space gets the fill pattern again, so a native that reads through an address taken
+  // before the collection sees the fill instead of the text that used to be there.
+  std::memset(area_.get() + kHeaderBytes, 0xFF, FreePayloadSize());
+}
+
 uint32_t CHeap::Allocate(HoldsReferences flag, uint32_t size) {
-  if (stress_) {
-    Collect();
-    Verify();
-  }
+  if (stress_) StressCollect();
   const uint32_t handle = queue_[queue_head_];
   if (!Place(handle, flag, size)) {
     Collect();
@@ -78,10 +83,7 @@ void CHeap::Resize(uint32_t handle, uint32_t new_size) {
   if (handle >= kHandleCount) return;
   // The chunk being resized stays reachable while it is copied, whoever holds it.
   PinScope keep(*this, handle);
-  if (stress_) {
-    Collect();
-    Verify();
-  }
+  if (stress_) StressCollect();
   if (FreePayloadSize() < uint64_t{new_size} + kHeaderBytes) Collect();
   if (table_[handle] == 0) return;
   const HoldsReferences flag = HoldsRefs(handle) ? HoldsReferences::Yes : HoldsReferences::No;
@@ -154,7 +156,6 @@ void CHeap::Unpin(uint32_t handle) {
 }
 
 void CHeap::MarkWord(Word w) {
-  if (w == kOrphan) orphan_root_ = true;
   if (!vm::IsHeapReference(w)) return;
   const uint32_t handle = w & vm::kPayloadMask;
   if (IsLive(handle) && !marks_[handle]) {
@@ -167,7 +168,6 @@ void CHeap::MarkWord(Word w) {
 // conservatively: every payload word, bit 31 cleared, that names a live chunk keeps it.
 void CHeap::Mark() {
   std::fill(marks_.begin(), marks_.end(), 0);
-  orphan_root_ = false;
   work_.clear();
   for (const vm::CStack* stack : stacks_) {
     const Word* words = stack->Base();
@@ -217,7 +217,8 @@ void CHeap::Collect() {
     const uint32_t offset = blocks_[i];
     const uint32_t handle = ReadWord(offset);
     const uint32_t length = kHeaderBytes + ((ReadWord(offset + 4) >> 1) & 0xFFFF);
-    const bool live = handle == kOrphan ? orphan_root_ : (handle < kHandleCount && marks_[handle]);
+    // An orphan is the old copy a resize left behind: nothing names it any more.
+    const bool live = handle != kOrphan && handle < kHandleCount && marks_[handle];
     if (live) {
       dest -= length;
       if (dest != offset) std::memmove(area_.get() + dest, area_.get() + offset, length);

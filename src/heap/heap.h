@@ -53,6 +53,11 @@ class CHeap {
     return (ReadWord(table_[handle] + 4) >> 1) & 0xFFFF;
   }
   bool HoldsRefs(uint32_t handle) const { return ReadWord(table_[handle] + 4) & 1; }
+  // Turns a live chunk into one whose payload words the collector follows (a native object that
+  // comes to name another chunk, such as a vector naming its storage).
+  void SetHoldsReferences(uint32_t handle) {
+    WriteWord(table_[handle] + 4, ReadWord(table_[handle] + 4) | 1);
+  }
   // A handle that names a live chunk now.
   bool IsLive(uint32_t handle) const { return handle < kHandleCount && table_[handle] != 0; }
 
@@ -76,7 +81,7 @@ class CHeap {
   void Pin(uint32_t handle);
   void Unpin(uint32_t handle);
 
-  // Collect and verify on every Allocate and Resize (the GC stress mode).
+  // Collect, verify and refill the free space on every Allocate and Resize (the GC stress mode).
   void SetStress(bool on) { stress_ = on; }
   // Walks every block and handle; raises the heap's corruption error on any inconsistency.
   void Verify() const;
@@ -96,6 +101,7 @@ class CHeap {
   uint32_t ReadWord(uint32_t offset) const;
   void WriteWord(uint32_t offset, uint32_t value);
   bool Place(uint32_t handle, HoldsReferences flag, uint32_t size);
+  void StressCollect();
   void Mark();
   void MarkWord(Word w);
   [[noreturn]] void Corrupted() const;
@@ -113,7 +119,6 @@ class CHeap {
   std::vector<uint32_t> blocks_;
   std::vector<uint16_t> pins_;  // pinned handles, one entry per pin
   size_t live_chunks_ = 0;
-  bool orphan_root_ = false;
 
   const vm::CImage* image_ = nullptr;
   std::vector<const vm::CStack*> stacks_;

@@ -2,7 +2,10 @@
 // implementation per backend (a window, or headless for tests and automation).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +17,27 @@ class Host {
   // A modal message box with an OK button; returns when the user has closed it. The texts are
   // 8-bit Windows-1252 ("ANSI"). Called without the VM lock held.
   virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
+
+  // The device behind the system class. A host without one (a test run in memory) reports no
+  // input, no time and no settings, and presents nothing.
+  virtual void BeginFrame() {}
+  // Returns once the frame is on screen. Called without the VM lock held.
+  virtual void PresentFrame() {}
+  virtual uint32_t KeyFlags() { return 0; }
+  virtual int32_t PenX() { return 0; }
+  virtual int32_t PenY() { return 0; }
+  virtual uint8_t PenDown() { return 0; }
+  // Milliseconds since start-up, and the frames presented in the last second.
+  virtual uint32_t ElapsedMs() { return 0; }
+  virtual uint32_t FramesPerSecond() { return 0; }
+  // Persistent strings in the per-user settings store, Windows-1252 texts. Nothing when the
+  // value is missing or cannot be read; a failed write is lost.
+  virtual std::optional<std::string> ReadSetting(std::string_view /*key*/,
+                                                 std::string_view /*name*/) {
+    return std::nullopt;
+  }
+  virtual void WriteSetting(std::string_view /*key*/, std::string_view /*name*/,
+                            std::string_view /*value*/) {}
 
   // The folder that holds the program image. The hosted program's resource and BMP files are
   // looked up in it and may not leave it; empty means the working directory.

@@ -3,8 +3,12 @@
 #include <mutex>
 
 #include "natives/native.h"
+#include "natives/zv_isl.h"
 #include "natives/zv_print_stream.h"
+#include "natives/zv_string_buffer.h"
 #include "natives/zv_surface.h"
+#include "natives/zv_thread.h"
+#include "natives/zv_vector.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
 
@@ -29,9 +33,15 @@ void RegisterStandardNatives() {
   static std::once_flag once;
   std::call_once(once, [] {
     static ZvPrintStream print_stream;
-    RegisterNative(&print_stream);
+    static ZvStringBuffer string_buffer;
+    static ZvVector vector;
+    static ZvThread thread;
     static ZvSurface surface;
-    RegisterNative(&surface);
+    static ZvISL system;
+    for (CNative* native : std::initializer_list<CNative*>{&print_stream, &string_buffer, &vector,
+                                                           &thread, &surface, &system}) {
+      RegisterNative(native);
+    }
   });
 }
 

@@ -38,14 +38,17 @@ int32_t ZvPrintStream::Invoke(uint8_t method_id) {
       boxed = false;
       break;
   }
+  // Other threads' calls overwrite this shared instance's fields while the lock is let go.
+  vm::CStack& caller_stack = *stack;
   if (boxed && vm->GetHost()) {
     // The box blocks only this thread: the others run while the user reads it.
-    vm::VmUnlockScope unlocked(vm->Lock());
-    vm->GetHost()->ShowMessage("ZvPrint", text);
+    vm::CVM& machine = *vm;
+    vm::VmUnlockScope unlocked(machine.Lock());
+    machine.GetHost()->ShowMessage("ZvPrint", text);
   }
   if (line_end) text += '\n';
   vm::ConsoleWrite(text);
-  stack->Pop();
+  caller_stack.Pop();
   return 1;
 }
 

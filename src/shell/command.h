@@ -16,4 +16,6 @@ struct CommandRegistration {
 
 int& ExitStatus();
 
+bool IsSubcommand(const CLI::App& app, const std::string& name);
+
 }  // namespace shell

@@ -1,5 +1,6 @@
 // The zorvik executable: `zorvik run` and the tools, one subcommand per file in commands/.
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,15 @@ std::vector<std::pair<int, CommandSetup>>& Registrations() {
 }
 
 }  // namespace
+
+bool IsSubcommand(const CLI::App& app, const std::string& name) {
+  try {
+    app.get_subcommand(name);
+    return true;
+  } catch (const CLI::OptionNotFound&) {
+    return false;
+  }
+}
 
 CommandRegistration::CommandRegistration(int order, CommandSetup setup) {
   Registrations().emplace_back(order, setup);
@@ -34,8 +44,15 @@ int main(int argc, char** argv) {
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [order, setup] : list)
     setup(app);
+  // Plain `zorvik [options] [PATH]` means `zorvik run [options] [PATH]`.
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool help = !args.empty() && (args[0] == "--help" || args[0] == "-h");
+  if (!help && (args.empty() || !shell::IsSubcommand(app, args[0]))) {
+    args.insert(args.begin(), "run");
+  }
+  std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
   try {
-    app.parse(argc, argv);
+    app.parse(args);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);
     return status == 0 ? 0 : 2;

@@ -22,18 +22,21 @@ std::string ResolveImagePath(const std::string& path) {
 int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
   natives::RegisterStandardNatives();
   auto machine = std::make_unique<vm::CVM>(&host);
-  try {
+  {
     vm::VmLockScope hold(machine->Lock());
-    machine->Start(bytes.data(), bytes.size());
     try {
+      machine->Start(bytes.data(), bytes.size());
       machine->RunMain();
-    } catch (...) {
-      machine->Teardown();
-      throw;
+    } catch (const vm::FatalError& error) {
+      machine->Fail(error);
+    } catch (const vm::ThreadStop&) {
+      // A VM thread's fatal error stopped the main run; it is recorded in the machine.
     }
+    // Stops and joins the VM threads, whose errors are recorded as well.
     machine->Teardown();
-  } catch (const vm::FatalError& error) {
-    host.ShowMessage("Zorvik", error.Describe());
+  }
+  if (const auto failure = machine->Failure()) {
+    host.ShowMessage("Zorvik", failure->Describe());
     return 1;
   }
   return 0;

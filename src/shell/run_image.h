@@ -1,6 +1,7 @@
 // Runs one program image to its end: read the file, start the VM, run main, tear down. The
 // status is 0 when main returned or the image is missing (after a message box naming its path),
-// 1 after a fatal error, which the user is shown in a message box captioned "Zorvik".
+// 1 after a fatal error on the main thread or any VM thread (the first one that happened), which
+// the user is shown in a message box captioned "Zorvik". Teardown stops the VM threads first.
 #pragma once
 
 #include <cstdint>

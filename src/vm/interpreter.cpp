@@ -61,10 +61,12 @@ inline uint32_t ElementSize(uint32_t type_code) {
   }
 }
 
-// Float to integer, truncated toward zero and held to the 31-bit range.
+// Float to integer, truncated toward zero; the 32-bit result then keeps its low 31 bits like
+// every integer result. Magnitudes beyond 32 bits, which C leaves undefined, are held at the
+// 32-bit limits first.
 inline Word FloatToInt(float f) {
-  if (!(f >= -1073741824.0f)) return IntResult(static_cast<uint32_t>(-1073741824));
-  if (f >= 1073741824.0f) return IntResult(1073741823u);
+  if (!(f > -2147483648.0f)) return IntResult(0x80000000u);
+  if (f >= 2147483648.0f) return IntResult(0x7FFFFFFFu);
   return IntResult(static_cast<uint32_t>(static_cast<int32_t>(f)));
 }
 

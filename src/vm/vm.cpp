@@ -2,9 +2,11 @@
 #include "vm/vm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "natives/thread_table.h"
 #include "vm/errors.h"
 #include "vm/interpreter.h"
 
@@ -56,9 +58,46 @@ void CVM::Teardown() {
 }
 
 void CVM::Release() {
+  // The threads go first: they may run until their next safe point.
+  if (threads_) {
+    threads_->StopAll(*this);
+    threads_.reset();
+  }
   image_.Release();
   heap_.reset();
   main_stack_.reset();
+}
+
+void CVM::RequestStop() {
+  {
+    std::lock_guard lock(state_mutex_);
+    stopping_.store(true, std::memory_order_relaxed);
+  }
+  stop_cv_.notify_all();
+}
+
+bool CVM::SleepUnlessStopping(uint32_t milliseconds) {
+  std::unique_lock lock(state_mutex_);
+  return !stop_cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [this] { return Stopping(); });
+}
+
+natives::ThreadTable& CVM::Threads() {
+  if (!threads_) threads_ = std::make_unique<natives::ThreadTable>();
+  return *threads_;
+}
+
+void CVM::Fail(const FatalError& error) {
+  {
+    std::lock_guard lock(state_mutex_);
+    if (!failure_) failure_ = error;
+  }
+  RequestStop();
+}
+
+std::optional<FatalError> CVM::Failure() const {
+  std::lock_guard lock(state_mutex_);
+  return failure_;
 }
 
 uint16_t CVM::FindVirtual(uint8_t class_id, uint8_t method_id) {

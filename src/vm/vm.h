@@ -3,11 +3,15 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "heap/heap.h"
+#include "vm/errors.h"
 #include "vm/image.h"
 #include "vm/stack.h"
 #include "vm/value.h"
@@ -15,7 +19,8 @@
 
 namespace natives {
 class Host;
-}
+class ThreadTable;
+}  // namespace natives
 
 namespace vm {
 
@@ -32,10 +37,12 @@ class CVM {
   CVM(const CVM&) = delete;
   CVM& operator=(const CVM&) = delete;
 
+  // Start, RunMain and Teardown are called with the VM lock held.
   // Copies and loads the image, builds stack and heap, runs the class initialisers. A fatal
   // error releases what Start built before it goes on to the caller.
   void Start(const uint8_t* bytes, size_t size);
   void RunMain();
+  // Stops the VM threads at their next safe point and waits for them, then releases the memory.
   void Teardown();
 
   Word GetStatic(uint32_t n) const { return statics_[n]; }
@@ -69,7 +76,16 @@ class CVM {
     }
   }
   bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
-  void RequestStop() { stopping_.store(true, std::memory_order_relaxed); }
+  // Every thread leaves at its next safe point or wait; sleeping threads wake at once.
+  void RequestStop();
+  // Sleeps without the VM lock; false when a stop request ended the sleep early.
+  bool SleepUnlessStopping(uint32_t milliseconds);
+
+  // The VM threads that the hosted program made (created on first use).
+  natives::ThreadTable& Threads();
+  // Records a fatal error of any thread and stops the run; the first error is the one reported.
+  void Fail(const FatalError& error);
+  std::optional<FatalError> Failure() const;
 
  private:
   void Release();
@@ -81,8 +97,12 @@ class CVM {
   std::unique_ptr<heap::CHeap> heap_;
   CImage image_;
   std::unique_ptr<int16_t[]> virtual_cache_;  // [class id * 256 + method id], -1 unknown
+  std::unique_ptr<natives::ThreadTable> threads_;
   VmLock lock_;
   std::atomic<bool> stopping_{false};
+  mutable std::mutex state_mutex_;  // guards failure_ and the sleepers' wake-up
+  std::condition_variable stop_cv_;
+  std::optional<FatalError> failure_;
 };
 
 }  // namespace vm

@@ -1,31 +1,122 @@
-// `zorvik run [options] [PATH]`: runs a program image.
+// `zorvik run [options] [PATH]` (also plain `zorvik [options] [PATH]`): runs a program image in
+// a window, or headless.
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <string>
 
 #include "shell/command.h"
-#include "shell/headless/headless_host.h"
-#include "shell/run_image.h"
+#include "shell/headless/headless_platform.h"
+#include "shell/input_script.h"
+#include "shell/read_file.h"
+#include "shell/settings_store.h"
+#include "shell/startup.h"
+#include "shell/window_backend.h"
 
 namespace shell {
 namespace {
 
-std::string DefaultImagePath(const char* argv0) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = argv0 ? argv0 : "";
-  return (exe.parent_path() / "main.zvb").string();
+struct Arguments {
+  std::string path;
+  bool headless = false;
+  uint32_t frames = 0;
+  std::string screenshot;
+  std::string input;
+  std::string record;
+  std::string format = "565";
+  int scale = 2;
+  bool fullscreen = false;
+  std::string settings;
+  bool realtime = false;
+  std::string keys;
+};
+
+Arguments& Args() {
+  static Arguments args;
+  return args;
 }
+
+std::string DefaultImagePath() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ((ec ? std::filesystem::path() : exe.parent_path()) / "main.zvb").string();
+}
+
+ScreenFormat ScreenOf(const std::string& format) {
+  static const std::map<std::string, ScreenFormat> formats = {
+      {"555", {16, 0x40}}, {"565", {16, 0x80}}, {"888", {32, 0x100}}};
+  return formats.at(format);
+}
+
+// A message and status 2 for arguments that do not hold.
+void BadArgument(const std::string& message) {
+  std::cerr << "zorvik: " << message << "\n";
+  std::exit(2);
+}
+
+void Run() {
+  const Arguments& a = Args();
+  if (!a.input.empty()) {
+    const auto text = ReadWholeFile(a.input);
+    if (!text) BadArgument(a.input + ": cannot be read");
+    std::string error;
+    auto events = ParseInputScript(*text, &error);
+    if (!events) BadArgument(a.input + ":" + error);
+    PlayInputScript(std::move(*events));
+  }
+  const WindowBackend* backend = a.headless ? nullptr : GetWindowBackend();
+  if (!a.headless && !backend)
+    BadArgument("this zorvik was built without a window; use --headless");
+  std::string error;
+  if (backend && !a.keys.empty() && !backend->check_key_map(a.keys, &error)) BadArgument(error);
+  if (!a.record.empty() && !RecordInputTo(a.record, &error)) BadArgument(error);
+
+  std::unique_ptr<Platform> platform;
+  if (a.headless) {
+    platform = std::make_unique<HeadlessPlatform>(
+        ScreenOf(a.format), a.realtime ? ClockKind::kReal : ClockKind::kVirtual);
+  } else {
+    platform = backend->create({ScreenOf(a.format), a.scale, a.fullscreen, a.keys}, &error);
+    if (!platform) {
+      // No display to run on: the program cannot be shown.
+      std::cerr << "[Zorvik] " << error << "\n";
+      std::exit(1);
+    }
+  }
+  RunRuntime(*platform, {a.path.empty() ? DefaultImagePath() : a.path,
+                         a.settings.empty() ? SettingsStore::DefaultPath() : a.settings, a.frames,
+                         a.screenshot});
+}
+
+constexpr const char* kHotKeys =
+    "\nIn the window: arrow keys = direction pad, Z X C = buttons A B C, Enter = start,\n"
+    "Space = action, mouse = stylus, a game controller works too.\n"
+    "Hot keys: F11 toggles full screen; F12 saves a screenshot as PNG into the current folder.";
 
 void Setup(CLI::App& app) {
   auto* cmd = app.add_subcommand("run", "Run a program image (a file, or a folder with main.zvb)");
-  static std::string path;
-  static bool headless = false;
-  cmd->add_option("path", path, "Image file or folder; default: main.zvb beside zorvik");
-  cmd->add_flag("--headless", headless, "No window: message boxes go to standard error");
-  cmd->callback([] {
-    HeadlessHost host;
-    ExitStatus() = RunImageFile(path.empty() ? DefaultImagePath(nullptr) : path, host);
-  });
+  Arguments& a = Args();
+  cmd->add_option("path", a.path, "Image file or folder; default: main.zvb beside zorvik");
+  cmd->add_flag("--headless", a.headless,
+                "No window: message boxes go to standard error, the clock is virtual");
+  cmd->add_option("--frames", a.frames, "End with status 0 after N presented frames")
+      ->check(CLI::Range(uint32_t{1}, uint32_t{0x7FFFFFFF}));
+  cmd->add_option("--screenshot", a.screenshot, "At the end, write the last frame shown as PNG");
+  cmd->add_option("--input", a.input, "Play keys and stylus from a script (docs/input-scripts.md)")
+      ->check(CLI::ExistingFile);
+  cmd->add_option("--record", a.record, "Write this session's keys, stylus and clock as a script");
+  cmd->add_option("--format", a.format, "Display pixel format: 555, 565 or 888 (default 565)")
+      ->check(CLI::IsMember({"555", "565", "888"}));
+  cmd->add_option("--scale", a.scale, "Window size as a multiple of 240 x 320 (default 2)")
+      ->check(CLI::Range(1, 16));
+  cmd->add_flag("--fullscreen", a.fullscreen, "Start in full screen");
+  cmd->add_option("--settings", a.settings,
+                  "Settings database (default " + SettingsStore::DefaultPath() + ")");
+  cmd->add_flag("--realtime", a.realtime, "Headless runs keep real time instead of 20 ms a frame");
+  cmd->add_option("--keys", a.keys, "Key map CONTROL=KEY,... e.g. a=J,b=K,up=W (docs/running.md)");
+  cmd->footer(kHotKeys);
+  app.footer(kHotKeys);
+  cmd->callback(Run);
 }
 
 const CommandRegistration registration(0, Setup);

@@ -127,11 +127,8 @@ TEST(Heap, ResizeKeepsLeadingBytesAndTheHandle) {
   heap.Resize(h, 3);
   EXPECT_EQ(heap.GetPayloadSize(h), 4u);
   EXPECT_EQ(std::memcmp(heap.GetPayload(h), "abc", 3), 0);
-  // The orphans go at the next collection unless a root word is 0xFFFFFFFF.
+  // The old copies go at the next collection, whatever words the roots hold.
   stack.Push(0xFFFFFFFFu);
-  heap.Collect();
-  EXPECT_LT(heap.FreePayloadSize(), 65512u - 12);
-  stack.Pop();
   heap.Collect();
   EXPECT_EQ(heap.FreePayloadSize(), 65512u - 12);
   heap.Verify();

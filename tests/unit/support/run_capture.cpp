@@ -9,6 +9,8 @@
 namespace testing_support {
 
 void CapturingHost::ShowMessage(std::string_view caption, std::string_view text) {
+  // VM threads show their boxes without the VM lock.
+  std::lock_guard lock(mutex_);
   lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class CapturingHost : public natives::Host {
  public:
   void ShowMessage(std::string_view caption, std::string_view text) override;
   std::string lines;
+
+ private:
+  std::mutex mutex_;
 };
 
 RunOutput RunBytes(const std::vector<uint8_t>& image);

@@ -70,17 +70,17 @@ std::vector<std::vector<uint8_t>> Seeds() {
     ImageDef image;
     image.classes = {{0, 2}, {0, 1}};
     MethodDef main{.id = 0, .class_id = 0, .args = 0, .locals = 3};
-    main.code = {187, 0x12, 0x00, 89,  183, 0x10, 0x00, 76,                 // printer in local 1
-                 16,  10,   188,  10,  77,                                  // int[10] in local 2
-                 3,   59,                                                   // i = 0
-                 28,  26,   26,   104, 79,                                  // a[i] = i * i
-                 132, 0,    1,    26,  16,  10,   161,  0xFF, 0xF6,         // loop while i < 10
-                 43,  28,   6,    46,  182, 0x12, 0x02,                     // print a[3]
-                 187, 0x01, 0x00, 89,  6,   181,  0,    0,    182,  0,  1,  // new class 1, field 0
-                                                                            // = 3, virtual call
-                 18,  0,    43,   95,  182, 0x12, 0x01,                     // print string 0
-                 5,   170,  0,    0,   0,   0,    0,    0,    0,    20, 0, 0, 0, 0,  0, 0,
-                 0,   2,    0,    0,   0,   20,   0,    0,    0,    20, 0, 0, 0, 20, 0, 177};
+    main.code = {187, 0x12, 0x00, 89, 183, 0x10, 0x00, 76,      // printer in local 1
+                 16, 10, 188, 10, 77,                           // int[10] in local 2
+                 3, 59,                                         // i = 0
+                 28, 26, 26, 104, 79,                           // a[i] = i * i
+                 132, 0, 1, 26, 16, 10, 161, 0xFF, 0xF6,        // loop while i < 10
+                 43, 28, 6, 46, 182, 0x12, 0x02,                // print a[3]
+                 187, 0x01, 0x00, 89, 6, 181, 0, 0, 182, 0, 1,  // new class 1, field 0
+                                                                // = 3, virtual call
+                 18, 0, 43, 95, 182, 0x12, 0x01,                // print string 0
+                 5, 170, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 20,
+                 0, 0, 0, 20, 0, 177};
     MethodDef get{.id = 1, .class_id = 1, .args = 1, .locals = 1};
     get.code = {42, 180, 0, 0, 87, 177};
     image.methods = {main, get};

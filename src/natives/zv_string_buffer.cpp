@@ -1,0 +1,144 @@
+// ZvStringBuffer (class 20). A text is a zero-terminated 8-bit string, either in the image's
+// string table or in a heap chunk without references. The receiver's own chunk becomes text
+// storage for methods 0 and 1; every concatenation makes a new chunk and leaves the receiver as
+// it was.
+//
+// Arguments stay on the stack until a method's work is done, so the chunks they name survive
+// the collections that Allocate and Resize may run; every text is read again after those calls,
+// since a collection moves chunks.
+#include "natives/zv_string_buffer.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "heap/heap.h"
+#include "natives/format.h"
+#include "natives/native_args.h"
+#include "vm/errors.h"
+#include "vm/stack.h"
+
+namespace natives {
+namespace {
+
+using vm::Word;
+
+// The handle of a receiver whose chunk is rewritten: texts of the image are read-only.
+uint32_t WritableHandle(const heap::CHeap& heap, Word receiver) {
+  if (heap.Resolve(receiver).in_image) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
+  return receiver & vm::kPayloadMask;
+}
+
+// Copies the text and its terminator into the start of a chunk at least text.size() + 1 bytes
+// long. The text may lie inside that same chunk.
+void WriteText(heap::CHeap& heap, uint32_t handle, std::string_view text) {
+  uint8_t* payload = heap.GetPayload(handle);
+  std::memmove(payload, text.data(), text.size());
+  payload[text.size()] = 0;
+}
+
+// A new chunk of the receiver's length plus extra_bytes, holding the receiver's text followed by
+// the appended one. The receiver (T1) and the argument (T0) are still on the stack while the
+// chunk is allocated.
+Word Concatenate(heap::CHeap& heap, vm::CStack& stack, const std::string& appended,
+                 uint32_t extra_bytes) {
+  const size_t receiver_length = heap.TextAt(stack.Peek(1)).size();
+  const uint32_t handle = heap.Allocate(heap::HoldsReferences::No,
+                                        static_cast<uint32_t>(receiver_length + extra_bytes));
+  const std::string_view receiver = heap.TextAt(stack.Peek(1));
+  uint8_t* payload = heap.GetPayload(handle);
+  std::memcpy(payload, receiver.data(), receiver.size());
+  std::memcpy(payload + receiver.size(), appended.data(), appended.size());
+  payload[receiver.size() + appended.size()] = 0;
+  return vm::HeapReference(handle);
+}
+
+}  // namespace
+
+int32_t ZvStringBuffer::Invoke(uint8_t method_id) {
+  switch (method_id) {
+    case 0: {  // the receiver becomes the empty text
+      RequireArgs(*stack, 1);
+      const uint32_t handle = WritableHandle(*heap, stack->Peek(0));
+      heap->Resize(handle, 2);
+      WriteText(*heap, handle, "");
+      stack->Pop();
+      break;
+    }
+    case 1: {  // the receiver becomes a copy of the text
+      RequireArgs(*stack, 2);
+      const uint32_t handle = WritableHandle(*heap, stack->Peek(1));
+      const size_t length = heap->TextAt(stack->Peek(0)).size();
+      heap->Resize(handle, static_cast<uint32_t>(length + 2));
+      WriteText(*heap, handle, heap->TextAt(stack->Peek(0)));
+      stack->Pop();
+      const Word receiver = stack->Pop();
+      stack->Push(receiver);
+      break;
+    }
+    case 2:    // receiver + text
+    case 3:    // receiver + integer
+    case 4:    // receiver + character
+    case 6: {  // receiver + float
+      RequireArgs(*stack, 2);
+      const Word argument = stack->Peek(0);
+      std::string appended;
+      switch (method_id) {
+        case 2:
+          appended = std::string(heap->TextAt(argument));
+          break;
+        case 3:
+          appended = FormatInt(vm::DecodeInt(argument));
+          break;
+        case 4:
+          if (argument & 0xFF) appended = std::string(1, static_cast<char>(argument & 0xFF));
+          break;
+        default:
+          appended = FormatFloat(stack->PeekFloat(0));
+          break;
+      }
+      // A character's chunk has room for one character whether or not it is zero.
+      const uint32_t extra_bytes = method_id == 4 ? 3 : static_cast<uint32_t>(appended.size()) + 2;
+      const Word text = Concatenate(*heap, *stack, appended, extra_bytes);
+      stack->Pop();
+      stack->Pop();
+      stack->Push(text);
+      break;
+    }
+    case 7: {  // the character at an index; the terminator's position reads as 0
+      RequireArgs(*stack, 2);
+      const uint32_t index = stack->Peek(0);
+      const std::string_view text = heap->TextAt(stack->Peek(1));
+      if (index > text.size()) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
+      const int32_t character = index < text.size() ? static_cast<int8_t>(text[index]) : 0;
+      stack->Pop();
+      stack->Pop();
+      stack->Push(static_cast<Word>(character));
+      break;
+    }
+    case 8: {  // a copy of the text; T1 need only be a reference
+      RequireArgs(*stack, 2);
+      heap->Resolve(stack->Peek(1));
+      const size_t length = heap->TextAt(stack->Peek(0)).size();
+      const uint32_t handle =
+          heap->Allocate(heap::HoldsReferences::No, static_cast<uint32_t>(length + 2));
+      WriteText(*heap, handle, heap->TextAt(stack->Peek(0)));
+      stack->Pop();
+      stack->Pop();
+      stack->Push(vm::HeapReference(handle));
+      break;
+    }
+    case 9: {  // the length, cut to 16 bits
+      RequireArgs(*stack, 1);
+      const size_t length = heap->TextAt(stack->Peek(0)).size();
+      stack->Pop();
+      stack->Push(static_cast<Word>(length & 0xFFFF));
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace natives

@@ -1,0 +1,57 @@
+// The entry point, the worker and the message loop.
+#include "shell/startup.h"
+
+#include "graphics/frame.h"
+#include "shell/device_host.h"
+#include "shell/gx_display.h"
+#include "shell/input.h"
+#include "shell/input_script.h"
+#include "shell/main_window.h"
+#include "shell/platform.h"
+#include "shell/process_end.h"
+#include "shell/run_image.h"
+#include "shell/timing.h"
+
+namespace shell {
+
+CJVMThread::CJVMThread(std::string path, natives::Host& host)
+    : path_(std::move(path)), host_(host), thread_([this] { Run(); }) {
+  // The worker ends the process; it is never joined.
+  thread_.detach();
+}
+
+void CJVMThread::Run() {
+  EndProcess(RunImageFile(path_, host_));
+}
+
+void RunMessageLoop(CJVMThread& /*worker*/) {
+  Platform& platform = CurrentPlatform();
+  WindowMessage message;
+  while (platform.GetMessage(message)) {
+    MainWindowProc(message);
+    PaceStep();
+  }
+  // Nothing signals the end of the worker, which asks for the quit message as the program ends;
+  // the process ends here with the status it asked for.
+}
+
+void RunRuntime(Platform& platform, const RuntimeOptions& options) {
+  MarkMainThread();
+  InstallPlatform(&platform);
+  SetExitScreenshot(options.screenshot);
+  ForceUprightOrientation();
+  // Without a display there is nothing to run on: the user has seen why.
+  if (CreateMainWindow("Tumbo v0.91") != 0) EndProcess(1);
+  ShowLoadingScreen();
+  gfx::ClearFrame(255, 255, 255);
+  StartTimers();
+  // Keys and stylus of frame 0 of an input script are there before the program starts.
+  ApplyScriptedInput();
+  PollKeys();
+  static DeviceHost host(platform, options.settings_path, options.frame_limit);
+  static CJVMThread worker(ResolveImagePath(options.image_path), host);
+  RunMessageLoop(worker);
+  EndProcess(RequestedExitStatus());
+}
+
+}  // namespace shell

@@ -1,0 +1,359 @@
+// The window for real: zorvik on an Xvfb display shows the frame upright and scaled, takes a key
+// and a click, and ends with status 0 when the window is closed. Skipped when Xvfb, xdotool or
+// xwd is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/zorvik_process.h"
+#include "window/x11_close.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::ReadPngRgb;
+using testing_support::RunZorvik;
+using testing_support::ScratchFolder;
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a command with DISPLAY set and returns its standard output.
+std::string Capture(const std::string& display, const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
+            const std::string& out, const std::string& err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status, or -1 when the process is still running after the time-out.
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return -1;
+}
+
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// An X window dump (xwd) as 8-bit RGB, rows from the top.
+struct WindowImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+WindowImage ReadXwd(const std::string& bytes) {
+  WindowImage image;
+  auto word = [&](size_t i) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * i;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+  };
+  if (bytes.size() < 100) return image;
+  const uint32_t header = word(0), format = word(2), width = word(4), height = word(5);
+  const uint32_t byte_order = word(7), bits = word(11), stride = word(12);
+  const uint32_t masks[3] = {word(14), word(15), word(16)};
+  const uint32_t colours = word(19);
+  const size_t data = header + size_t{colours} * 12;
+  if (format != 2 || bits != 32 || bytes.size() < data + size_t{stride} * height) return image;
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + data + y * stride + 4 * x;
+      const uint32_t v =
+          byte_order == 0
+              ? uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24
+              : uint32_t{p[3]} | uint32_t{p[2]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[0]} << 24;
+      for (const uint32_t mask : masks)
+        image.rgb.push_back(static_cast<uint8_t>((v & mask) >> __builtin_ctz(mask)));
+    }
+  }
+  return image;
+}
+
+// Blue frames with yellow "AB" in the bottom-left corner; prints "K flags" whenever the key
+// flags change and "P x y down" whenever the pen goes down or up, on the console only.
+const char* kInteractive = R"(
+.class Main
+.string ab "AB"
+.method main class=Main id=0 args=0 locals=5
+    new native 23
+    dup
+    invokespecial native 16:0
+    astore_0
+    new native 18
+    dup
+    invokespecial native 16:0
+    astore_1
+    iconst_0
+    istore_2        ; the key flags last printed
+    iconst_0
+    istore_3        ; pen down last printed
+loop:
+    aload_0
+    invokevirtual native 23:1
+    aload_0
+    iconst_0
+    iconst_0
+    sipush 128
+    invokevirtual native 23:5
+    aload_0
+    iconst_0
+    iconst_0
+    ldc ab
+    sipush 255
+    sipush 255
+    iconst_0
+    invokevirtual native 23:4
+    aload_0
+    invokevirtual native 23:2
+    aload_0
+    invokevirtual native 23:8
+    istore 4
+    iload 4
+    iload_2
+    if_icmpeq keys_same
+    iload 4
+    istore_2
+    aload_1
+    bipush 75
+    invokevirtual native 18:6
+    aload_1
+    bipush 32
+    invokevirtual native 18:6
+    aload_1
+    iload_2
+    invokestatic number
+    aload_1
+    bipush 10
+    invokevirtual native 18:6
+keys_same:
+    aload_0
+    invokevirtual native 23:9
+    istore 4
+    iload 4
+    iload_3
+    if_icmpeq loop
+    iload 4
+    istore_3
+    aload_1
+    bipush 80
+    invokevirtual native 18:6
+    aload_1
+    bipush 32
+    invokevirtual native 18:6
+    aload_1
+    aload_0
+    invokevirtual native 23:6
+    invokestatic number
+    aload_1
+    bipush 32
+    invokevirtual native 18:6
+    aload_1
+    aload_0
+    invokevirtual native 23:7
+    invokestatic number
+    aload_1
+    bipush 32
+    invokevirtual native 18:6
+    aload_1
+    iload_3
+    invokestatic number
+    aload_1
+    bipush 10
+    invokevirtual native 18:6
+    goto loop
+
+; Prints a non-negative number with character prints only: number prints open a message box.
+.method number class=Main id=1 args=2 locals=2
+    iload_1
+    bipush 10
+    if_icmplt last_digit
+    aload_0
+    iload_1
+    bipush 10
+    idiv
+    invokestatic number
+last_digit:
+    aload_0
+    iload_1
+    bipush 10
+    irem
+    bipush 48
+    iadd
+    invokevirtual native 18:6
+    return
+)";
+
+class XvfbDisplay {
+ public:
+  XvfbDisplay() {
+    for (int n = 91; n < 200 && name_.empty(); ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
+      pid_ = Spawn(
+          {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "",
+          "/dev/null", "/dev/null");
+      if (Eventually([&] { return std::filesystem::exists(socket); }, 5s)) {
+        name_ = ":" + std::to_string(n);
+      } else {
+        Stop();
+      }
+    }
+  }
+  ~XvfbDisplay() { Stop(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  const std::string image = dir.Assemble("interactive", kInteractive);
+
+  // The frame as the headless run shows it, for comparison.
+  const std::string png = (dir.path() / "headless.png").string();
+  ASSERT_EQ(
+      RunZorvik({"--headless", "--format", "888", "--frames", "2", "--screenshot", png, image})
+          .status,
+      0);
+  int frame_width = 0, frame_height = 0;
+  const auto frame = ReadPngRgb(png, &frame_width, &frame_height);
+  ASSERT_EQ(frame_height, 320);
+
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const std::string record = (dir.path() / "session.txt").string();
+  const pid_t zorvik = Spawn({ZORVIK_BINARY, "--format", "888", "--scale", "2", "--settings",
+                              (dir.path() / "s.db").string(), "--record", record, image},
+                             display.name(), out, err);
+  std::string window;
+  ASSERT_TRUE(Eventually([&] {
+    window = Capture(display.name(), "xdotool search --name 'Tumbo v0.91'");
+    return !window.empty();
+  })) << Slurp(err);
+  window = window.substr(0, window.find('\n'));
+
+  // Upright and doubled: window pixel (x, y) is frame pixel (x / 2, y / 2).
+  WindowImage shot;
+  ASSERT_TRUE(Eventually([&] {
+    shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+    return shot.width == 480 && shot.height == 640 && shot.rgb[0] == 0 && shot.rgb[2] == 128;
+  })) << "window "
+      << shot.width << "x" << shot.height;
+  int wrong = 0;
+  for (int y = 0; y < 640; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        wrong += shot.rgb[(size_t{640} * 0 + y * 480 + x) * 3 + c] !=
+                 frame[(static_cast<size_t>(y / 2) * 240 + x / 2) * 3 + c];
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+
+  // Z is button A; a click at window (21, 41) is frame pixel (10, 20), pen y 300 from the bottom.
+  Capture(display.name(), "xdotool windowfocus --sync " + window);
+  Capture(display.name(), "xdotool keydown z");
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("K 16\n") != std::string::npos; }))
+      << Slurp(out);
+  Capture(display.name(), "xdotool keyup z");
+  // Held long enough for the program to see it: a tap between two frames would be missed.
+  Capture(display.name(), "xdotool mousemove --window " + window + " 21 41 mousedown 1");
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 10 300 1\n") != std::string::npos; }))
+      << Slurp(out);
+  Capture(display.name(), "xdotool mouseup 1");
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 10 300 0\n") != std::string::npos; }))
+      << Slurp(out);
+  // At 700 x 700 the frame is still doubled, centred at (110, 30).
+  Capture(display.name(), "xdotool windowsize --sync " + window + " 700 700");
+  Capture(display.name(), "xdotool mousemove --window " + window + " 211 231 mousedown 1");
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 50 220 1\n") != std::string::npos; }))
+      << Slurp(out);
+  Capture(display.name(), "xdotool mouseup 1");
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 50 220 0\n") != std::string::npos; }));
+  EXPECT_EQ(Slurp(out), "K 16\nK 0\nP 10 300 1\nP 10 300 0\nP 50 220 1\nP 50 220 0\n");
+
+  ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
+  const int status = WaitFor(zorvik, 10s);
+  if (status < 0) kill(zorvik, SIGKILL);
+  EXPECT_EQ(status, 0) << Slurp(err);
+
+  // The recorded session, replayed headless, makes the program print the same.
+  const std::string session = Slurp(record);
+  const size_t last_line = session.rfind('\n', session.size() - 2);
+  ASSERT_NE(last_line, std::string::npos) << session;
+  const int last_frame = std::stoi(session.substr(last_line + 1));
+  const auto replay = RunZorvik(
+      {"--headless", "--input", record, "--frames", std::to_string(last_frame + 2), image});
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, Slurp(out)) << session;
+}
+
+}  // namespace
