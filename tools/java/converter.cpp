@@ -259,25 +259,37 @@ class Builder {
   // call needs a row of the abstract class to name (it never runs: the receiver's class always
   // selects an implementation).
   void AddInheritedInterfaceMethods(const ProgramClass* c) {
-    std::map<std::string, const MethodInfo*> signatures;
-    for (const ProgramClass* k = c; k; k = k->super) {
-      for (const std::string& i : k->file->interfaces)
-        CollectInterfaceMethods(i, signatures);
-    }
-    for (const auto& [sig, info] : signatures) {
-      if (!program_.ResolveMethod(c->file->name, info->name, info->descriptor)) AddMethod(c, *info);
+    for (const auto& [sig, info] : InterfaceMethodsOf(c)) {
+      if (info && !program_.ResolveMethod(c->file->name, info->name, info->descriptor)) {
+        AddMethod(c, *info);
+      }
     }
   }
 
+  // Every interface method a class offers through the interfaces it or its superclasses
+  // implement: name and descriptor, with the interface's declaration (none for Runnable.run).
+  std::map<std::string, const MethodInfo*> InterfaceMethodsOf(const ProgramClass* c) {
+    std::map<std::string, const MethodInfo*> out;
+    std::set<std::string> seen;
+    for (const ProgramClass* k = c; k; k = k->super) {
+      for (const std::string& i : k->file->interfaces)
+        CollectInterfaceMethods(i, out, seen);
+    }
+    return out;
+  }
+
   void CollectInterfaceMethods(const std::string& interface_name,
-                               std::map<std::string, const MethodInfo*>& out) {
+                               std::map<std::string, const MethodInfo*>& out,
+                               std::set<std::string>& seen) {
+    if (!seen.insert(interface_name).second) return;  // also ends a (malformed) cycle
+    if (interface_name == "java/lang/Runnable") out.emplace("run()V", nullptr);
     const ProgramClass* i = program_.FindClass(interface_name);
-    if (!i || !i->is_interface) return;
+    if (!i || !i->is_interface) return;  // a library interface has no entries of ours
     for (const MethodInfo& m : i->file->methods) {
       if (!(m.access & kAccStatic)) out.emplace(m.name + m.descriptor, &m);
     }
     for (const std::string& super : i->file->interfaces)
-      CollectInterfaceMethods(super, out);
+      CollectInterfaceMethods(super, out, seen);
   }
 
   const ProgramMethod& MainMethod() const {
@@ -292,36 +304,16 @@ class Builder {
     return *m;
   }
 
-  // Every interface method signature a class offers, with the method that implements it.
-  void CollectInterfaceSignatures(const std::string& interface_name, std::set<std::string>& out) {
-    if (interface_name == "java/lang/Runnable") {
-      out.insert("run()V");
-      return;
-    }
-    const ProgramClass* i = program_.FindClass(interface_name);
-    if (!i || !i->is_interface) return;  // a library interface has no entries of ours
-    for (const MethodInfo& m : i->file->methods) {
-      if (!(m.access & kAccStatic)) out.insert(m.name + m.descriptor);
-    }
-    for (const std::string& super : i->file->interfaces)
-      CollectInterfaceSignatures(super, out);
-  }
-
   // One group per class id, at the position of the class id; empty when nothing implements an
   // interface.
   std::vector<InterfaceGroup> InterfaceGroups() {
     std::vector<InterfaceGroup> groups;
     bool any = false;
     for (const ProgramClass* c : by_id_) {
-      std::set<std::string> signatures;
-      for (const ProgramClass* k = c; k; k = k->super) {
-        for (const std::string& i : k->file->interfaces)
-          CollectInterfaceSignatures(i, signatures);
-      }
       InterfaceGroup group;
       group.tag = static_cast<uint16_t>(c->class_id);
       InterfaceSubgroup sub;
-      for (const std::string& sig : signatures) {
+      for (const auto& [sig, info] : InterfaceMethodsOf(c)) {
         const size_t paren = sig.find('(');
         const ProgramMethod* m =
             program_.ResolveMethod(c->file->name, sig.substr(0, paren), sig.substr(paren));

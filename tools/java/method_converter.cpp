@@ -173,6 +173,13 @@ class Translator : public LibraryContext {
       l = code_.NewLabel();
     locals_ = java_.max_locals;
     if (method_.arg_words > kMaxLocals) Stop("more than 127 argument words");
+    const MethodInfo& info = *method_.info;
+    if (info.name == "main" && info.descriptor == "([Ljava/lang/String;)V") {
+      // No command line reaches a program: args is null rather than whatever word the stack
+      // held there.
+      code_.Emit(Op::aconst_null);
+      code_.Emit(Op::astore_0);
+    }
     for (current_ = 0; current_ < insns_.size(); ++current_) {
       if (!reachable_[current_]) continue;
       code_.Bind(labels_[current_]);
@@ -744,7 +751,13 @@ class Translator : public LibraryContext {
       case kMonitorExit:
         Stop("synchronized is not supported");
       case kWide:
-        Stop("more than 127 local words");
+        // javac writes `x += c` as a wide iinc when c does not fit a byte.
+        if (decoder_.U1(pc + 1) != 132) Stop("more than 127 local words");
+        Local(Op::iload, decoder_.U2(pc + 2));
+        EmitIntConstant(code_, decoder_.S2(pc + 4));
+        code_.Emit(Op::iadd);
+        Local(Op::istore, decoder_.U2(pc + 2));
+        return;
       case kMultiANewArray:
         MultiNewArray(insn);
         return;

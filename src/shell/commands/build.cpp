@@ -12,6 +12,7 @@
 
 #include "image/image_writer.h"
 #include "java/converter.h"
+#include "pack/resource_pack.h"
 #include "shell/command.h"
 
 extern char** environ;
@@ -87,10 +88,13 @@ void PackResources(const fs::path& src, const fs::path& out) {
     }
     if (pictures.empty()) continue;
     std::sort(pictures.begin(), pictures.end());
-    (void)out;
-    throw BuildError(entry.path().string() +
-                     ": packing pictures into resource files is not available in this build yet");
+    try {
+      tools::PackFiles(out / ("sc1_" + entry.path().filename().string()), pictures);
+    } catch (const tools::PackError& e) {
+      throw BuildError(e.what());
+    }
   }
+  if (ec) throw BuildError(res.string() + ": " + ec.message());
 }
 
 // A scratch folder for the class files, removed again however the build ends.

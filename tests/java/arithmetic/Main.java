@@ -26,6 +26,9 @@ public class Main {
     int acc = 7;
     for (int i = 0; i < 20; i++) acc = (acc * 31 + i) % 1000003;
     System.out.println(acc);
+    acc += 1000;
+    acc -= 40000;
+    System.out.println(acc);
     System.out.println(fib(20));
     System.out.println(Math.max(a, b) + Math.min(a, b) + Math.abs(b));
     float x = 1.5f, y = -0.25f;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,10 @@ const Program kPrograms[] = {
     {"vectors", "the vector (native class 21)"},
     {"threads", "the threads (native class 22)"},
 };
+
+void PrintTo(const Program& p, std::ostream* os) {
+  *os << p.name;
+}
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;

@@ -135,3 +135,41 @@ TEST_F(Refusals, MissingMainClassOrMethod) {
 
 }  // namespace
 }  // namespace tools::java
+
+namespace tools::java {
+namespace {
+
+// Hand-made class files for hierarchies javac never produces.
+ClassFile MadeClass(const std::string& name, const std::string& super,
+                    std::vector<std::string> interfaces, bool is_interface) {
+  ClassFile c;
+  c.name = name;
+  c.super_name = super;
+  c.interfaces = std::move(interfaces);
+  c.access = is_interface ? (kAccInterface | kAccAbstract) : kAccPublic;
+  if (!is_interface) {
+    MethodInfo main;
+    main.access = kAccPublic | kAccStatic;
+    main.name = "main";
+    main.descriptor = "([Ljava/lang/String;)V";
+    main.code = CodeAttribute{};
+    main.code->max_locals = 1;
+    main.code->code = {0xB1};  // return
+    c.methods.push_back(main);
+  }
+  return c;
+}
+
+TEST(MalformedHierarchies, CyclesAreRefusedOrCutNeverFollowedForever) {
+  const std::vector<ClassFile> superclass_cycle = {MadeClass("A", "B", {}, false),
+                                                   MadeClass("B", "A", {}, false)};
+  EXPECT_EQ(testing_support::RefusalOf(superclass_cycle, "A"),
+            "A.class: A: the superclass chain is a cycle");
+  const std::vector<ClassFile> interface_cycle = {MadeClass("I", "java/lang/Object", {"J"}, true),
+                                                  MadeClass("J", "java/lang/Object", {"I"}, true),
+                                                  MadeClass("C", "java/lang/Object", {"I"}, false)};
+  EXPECT_EQ(testing_support::RefusalOf(interface_cycle, "C"), "");
+}
+
+}  // namespace
+}  // namespace tools::java
