@@ -11,10 +11,10 @@ std::string FormatMagnitude(uint64_t magnitude) {
   char digits[20];
   size_t n = sizeof digits;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    digits[--n] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  return digits;
+  return std::string(digits + n, sizeof digits - n);
 }
 
 // The exact decimal digits of a float that holds a whole number; every such float up to the
@@ -30,7 +30,9 @@ std::string FormatWhole(float whole) {
 
 std::string FormatInt(int32_t n) {
   const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  return (n < 0 ? "-" : "") + FormatMagnitude(magnitude);
+  std::string text = n < 0 ? "-" : "";
+  text += FormatMagnitude(magnitude);
+  return text;
 }
 
 std::string FormatFloat(float f) {
