@@ -25,9 +25,9 @@ const Program kPrograms[] = {
     {"arrays", nullptr},
     {"objects", nullptr},
     {"switches", nullptr},
-    {"strings", "the string buffer (native class 20)"},
-    {"vectors", "the vector (native class 21)"},
-    {"threads", "the threads (native class 22)"},
+    {"strings", nullptr},
+    {"vectors", nullptr},
+    {"threads", nullptr},
 };
 
 void PrintTo(const Program& p, std::ostream* os) {
