@@ -21,13 +21,8 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"arithmetic", nullptr},
-    {"arrays", nullptr},
-    {"objects", nullptr},
-    {"switches", nullptr},
-    {"strings", nullptr},
-    {"vectors", nullptr},
-    {"threads", nullptr},
+    {"arithmetic", nullptr}, {"arrays", nullptr},  {"objects", nullptr}, {"switches", nullptr},
+    {"strings", nullptr},    {"vectors", nullptr}, {"threads", nullptr},
 };
 
 void PrintTo(const Program& p, std::ostream* os) {
