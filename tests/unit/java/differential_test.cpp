@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -15,24 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Program {
-  const char* name;
-  const char* waits_for;  // a native class not yet in the runtime, or nullptr when it runs
-};
-
-const Program kPrograms[] = {
-    {"arithmetic", nullptr},
-    {"arrays", nullptr},
-    {"objects", nullptr},
-    {"switches", nullptr},
-    {"strings", "the string buffer (native class 20)"},
-    {"vectors", "the vector (native class 21)"},
-    {"threads", "the threads (native class 22)"},
-};
-
-void PrintTo(const Program& p, std::ostream* os) {
-  *os << p.name;
-}
+// Each program exercises a group of features.
+const char* const kPrograms[] = {"arithmetic", "arrays",  "objects", "switches",
+                                 "strings",    "vectors", "threads"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;
@@ -60,13 +44,11 @@ std::string WithoutThreadLines(const std::string& text) {
   return out;
 }
 
-class Differential : public ::testing::TestWithParam<Program> {};
+class Differential : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Differential, SameOutputAsTheJvm) {
   REQUIRE_JAVAC();
-  const Program& p = GetParam();
-  if (p.waits_for) GTEST_SKIP() << "needs " << p.waits_for;
-  const fs::path source = fs::path(ZORVIK_TEST_DATA) / "java" / p.name;
+  const fs::path source = fs::path(ZORVIK_TEST_DATA) / "java" / GetParam();
   std::string pattern = (fs::temp_directory_path() / "zorvik-diff-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path scratch = pattern;
@@ -94,6 +76,6 @@ TEST_P(Differential, SameOutputAsTheJvm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Differential, ::testing::ValuesIn(kPrograms),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

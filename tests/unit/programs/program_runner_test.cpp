@@ -88,7 +88,9 @@ TEST_P(Programs, PrintWhatTheyExpect) {
   } catch (const tools::AsmError& e) {
     FAIL() << GetParam().string() << ": " << e.what();
   }
-  const testing_support::RunOutput run = testing_support::RunBytes(image);
+  // A program's pictures lie beside it.
+  const auto path = testing_support::ProgramsDir() / GetParam();
+  const testing_support::RunOutput run = testing_support::RunBytes(image, path.parent_path());
   EXPECT_EQ(run.out, expected.out) << "standard output";
   EXPECT_EQ(expected.print_boxes ? run.err : WithoutPrintBoxes(run.err), expected.err)
       << "standard error";

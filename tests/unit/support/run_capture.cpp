@@ -14,11 +14,12 @@ void CapturingHost::ShowMessage(std::string_view caption, std::string_view text)
   lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
 }
 
-RunOutput RunBytes(const std::vector<uint8_t>& image) {
+RunOutput RunBytes(const std::vector<uint8_t>& image, const std::filesystem::path& game_folder) {
   static std::mutex one_run_at_a_time;
   std::lock_guard lock(one_run_at_a_time);
   RunOutput output;
   CapturingHost host;
+  host.SetGameFolder(game_folder);
   vm::SetConsoleSink([&](std::string_view text) { output.out += text; });
   output.status = shell::RunImageBytes(image, host);
   vm::SetConsoleSink({});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@ class CapturingHost : public natives::Host {
   std::mutex mutex_;
 };
 
-RunOutput RunBytes(const std::vector<uint8_t>& image);
+// Files that the program names are looked up in game_folder (the working directory if empty).
+RunOutput RunBytes(const std::vector<uint8_t>& image,
+                   const std::filesystem::path& game_folder = {});
 RunOutput RunImage(const tools::ImageDef& image);
 
 }  // namespace testing_support
