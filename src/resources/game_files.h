@@ -16,7 +16,4 @@ std::optional<std::filesystem::path> ResolveGameFile(const std::filesystem::path
 // The full path as the user is shown it in a message: the folder, then the name as given.
 std::string GameFileText(const std::filesystem::path& folder, std::string_view name);
 
-// Windows-1252 text as UTF-8.
-std::string AnsiToUtf8(std::string_view text);
-
 }  // namespace res
