@@ -7,7 +7,7 @@
 
 namespace shell {
 
-std::optional<SdlKeyMap> BuildKeyMap(const std::string& spec, std::string* error) {
+std::optional<SdlKeyMap> BuildKeyMap(const std::string& mapping, std::string* error) {
   SdlKeyMap map = {
       {SDLK_UP, ControlKeyCode("up")},
       {SDLK_DOWN, ControlKeyCode("down")},
@@ -20,13 +20,13 @@ std::optional<SdlKeyMap> BuildKeyMap(const std::string& spec, std::string* error
       {SDLK_KP_ENTER, ControlKeyCode("start")},
       {SDLK_SPACE, ControlKeyCode("action")},
   };
-  // The controls the spec names lose their default keys; the rest keep theirs.
+  // The controls the mapping names lose their default keys; the rest keep theirs.
   std::vector<std::pair<SDL_Keycode, uint16_t>> given;
   size_t start = 0;
-  while (start < spec.size()) {
-    size_t end = spec.find(',', start);
-    if (end == std::string::npos) end = spec.size();
-    const std::string pair = spec.substr(start, end - start);
+  while (start < mapping.size()) {
+    size_t end = mapping.find(',', start);
+    if (end == std::string::npos) end = mapping.size();
+    const std::string pair = mapping.substr(start, end - start);
     start = end + 1;
     const size_t equals = pair.find('=');
     const uint16_t code = equals == std::string::npos ? 0 : ControlKeyCode(pair.substr(0, equals));

@@ -15,7 +15,7 @@ using SdlKeyMap = std::map<SDL_Keycode, uint16_t>;
 
 // Arrow keys = direction pad, Z X C = buttons A B C, Enter = start, Space = action; then the
 // given map's keys take over the controls it names.
-std::optional<SdlKeyMap> BuildKeyMap(const std::string& spec, std::string* error);
+std::optional<SdlKeyMap> BuildKeyMap(const std::string& mapping, std::string* error);
 
 // The virtual key code of a game controller button (0: none): d-pad = direction pad, A B X = the
 // buttons, Start = start, Y = action.

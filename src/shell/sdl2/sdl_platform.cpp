@@ -329,8 +329,8 @@ class SdlPlatform final : public Platform {
   int stick_x_ = 0, stick_y_ = 0;
 };
 
-bool CheckKeyMap(const std::string& spec, std::string* error) {
-  return BuildKeyMap(spec, error).has_value();
+bool CheckKeyMap(const std::string& mapping, std::string* error) {
+  return BuildKeyMap(mapping, error).has_value();
 }
 
 std::unique_ptr<Platform> Create(const WindowOptions& options, std::string* error) {
