@@ -336,20 +336,17 @@ L_fload_3:
 L_aload_3:
   PUSH(locals[3]);
   NEXT(1);
+// lload_k and dload_k push the pair of locals 2k and 2k + 1; the two groups lie eight opcodes
+// apart, so k is the distance from lload_0 taken modulo four.
 L_lload_0:
 L_lload_1:
 L_lload_2:
-L_lload_3 : {
-  const int k = *pc - static_cast<int>(Op::lload_0);
-  PUSH(locals[2 * k]);
-  PUSH(locals[2 * k + 1]);
-  NEXT(1);
-}
+L_lload_3:
 L_dload_0:
 L_dload_1:
 L_dload_2:
 L_dload_3 : {
-  const int k = *pc - static_cast<int>(Op::dload_0);
+  const int k = (*pc - static_cast<int>(Op::lload_0)) & 3;
   PUSH(locals[2 * k]);
   PUSH(locals[2 * k + 1]);
   NEXT(1);
