@@ -21,8 +21,8 @@ public final class ZvSurface {
   /**
    * Makes a surface from one picture of a resource file beside the program image.
    *
-   * @param resourceFile the resource file's name, e.g. "sc1_sprites" for the pictures that
-   *     {@code zorvik build} packs from the project's res/sprites folder
+   * @param resourceFile the resource's name without the file's "sc1_" prefix, e.g. "sprites" for
+   *     the file sc1_sprites that {@code zorvik build} packs from the project's res/sprites folder
    * @param entry the picture's number in the file, from 0
    */
   public ZvSurface(String resourceFile, int entry) {}
