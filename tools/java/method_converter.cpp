@@ -25,11 +25,15 @@ enum JavaOp : uint8_t {
   kLdc2W = 20,
   kBaload = 51,
   kSaload = 53,
+  kBastore = 84,
+  kCastore = 85,
   kSastore = 86,
   kI2l = 133,
   kI2b = 145,
   kI2c = 146,
   kI2s = 147,
+  kIfeq = 153,
+  kIfne = 154,
   kJsr = 168,
   kRet = 169,
   kTableSwitch = 170,
@@ -201,11 +205,7 @@ class Translator : public LibraryContext {
   int StringNumber(const std::u32string& text) override {
     return program_.StringNumber(Here(), text);
   }
-  bool NextIsPop() override {
-    const size_t next = current_ + 1;
-    return next < insns_.size() && insns_[next].op == static_cast<uint8_t>(Op::pop) &&
-           !is_target_[next];
-  }
+  bool NextIsPop() override { return FollowingOp() == static_cast<uint8_t>(Op::pop); }
   void SkipNext() override { reachable_[current_ + 1] = false; }
   [[noreturn]] void Fail(const std::string& what) override { Stop(what); }
 
@@ -269,6 +269,26 @@ class Translator : public LibraryContext {
     code_.Emit(Op::ishl);
     code_.EmitU8(Op::bipush, static_cast<uint8_t>(31 - bits));
     code_.Emit(Op::ishr);
+  }
+
+  // The Java opcode of the instruction after the current one when it runs only after it (it is
+  // reachable and no branch lands on it); 0 otherwise.
+  uint8_t FollowingOp() const {
+    const size_t next = current_ + 1;
+    if (next >= insns_.size() || is_target_[next] || !reachable_[next]) return 0;
+    return insns_[next].op;
+  }
+
+  // A loaded byte or short only tested against zero needs no sign: extending keeps zero zero.
+  bool OnlyTestedForZero() const {
+    const uint8_t next = FollowingOp();
+    return next == kIfeq || next == kIfne;
+  }
+
+  // A narrowed value stored at once into elements of that width loses the same bits again.
+  bool StoredAtWidth(int bits) const {
+    const uint8_t next = FollowingOp();
+    return bits == 8 ? next == kBastore : next == kCastore || next == kSastore;
   }
 
   // Java shifts by the count's low 5 bits; the runtime shifts by its low 8 and gives 0 (or all
@@ -641,22 +661,23 @@ class Translator : public LibraryContext {
         return;
       case kBaload:  // Java's bytes are signed
         code_.Emit(Op::baload);
-        SignExtend(8);
+        if (!OnlyTestedForZero()) SignExtend(8);
         return;
       case kSaload:
         code_.Emit(Op::caload);
-        SignExtend(16);
+        if (!OnlyTestedForZero()) SignExtend(16);
         return;
       case kSastore:
         code_.Emit(Op::castore);
         return;
       case kI2b:
-        SignExtend(8);
+        if (!StoredAtWidth(8)) SignExtend(8);
         return;
       case kI2s:
-        SignExtend(16);
+        if (!StoredAtWidth(16)) SignExtend(16);
         return;
       case kI2c:
+        if (StoredAtWidth(16)) return;
         EmitIntConstant(code_, 0xFFFF);
         code_.Emit(Op::iand);
         return;

@@ -82,6 +82,26 @@ class Narrow {
     System.out.println(ch.length + sh.length + b.length);
   }
 }
+class NarrowStores {
+  public static void main(String[] args) {
+    int big = 200, huge = 70000;
+    byte[] b = new byte[1];
+    short[] sh = new short[1];
+    char[] ch = new char[1];
+    boolean[] flags = new boolean[1];
+    b[0] = (byte) big;
+    sh[0] = (short) huge;
+    ch[0] = (char) (huge + 65);
+    flags[0] = big > 100;
+    System.out.println(b[0]);
+    System.out.println(sh[0]);
+    System.out.println((int) ch[0]);
+    if (b[0] != 0 && flags[0]) System.out.println("set");
+    b[0] = (byte) (big + 56);
+    sh[0] = (short) (huge - 4464);
+    if (b[0] == 0 && sh[0] == 0) System.out.println("zero");
+  }
+}
 class Switches {
   static int dense(int k) {
     switch (k) { case -2: return 10; case -1: return 11; case 0: return 12; case 1: return 13; case 2: return 14; }
@@ -245,6 +265,23 @@ TEST_F(ConverterRules, StaticFieldsAndInitialisersRun) {
 
 TEST_F(ConverterRules, NarrowingAndSmallArraysBehaveAsInJava) {
   EXPECT_EQ(Output("Narrow"), "-56\n-25536\n4464\n97\n-2\n-25536\nz\n60000\n1\n5\n7\n");
+}
+
+// A narrowing stored at once at its width, and a small element only tested against zero, need
+// no shifts or mask; printing a loaded byte or short does.
+TEST_F(ConverterRules, NarrowingIsLeftOutWhereTheNextInstructionMakesItNeedless) {
+  EXPECT_EQ(Output("NarrowStores"), "-56\n4464\n4529\nset\nzero\n");
+  const auto& code = Main(Image("NarrowStores")).code;
+  const auto count = [&](std::vector<uint8_t> sequence) {
+    int n = 0;
+    for (auto it = code.begin();
+         (it = std::search(it, code.end(), sequence.begin(), sequence.end())) != code.end(); ++it)
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count({0x10, 23, 0x78}), 1);  // bipush 23; ishl: only before printing b[0]
+  EXPECT_EQ(count({0x10, 15, 0x78}), 1);  // bipush 15; ishl: only before printing sh[0]
+  EXPECT_EQ(count({0x7E}), 0);            // no iand: (char) is stored at once
 }
 
 TEST_F(ConverterRules, CharArraysAre16BitAndShortStoresUseCastore) {
