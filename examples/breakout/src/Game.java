@@ -61,6 +61,7 @@ final class Game {
     boolean tapped = pen && !previousPen;
     previousPen = pen;
     if ((pressed & ZvISL.KEY_C) != 0 && (state == TITLE || state == PAUSED || state == OVER)) {
+      saveBest();
       return false;
     }
 
@@ -136,6 +137,7 @@ final class Game {
       newBest = true;
     }
     if (wall.cleared()) {
+      saveBest();
       level++;
       wall.build(level);
       enter(SERVE);
@@ -143,13 +145,15 @@ final class Game {
   }
 
   private void lose() {
+    saveBest();
     lives--;
-    if (lives > 0) {
-      enter(SERVE);
-      return;
-    }
+    enter(lives > 0 ? SERVE : OVER);
+  }
+
+  // Stores a new best score at each lost ball, cleared wall and quit, so that closing the window
+  // in the middle of a game keeps it; the store is not written while the ball flies.
+  private void saveBest() {
     if (newBest) HighScore.save(isl, best);
-    enter(OVER);
   }
 
   private void draw() {

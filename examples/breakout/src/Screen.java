@@ -1,7 +1,6 @@
 // The playfield's measures, in logical pixels with y counted upwards from the bottom edge.
 final class Screen {
   static final int WIDTH = 240;
-  static final int HEIGHT = 320;
   // The ball bounces off this line; the score and lives are drawn above it.
   static final int TOP = 290;
   // Positions in fixed point: this many units a pixel.
