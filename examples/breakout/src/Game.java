@@ -125,13 +125,12 @@ final class Game {
   // Called by the ball after each brick it touched.
   void brickBroken() {
     if (wall.points == 0) return;
+    sparks.burst(wall.brokenX, wall.brokenY, wall.brokenRow, random);
     if (state == TITLE) {
-      sparks.burst(wall.brokenX, wall.brokenY, wall.brokenRow, random);
       if (wall.cleared()) startDemo();
       return;
     }
     score += wall.points;
-    sparks.burst(wall.brokenX, wall.brokenY, wall.brokenRow, random);
     if (score > best) {
       best = score;
       newBest = true;
