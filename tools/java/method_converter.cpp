@@ -34,6 +34,9 @@ enum JavaOp : uint8_t {
   kI2s = 147,
   kIfeq = 153,
   kIfne = 154,
+  kIfAcmpne = 166,
+  kIfnull = 198,
+  kIfnonnull = 199,
   kJsr = 168,
   kRet = 169,
   kTableSwitch = 170,
@@ -269,6 +272,37 @@ class Translator : public LibraryContext {
     code_.Emit(Op::ishl);
     code_.EmitU8(Op::bipush, static_cast<uint8_t>(31 - bits));
     code_.Emit(Op::ishr);
+  }
+
+  // javac tests a loop's condition at the top and jumps back to it from the bottom. When the test
+  // is one or two plain loads and a compare that leaves the loop for the instruction after the
+  // jump, the jump becomes a copy of the test, reversed, that goes straight back into the body:
+  // one instruction less every round, as a hand-written loop has it.
+  bool RepeatLoopTest(const Instruction& jump) {
+    const size_t top = IndexOf(jump.targets[0]);
+    if (top > current_) return false;
+    size_t test = top;
+    while (test < current_ && test - top < 3 && IsPlainLoad(insns_[test].op))
+      ++test;
+    const uint8_t op = insns_[test].op;
+    const bool compare = op >= kIfeq && op <= kIfAcmpne,
+               null_test = op == kIfnull || op == kIfnonnull;
+    if (test == top || !(compare || null_test)) return false;
+    if (IndexOf(insns_[test].targets[0]) != current_ + 1) return false;
+    for (size_t k = top; k < test; ++k)
+      Translate(insns_[k]);
+    // The tests come in pairs of opposites: ifeq/ifne, iflt/ifge, ... if_acmpeq/if_acmpne, and
+    // ifnull/ifnonnull.
+    const uint8_t first = compare ? kIfeq : kIfnull;
+    const uint8_t reversed = (op - first) % 2 == 0 ? op + 1 : op - 1;
+    code_.EmitBranch(static_cast<Op>(reversed), labels_[test + 1]);
+    return true;
+  }
+
+  // Loads that read a local, a constant or an array's length: free to run twice.
+  static bool IsPlainLoad(uint8_t op) {
+    return (op >= 2 && op <= 8) || op == 16 || op == 17 || op == 21 || op == 25 ||
+           (op >= 26 && op <= 29) || (op >= 42 && op <= 45) || op == 190;
   }
 
   // The Java opcode of the instruction after the current one when it runs only after it (it is
@@ -728,6 +762,7 @@ class Translator : public LibraryContext {
       case 167:
       case 198:
       case 199:
+        if (op == 167 && RepeatLoopTest(insn)) return;
         code_.EmitBranch(static_cast<Op>(op), LabelAt(insn.targets[0]));
         return;
       case kGotoW:

@@ -102,6 +102,25 @@ class NarrowStores {
     if (b[0] == 0 && sh[0] == 0) System.out.println("zero");
   }
 }
+class Loops {
+  public static void main(String[] args) {
+    int[] a = {3, 1, 4, 1, 5};
+    int sum = 0;
+    for (int i = 0; i < a.length; i++) sum += a[i];
+    int x = 40;
+    while (x != 0) x /= 2;
+    int pairs = 0;
+    for (int i = 0; i < 4; i++)
+      for (int j = i; j <= 3; j++) pairs++;
+    Object o = a;
+    int steps = 0;
+    while (o != null) {
+      steps++;
+      if (steps == 3) o = null;
+    }
+    System.out.println(sum + " " + x + " " + pairs + " " + steps);
+  }
+}
 class Switches {
   static int dense(int k) {
     switch (k) { case -2: return 10; case -1: return 11; case 0: return 12; case 1: return 13; case 2: return 14; }
@@ -282,6 +301,17 @@ TEST_F(ConverterRules, NarrowingIsLeftOutWhereTheNextInstructionMakesItNeedless)
   EXPECT_EQ(count({0x10, 23, 0x78}), 1);  // bipush 23; ishl: only before printing b[0]
   EXPECT_EQ(count({0x10, 15, 0x78}), 1);  // bipush 15; ishl: only before printing sh[0]
   EXPECT_EQ(count({0x7E}), 0);            // no iand: (char) is stored at once
+}
+
+// Each loop's jump back to its test at the top becomes the test itself, reversed.
+TEST_F(ConverterRules, LoopsRepeatTheirTestAtTheBottomInsteadOfJumpingBack) {
+  EXPECT_EQ(Output("Loops"), "14 0 10 3\n");
+  const auto& code = Main(Image("Loops")).code;
+  EXPECT_EQ(std::count(code.begin(), code.end(), 0xA7), 0);  // no goto left
+  EXPECT_TRUE(Contains(code, {0xBE, 0xA1}));  // i < a.length again: arraylength; if_icmplt
+  EXPECT_TRUE(Contains(code, {0x9A}));        // x != 0 again: ifne
+  EXPECT_TRUE(Contains(code, {0xA4}));        // j <= 3 again: if_icmple
+  EXPECT_TRUE(Contains(code, {0xC7}));        // o != null again: ifnonnull
 }
 
 TEST_F(ConverterRules, CharArraysAre16BitAndShortStoresUseCastore) {
