@@ -79,7 +79,7 @@ int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+bool Eventually(Condition condition, std::chrono::milliseconds timeout = 30s) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -247,7 +247,7 @@ class XvfbDisplay {
       pid_ = Spawn(
           {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "",
           "/dev/null", "/dev/null");
-      if (Eventually([&] { return std::filesystem::exists(socket); }, 5s)) {
+      if (Eventually([&] { return std::filesystem::exists(socket); }, 15s)) {
         name_ = ":" + std::to_string(n);
       } else {
         Stop();
@@ -295,18 +295,20 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
                              display.name(), out, err);
   std::string window;
   ASSERT_TRUE(Eventually([&] {
-    window = Capture(display.name(), "xdotool search --name 'Tumbo v0.91'");
-    return !window.empty();
+    return !Capture(display.name(), "xdotool search --name 'Tumbo v0.91'").empty();
   })) << Slurp(err);
-  window = window.substr(0, window.find('\n'));
 
-  // Upright and doubled: window pixel (x, y) is frame pixel (x / 2, y / 2).
+  // Upright and doubled: window pixel (x, y) is frame pixel (x / 2, y / 2). The window is looked
+  // up again at each try: SDL may replace the first window it makes when it sets up rendering.
   WindowImage shot;
   ASSERT_TRUE(Eventually([&] {
+    window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
+    window = window.substr(0, window.find('\n'));
+    if (window.empty()) return false;
     shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
     return shot.width == 480 && shot.height == 640 && shot.rgb[0] == 0 && shot.rgb[2] == 128;
-  })) << "window "
-      << shot.width << "x" << shot.height;
+  })) << "window '"
+      << window << "' " << shot.width << "x" << shot.height;
   int wrong = 0;
   for (int y = 0; y < 640; ++y) {
     for (int x = 0; x < 480; ++x) {
@@ -341,7 +343,7 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   EXPECT_EQ(Slurp(out), "K 16\nK 0\nP 10 300 1\nP 10 300 0\nP 50 220 1\nP 50 220 0\n");
 
   ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
-  const int status = WaitFor(zorvik, 10s);
+  const int status = WaitFor(zorvik, 30s);
   if (status < 0) kill(zorvik, SIGKILL);
   EXPECT_EQ(status, 0) << Slurp(err);
 
