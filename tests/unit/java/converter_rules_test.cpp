@@ -290,7 +290,8 @@ TEST_F(ConverterRules, NarrowingAndSmallArraysBehaveAsInJava) {
 // no shifts or mask; printing a loaded byte or short does.
 TEST_F(ConverterRules, NarrowingIsLeftOutWhereTheNextInstructionMakesItNeedless) {
   EXPECT_EQ(Output("NarrowStores"), "-56\n4464\n4529\nset\nzero\n");
-  const auto& code = Main(Image("NarrowStores")).code;
+  const ImageDef image = Image("NarrowStores");
+  const auto& code = Main(image).code;
   const auto count = [&](std::vector<uint8_t> sequence) {
     int n = 0;
     for (auto it = code.begin();
@@ -306,7 +307,8 @@ TEST_F(ConverterRules, NarrowingIsLeftOutWhereTheNextInstructionMakesItNeedless)
 // Each loop's jump back to its test at the top becomes the test itself, reversed.
 TEST_F(ConverterRules, LoopsRepeatTheirTestAtTheBottomInsteadOfJumpingBack) {
   EXPECT_EQ(Output("Loops"), "14 0 10 3\n");
-  const auto& code = Main(Image("Loops")).code;
+  const ImageDef image = Image("Loops");
+  const auto& code = Main(image).code;
   EXPECT_EQ(std::count(code.begin(), code.end(), 0xA7), 0);  // no goto left
   EXPECT_TRUE(Contains(code, {0xBE, 0xA1}));  // i < a.length again: arraylength; if_icmplt
   EXPECT_TRUE(Contains(code, {0x9A}));        // x != 0 again: ifne
