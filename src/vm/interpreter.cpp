@@ -210,35 +210,36 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
 // A taken branch: the target is an offset into the image, checked before pc moves; one at or
 // below the branch instruction's own offset goes back, which is where the stack is checked and
 // the safe-point budget counted.
+// Calls and backward branches count down to the next safe point, where other VM threads may run.
+#define COUNT_SAFE_POINT()         \
+  do {                             \
+    if (--budget <= 0) {           \
+      budget = kSafePointInterval; \
+      SYNC();                      \
+      vm.SafePoint();              \
+    }                              \
+  } while (0)
 #define BRANCH_FROM(target_offset, branch_offset)     \
   do {                                                \
     const ptrdiff_t t_ = (target_offset);             \
     if (t_ < 0 || t_ >= image_size) RAISE(Invalid()); \
     if (t_ <= (branch_offset)) {                      \
       CHECK_STACK();                                  \
-      if (--budget <= 0) {                            \
-        budget = kSafePointInterval;                  \
-        SYNC();                                       \
-        vm.SafePoint();                               \
-      }                                               \
+      COUNT_SAFE_POINT();                             \
     }                                                 \
     pc = data + t_;                                   \
     NEXT(0);                                          \
   } while (0)
 #define BRANCH_TO(target_offset) BRANCH_FROM(target_offset, HERE)
 // A fused compare's branch, whose target was checked when it was fused.
-#define FUSED_BRANCH(f)              \
-  do {                               \
-    if ((f).backward) {              \
-      CHECK_STACK();                 \
-      if (--budget <= 0) {           \
-        budget = kSafePointInterval; \
-        SYNC();                      \
-        vm.SafePoint();              \
-      }                              \
-    }                                \
-    pc = data + (f).target;          \
-    NEXT(0);                         \
+#define FUSED_BRANCH(f)     \
+  do {                      \
+    if ((f).backward) {     \
+      CHECK_STACK();        \
+      COUNT_SAFE_POINT();   \
+    }                       \
+    pc = data + (f).target; \
+    NEXT(0);                \
   } while (0)
 #define HERE (pc - data)
 // Element and field addresses, or the illegal-reference error. Statements, not expressions, so
@@ -847,11 +848,7 @@ call : {
   current = callee;
   entry = data + target.entry;
   pc = data + target.code;
-  if (--budget <= 0) {
-    budget = kSafePointInterval;
-    SYNC();
-    vm.SafePoint();
-  }
+  COUNT_SAFE_POINT();
   DISPATCH();
 }
 
