@@ -244,11 +244,14 @@ class XvfbDisplay {
       const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
-      pid_ = Spawn(
-          {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "",
-          "/dev/null", "/dev/null");
-      if (Eventually([&] { return std::filesystem::exists(socket); }, 15s)) {
-        name_ = ":" + std::to_string(n);
+      // -noreset: by default the server resets when its last client leaves, and a client that
+      // connects during the reset (SDL probes the display, then opens it again) is turned away.
+      const std::string name = ":" + std::to_string(n);
+      pid_ = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                   "", "/dev/null", "/dev/null");
+      // Ready once a client can talk to it, not merely once its socket is there.
+      if (Eventually([&] { return !Capture(name, "xdotool getdisplaygeometry").empty(); }, 15s)) {
+        name_ = name;
       } else {
         Stop();
       }
