@@ -30,9 +30,19 @@ void Clock::WaitOutFrameInterval(uint32_t pacing_clock) {
     Sleep(1);
 }
 
+uint32_t VirtualClock::TickCount() {
+  if (reads_.fetch_add(1) + 1 >= kReadsPerMillisecond) MoveOn(1);
+  return now_;
+}
+
+void VirtualClock::MoveOn(uint32_t ms) {
+  now_ += ms;
+  reads_ = 0;
+}
+
 void VirtualClock::WaitOutFrameInterval(uint32_t pacing_clock) {
   const auto elapsed = static_cast<int32_t>(now_ - pacing_clock);
-  if (elapsed < static_cast<int32_t>(kFrameIntervalMs)) now_ += kFrameIntervalMs - elapsed;
+  if (elapsed < static_cast<int32_t>(kFrameIntervalMs)) MoveOn(kFrameIntervalMs - elapsed);
 }
 
 }  // namespace shell

@@ -27,15 +27,22 @@ class RealClock final : public Clock {
 };
 
 // Starts at 0. Sleeping moves it on by the time slept; a pacing step ends one frame interval
-// after the previous one unless more time has passed already.
+// after the previous one unless more time has passed already. A program that waits by reading
+// the clock over and over, without a frame or a sleep to move it, would wait for ever: every
+// kReadsPerMillisecond reads of an unmoved clock count as one millisecond passed.
 class VirtualClock final : public Clock {
  public:
-  uint32_t TickCount() override { return now_; }
-  void Sleep(uint32_t ms) override { now_ += ms; }
+  static constexpr uint32_t kReadsPerMillisecond = 10000;
+
+  uint32_t TickCount() override;
+  void Sleep(uint32_t ms) override { MoveOn(ms); }
   void WaitOutFrameInterval(uint32_t pacing_clock) override;
 
  private:
+  void MoveOn(uint32_t ms);
+
   std::atomic<uint32_t> now_{0};
+  std::atomic<uint32_t> reads_{0};  // reads since the clock last moved
 };
 
 }  // namespace shell

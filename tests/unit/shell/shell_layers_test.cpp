@@ -80,6 +80,20 @@ TEST(Pacing, TheVirtualClockMovesOnOneFrameAStep) {
   EXPECT_EQ(clock.TickCount(), 90u);
 }
 
+TEST(Pacing, ReadsOfAnUnmovedVirtualClockCountAsTimePassing) {
+  VirtualClock clock;
+  for (uint32_t i = 1; i < VirtualClock::kReadsPerMillisecond; ++i)
+    ASSERT_EQ(clock.TickCount(), 0u);
+  EXPECT_EQ(clock.TickCount(), 1u);
+  // Moving the clock starts the count again.
+  for (uint32_t i = 1; i < VirtualClock::kReadsPerMillisecond / 2; ++i)
+    clock.TickCount();
+  clock.Sleep(5);
+  for (uint32_t i = 1; i < VirtualClock::kReadsPerMillisecond; ++i)
+    ASSERT_EQ(clock.TickCount(), 6u);
+  EXPECT_EQ(clock.TickCount(), 7u);
+}
+
 TEST(Timers, SlotsTakeTheTickCountOneByOneAndLargeSlotsReadTheLast) {
   FakePlatform platform;
   InstallPlatform(&platform);

@@ -102,6 +102,19 @@ TEST(SystemClass, FramesPerSecondAtTheDevicesPace) {
   EXPECT_TRUE(run.out == "50 2400 " || run.out == "51 2400 ") << run.out;
 }
 
+TEST(SystemClass, AProgramWaitingOnTheClockWithoutFramesSeesTimePass) {
+  ScratchFolder dir;
+  // Spins on the clock until 100 ms have passed, with no frame or sleep to move it.
+  const auto image = dir.Assemble("spin", Program("", 3,
+                                                  "wait:\n" + Read(10) +
+                                                      "    dup\n    istore_2\n"
+                                                      "    bipush 100\n    if_icmplt wait\n" +
+                                                      PrintInt("    iload_2\n")));
+  const ProcessResult run = RunZorvik({"--headless", image});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "100 ");
+}
+
 TEST(SystemClass, MethodsOutsideTheTableTakeNoWords) {
   ScratchFolder dir;
   // 0 and 3 take the receiver only; 14 and above take nothing.
