@@ -206,10 +206,6 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     SYNC();         \
     call;           \
   } while (0)
-// Targets are computed as offsets into the image and checked before pc moves.
-// A taken branch: the target is an offset into the image, checked before pc moves; one at or
-// below the branch instruction's own offset goes back, which is where the stack is checked and
-// the safe-point budget counted.
 // Calls and backward branches count down to the next safe point, where other VM threads may run.
 #define COUNT_SAFE_POINT()         \
   do {                             \
@@ -219,6 +215,9 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
       vm.SafePoint();              \
     }                              \
   } while (0)
+// A taken branch: the target is an offset into the image, checked before pc moves; one at or
+// below the branch instruction's own offset goes back, which is where the stack is checked and
+// the safe-point budget counted.
 #define BRANCH_FROM(target_offset, branch_offset)     \
   do {                                                \
     const ptrdiff_t t_ = (target_offset);             \
