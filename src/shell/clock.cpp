@@ -36,6 +36,7 @@ uint32_t VirtualClock::TickCount() {
 }
 
 void VirtualClock::MoveOn(uint32_t ms) {
+  if (ms == 0) return;  // a yield is no wait: it must not restart the count of reads
   now_ += ms;
   reads_ = 0;
 }

@@ -92,6 +92,12 @@ TEST(Pacing, ReadsOfAnUnmovedVirtualClockCountAsTimePassing) {
   for (uint32_t i = 1; i < VirtualClock::kReadsPerMillisecond; ++i)
     ASSERT_EQ(clock.TickCount(), 6u);
   EXPECT_EQ(clock.TickCount(), 7u);
+  // A sleep of 0 (the yield of every pacing step) moves nothing and so restarts nothing.
+  for (uint32_t i = 1; i < VirtualClock::kReadsPerMillisecond; ++i) {
+    clock.Sleep(0);
+    ASSERT_EQ(clock.TickCount(), 7u);
+  }
+  EXPECT_EQ(clock.TickCount(), 8u);
 }
 
 TEST(Timers, SlotsTakeTheTickCountOneByOneAndLargeSlotsReadTheLast) {
