@@ -2,7 +2,9 @@
 #include "heap/heap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "vm/errors.h"
 #include "vm/image.h"
@@ -19,6 +21,8 @@ CHeap::CHeap(uint32_t area_size)
     : area_size_(area_size),
       area_(new uint8_t[area_size]),
       table_(kHandleCount, 0),
+      kinds_(kHandleCount, 0),
+      details_(kHandleCount, 0),
       queue_(kHandleCount, 0),
       marks_(kHandleCount, 0) {
   std::memset(area_.get(), 0xFF, area_size_);
@@ -66,13 +70,17 @@ void CHeap::StressCollect() {
   std::memset(area_.get() + kHeaderBytes, 0xFF, FreePayloadSize());
 }
 
-uint32_t CHeap::Allocate(HoldsReferences flag, uint32_t size) {
+uint32_t CHeap::Allocate(ChunkKind kind, uint32_t size, uint8_t detail) {
   if (stress_) StressCollect();
   const uint32_t handle = queue_[queue_head_];
+  const HoldsReferences flag =
+      KindHoldsReferences(kind) ? HoldsReferences::Yes : HoldsReferences::No;
   if (!Place(handle, flag, size)) {
     Collect();
-    if (!Place(handle, flag, size)) vm::RaiseText("ERROR: heap out of memory");
+    if (!Place(handle, flag, size)) OutOfMemory("ERROR: heap out of memory");
   }
+  kinds_[handle] = static_cast<uint8_t>(kind);
+  details_[handle] = detail;
   queue_head_ = (queue_head_ + 1) % queue_.size();
   --queue_count_;
   ++live_chunks_;
@@ -91,13 +99,19 @@ void CHeap::Resize(uint32_t handle, uint32_t new_size) {
   if (!Place(handle, flag, new_size)) {
     Collect();
     old = table_[handle];  // the collection moved it
-    if (!Place(handle, flag, new_size)) vm::RaiseText("FATAL ERROR: heap out of memory\n");
+    if (!Place(handle, flag, new_size)) OutOfMemory("FATAL ERROR: heap out of memory\n");
   }
   const uint32_t fresh = table_[handle];
   WriteWord(old, kOrphan);
   const uint32_t old_size = (ReadWord(old + 4) >> 1) & 0xFFFF;
   std::memcpy(area_.get() + fresh + kHeaderBytes, area_.get() + old + kHeaderBytes,
               std::min(old_size, new_size));
+}
+
+void CHeap::SetKind(uint32_t handle, ChunkKind kind) {
+  kinds_[handle] = static_cast<uint8_t>(kind);
+  const uint32_t size_word = ReadWord(table_[handle] + 4) & ~1u;
+  WriteWord(table_[handle] + 4, size_word | (KindHoldsReferences(kind) ? 1u : 0u));
 }
 
 uint32_t CHeap::GetPayloadSize(uint32_t handle) const {
@@ -164,12 +178,43 @@ void CHeap::MarkWord(Word w) {
   }
 }
 
-// Marks everything reachable from the roots. A reference-holding chunk is scanned
-// conservatively: every payload word, bit 31 cleared, that names a live chunk keeps it.
+// Calls visit(word, index) for each payload word of a live chunk that may name another chunk,
+// as a heap reference. A vector object's plain handle is handed over tagged; a vector storage
+// offers only its n elements, so words left above the count by a removal keep nothing alive.
+template <typename Visit>
+void CHeap::ForEachReference(uint32_t handle, Visit&& visit) const {
+  const ChunkKind kind = KindOf(handle);
+  if (!KindHoldsReferences(kind)) return;
+  const uint8_t* payload = GetPayload(handle);
+  const uint32_t words = PayloadSizeOf(handle) / 4;
+  auto word_at = [payload](uint32_t i) {
+    Word w;
+    std::memcpy(&w, payload + 4 * i, 4);
+    return w;
+  };
+  if (kind == ChunkKind::kVectorObject) {
+    const Word storage = word_at(0);
+    if (storage < kHandleCount) visit(vm::HeapReference(storage), 0);
+    return;
+  }
+  uint32_t first = 0;
+  uint32_t end = words;
+  if (kind == ChunkKind::kVectorStorage) {
+    first = 1;
+    end = std::min(end, word_at(0) + 1);
+  }
+  for (uint32_t i = first; i < end; ++i) {
+    const Word w = word_at(i);
+    if (vm::IsHeapReference(w)) visit(w, i);
+  }
+}
+
+// Marks everything reachable from the roots, following only the words ForEachReference offers.
 void CHeap::Mark() {
   std::fill(marks_.begin(), marks_.end(), 0);
   work_.clear();
   for (const vm::CStack* stack : stacks_) {
+    if (stack == hidden_stack_) continue;
     const Word* words = stack->Base();
     for (size_t i = 0, n = stack->UsedWords(); i < n; ++i)
       MarkWord(words[i]);
@@ -183,23 +228,13 @@ void CHeap::Mark() {
   while (!work_.empty()) {
     const uint32_t handle = work_.back();
     work_.pop_back();
-    if (!HoldsRefs(handle)) continue;
-    const uint8_t* payload = GetPayload(handle);
-    const uint32_t words = PayloadSizeOf(handle) / 4;
-    for (uint32_t i = 0; i < words; ++i) {
-      uint32_t w;
-      std::memcpy(&w, payload + 4 * i, 4);
-      const uint32_t candidate = w & 0x7FFFFFFFu;
-      if (IsLive(candidate) && !marks_[candidate]) {
-        marks_[candidate] = 1;
-        work_.push_back(static_cast<uint16_t>(candidate));
-      }
-    }
+    ForEachReference(handle, [this](Word w, uint32_t) { MarkWord(w); });
   }
 }
 
 void CHeap::Collect() {
   if (stacks_.empty()) return;  // without roots nothing can be proven dead
+  const auto started = std::chrono::steady_clock::now();
   Mark();
 
   blocks_.clear();
@@ -231,6 +266,13 @@ void CHeap::Collect() {
     }
   }
   WriteWord(4, ((dest - kHeaderBytes) << 1) | (ReadWord(4) & 1));
+
+  const auto pause = std::chrono::steady_clock::now() - started;
+  ++stats_.collections;
+  stats_.total_time += pause;
+  stats_.longest_pause = std::max<std::chrono::nanoseconds>(stats_.longest_pause, pause);
+  stats_.peak_live_bytes = std::max(stats_.peak_live_bytes, UsedBytes());
+  if (listener_) listener_(*this, Event::kCollected);
 }
 
 void CHeap::Verify() const {
@@ -251,6 +293,88 @@ void CHeap::Verify() const {
   }
   if (at != area_size_) Corrupted();
   if (chunks != LiveChunkCount() || chunks + queue_count_ != kHandleCount - 1) Corrupted();
+  VerifyReferences();
+}
+
+namespace {
+
+// The verifier's error names the place; the text outlives the heap, as the run reports it after
+// teardown.
+[[noreturn]] void Dangling(const std::string& where, Word reference) {
+  static std::string message;
+  message = "FATAL ERROR: dangling heap reference 0x";
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", reference);
+  message += hex;
+  message +=
+      " (handle " + std::to_string(reference & vm::kPayloadMask) + ", no chunk) in " + where + "\n";
+  vm::RaiseText(message.c_str());
+}
+
+}  // namespace
+
+void CHeap::VerifyReferences() const {
+  auto check = [this](Word w, auto&& where) {
+    if (vm::IsHeapReference(w) && !IsLive(w & vm::kPayloadMask)) Dangling(where(), w);
+  };
+  for (size_t s = 0; s < stacks_.size(); ++s) {
+    const Word* words = stacks_[s]->Base();
+    for (size_t i = 0, n = stacks_[s]->UsedWords(); i < n; ++i) {
+      check(words[i], [&] { return "stack " + std::to_string(s) + " word " + std::to_string(i); });
+    }
+  }
+  if (statics_) {
+    for (uint32_t i = 0; i < *statics_used_; ++i)
+      check(statics_[i], [&] { return "static field " + std::to_string(i); });
+  }
+  for (uint16_t h : pins_)
+    check(vm::HeapReference(h), [&] { return std::string("a pin"); });
+  ForEachChunk([&](uint32_t h, uint32_t) {
+    if (h == kOrphan) return;
+    ForEachReference(h, [&](Word w, uint32_t i) {
+      check(w, [&] {
+        return "word " + std::to_string(i) + " of chunk " + std::to_string(h) + " (" +
+               std::string(KindName(KindOf(h))) + ")";
+      });
+    });
+  });
+}
+
+void CHeap::ForEachChunk(const std::function<void(uint32_t, uint32_t)>& visit) const {
+  for (uint32_t at = kHeaderBytes + FreePayloadSize(); at + kHeaderBytes <= area_size_;) {
+    const uint32_t length = kHeaderBytes + ((ReadWord(at + 4) >> 1) & 0xFFFF);
+    visit(ReadWord(at), length);
+    at += length;
+  }
+}
+
+std::string_view KindName(ChunkKind kind) {
+  switch (kind) {
+    case ChunkKind::kData:
+      return "data";
+    case ChunkKind::kText:
+      return "text";
+    case ChunkKind::kPrimitiveArray:
+      return "array";
+    case ChunkKind::kNativeObject:
+      return "native object";
+    case ChunkKind::kVectorObject:
+      return "vector";
+    case ChunkKind::kObject:
+      return "object";
+    case ChunkKind::kReferenceArray:
+      return "reference array";
+    case ChunkKind::kVectorStorage:
+      return "vector storage";
+    case ChunkKind::kReferences:
+      return "values";
+  }
+  return "?";
+}
+
+void CHeap::OutOfMemory(const char* text) const {
+  if (listener_) listener_(*this, Event::kOutOfMemory);
+  vm::RaiseText(text);
 }
 
 void CHeap::Corrupted() const {

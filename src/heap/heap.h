@@ -6,10 +6,18 @@
 //   +4 size word     bit 0 holds-references flag, bits 1..31 payload size in bytes
 //   +8 payload
 // The free block sits at offset 0; chunks run above it from the newest to the oldest.
+//
+// Beside the handle table the heap keeps each chunk's kind (and its class id or element type).
+// The collector reads the kind to find a chunk's references exactly: a payload word keeps a chunk
+// alive only when it is a heap reference (bits 31..30 = 10), or when the kind says the word is a
+// plain handle (a vector's storage). Class words, counts and integers never do.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +33,31 @@ namespace heap {
 using vm::Word;
 
 enum class HoldsReferences : uint8_t { No = 0, Yes = 1 };
+
+// What a chunk holds. The first four hold no references; the rest have the flag set.
+enum class ChunkKind : uint8_t {
+  kData,            // bytes (a chunk made by the flag-only Allocate without references)
+  kText,            // characters and a zero byte
+  kPrimitiveArray,  // element type and count, then the elements
+  kNativeObject,    // a native class instance: one word that names no chunk
+  kVectorObject,    // a vector: its one word is the plain handle of its storage
+  kObject,          // class word, three zero words, the fields
+  kReferenceArray,  // class word and count, then one value per element
+  kVectorStorage,   // element count n, then n elements; the room above is not read
+  kReferences,      // value words (a chunk made by the flag-only Allocate with references)
+};
+constexpr bool KindHoldsReferences(ChunkKind kind) {
+  return kind >= ChunkKind::kVectorObject;
+}
+std::string_view KindName(ChunkKind kind);
+
+// What the collector has done so far in this heap's life.
+struct CollectorStats {
+  uint64_t collections = 0;
+  uint32_t peak_live_bytes = 0;  // the most bytes (headers included) left after a collection
+  std::chrono::nanoseconds total_time{0};
+  std::chrono::nanoseconds longest_pause{0};
+};
 
 struct Resolved {
   uint8_t* address;
@@ -42,7 +75,12 @@ class CHeap {
   CHeap(const CHeap&) = delete;
   CHeap& operator=(const CHeap&) = delete;
 
-  uint32_t Allocate(HoldsReferences flag, uint32_t size);
+  // detail is the class id of an object or native instance, or the element type of an array;
+  // only the census reads it.
+  uint32_t Allocate(ChunkKind kind, uint32_t size, uint8_t detail = 0);
+  uint32_t Allocate(HoldsReferences flag, uint32_t size) {
+    return Allocate(flag == HoldsReferences::Yes ? ChunkKind::kReferences : ChunkKind::kData, size);
+  }
   void Resize(uint32_t handle, uint32_t new_size);
 
   // Unchecked, as the collector's callers use them after validating the handle.
@@ -53,11 +91,11 @@ class CHeap {
     return (ReadWord(table_[handle] + 4) >> 1) & 0xFFFF;
   }
   bool HoldsRefs(uint32_t handle) const { return ReadWord(table_[handle] + 4) & 1; }
-  // Turns a live chunk into one whose payload words the collector follows (a native object that
-  // comes to name another chunk, such as a vector naming its storage).
-  void SetHoldsReferences(uint32_t handle) {
-    WriteWord(table_[handle] + 4, ReadWord(table_[handle] + 4) | 1);
-  }
+  ChunkKind KindOf(uint32_t handle) const { return static_cast<ChunkKind>(kinds_[handle]); }
+  uint8_t DetailOf(uint32_t handle) const { return details_[handle]; }
+  // A live chunk comes to hold something else: a native object that now names its vector
+  // storage, a string buffer whose chunk became a text. The flag follows the kind.
+  void SetKind(uint32_t handle, ChunkKind kind);
   // A handle that names a live chunk now.
   bool IsLive(uint32_t handle) const { return handle < kHandleCount && table_[handle] != 0; }
 
@@ -70,6 +108,14 @@ class CHeap {
   uint8_t* CheckedPayload(Word reference, uint32_t min_bytes = 4) const;
 
   void Collect();
+  const CollectorStats& Stats() const { return stats_; }
+  // Bytes of every block but the free one, headers and resize leftovers included.
+  uint32_t UsedBytes() const { return area_size_ - 8 - FreePayloadSize(); }
+  // Told after every collection, and once more when an allocation or a resize fails for want of
+  // room, just before the run is ended (the runtime's reports listen).
+  enum class Event : uint8_t { kCollected, kOutOfMemory };
+  using Listener = std::function<void(const CHeap&, Event)>;
+  void SetListener(Listener listener) { listener_ = std::move(listener); }
 
   // Roots. Stacks and static tables are scanned word by word; pinned handles are kept alive
   // while a native operation holds them outside any stack.
@@ -83,8 +129,18 @@ class CHeap {
 
   // Collect, verify and refill the free space on every Allocate and Resize (the GC stress mode).
   void SetStress(bool on) { stress_ = on; }
-  // Walks every block and handle; raises the heap's corruption error on any inconsistency.
+  // Walks every block and handle; raises the heap's corruption error on any inconsistency. Then
+  // checks that every heap reference in the roots and in the live chunks names a live chunk; a
+  // dangling one is a fatal error that says where it was found.
   void Verify() const;
+  // A planted fault for the verifier's own test: the marker skips this stack, the verifier not.
+  void HideRootStackForTesting(const vm::CStack* stack) { hidden_stack_ = stack; }
+
+  // Calls visit(handle, block bytes) for every block above the free one, newest first; a resize
+  // leftover comes with the handle kOrphan.
+  void ForEachChunk(const std::function<void(uint32_t, uint32_t)>& visit) const;
+  // The root stacks, for the census.
+  const std::vector<const vm::CStack*>& RootStacks() const { return stacks_; }
 
   // The area and the handle table never move; the interpreter keeps them in locals for its
   // checked fast paths.
@@ -104,11 +160,17 @@ class CHeap {
   void StressCollect();
   void Mark();
   void MarkWord(Word w);
+  template <typename Visit>
+  void ForEachReference(uint32_t handle, Visit&& visit) const;
+  void VerifyReferences() const;
   [[noreturn]] void Corrupted() const;
+  [[noreturn]] void OutOfMemory(const char* text) const;
 
   uint32_t area_size_;
   std::unique_ptr<uint8_t[]> area_;
-  std::vector<uint32_t> table_;  // header offset per handle; 0 = no chunk
+  std::vector<uint32_t> table_;   // header offset per handle; 0 = no chunk
+  std::vector<uint8_t> kinds_;    // ChunkKind per handle
+  std::vector<uint8_t> details_;  // class id or element type per handle
   // Free handles, first in first out.
   std::vector<uint16_t> queue_;
   size_t queue_head_ = 0;
@@ -125,6 +187,9 @@ class CHeap {
   const Word* statics_ = nullptr;
   const uint32_t* statics_used_ = nullptr;
   bool stress_ = false;
+  const vm::CStack* hidden_stack_ = nullptr;
+  CollectorStats stats_;
+  Listener listener_;
 };
 
 // Keeps a handle alive across allocations while a native operation holds it outside a stack.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,22 @@ class Host {
   virtual void WriteSetting(std::string_view /*key*/, std::string_view /*name*/,
                             std::string_view /*value*/) {}
 
+  // The run's own reports for the end of the run (the heap census, the statistics), set by the
+  // runner. A host that ends the run itself (a frame limit) calls ReportRunEnd first; the
+  // runner calls it when the program ends. The reports are printed once, whoever asks first.
+  void SetRunEndReport(std::function<void()> report) {
+    std::lock_guard lock(report_mutex_);
+    run_end_report_ = std::move(report);
+  }
+  void ReportRunEnd() {
+    std::function<void()> report;
+    {
+      std::lock_guard lock(report_mutex_);
+      report.swap(run_end_report_);
+    }
+    if (report) report();
+  }
+
   // The folder that holds the program image. The hosted program's resource and BMP files are
   // looked up in it and may not leave it; empty means the working directory.
   const std::filesystem::path& GameFolder() const { return game_folder_; }
@@ -46,6 +64,8 @@ class Host {
 
  private:
   std::filesystem::path game_folder_;
+  std::mutex report_mutex_;
+  std::function<void()> run_end_report_;
 };
 
 }  // namespace natives

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vm {
 class CVM;
@@ -38,6 +39,8 @@ constexpr int kNativeTableSize = 100;
 bool RegisterNative(CNative* native);
 // Registers the built-in native classes once; later calls do nothing.
 void RegisterStandardNatives();
+// The name of a native class id (16 and above), or empty.
+std::string_view NativeClassName(uint32_t class_id);
 // The interpreter's entry: class 16 is handled here (method 0 drops the receiver), everything
 // else goes to Dispatch.
 void CallNative(vm::CVM& vm, heap::CHeap& heap, vm::CStack& stack, uint16_t reference);

@@ -29,6 +29,27 @@ bool RegisterNative(CNative* native) {
   return true;
 }
 
+std::string_view NativeClassName(uint32_t class_id) {
+  switch (class_id) {
+    case kObjectClass:
+      return "Object";
+    case 18:
+      return "ZvPrintStream";
+    case 20:
+      return "ZvStringBuffer";
+    case 21:
+      return "ZvVector";
+    case 22:
+      return "ZvThread";
+    case 23:
+      return "ZvISL";
+    case 25:
+      return "ZvSurface";
+    default:
+      return {};
+  }
+}
+
 void RegisterStandardNatives() {
   static std::once_flag once;
   std::call_once(once, [] {

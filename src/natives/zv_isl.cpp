@@ -101,7 +101,7 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
       std::string value = host.ReadSetting(key, name).value_or("");
       if (value.size() > kLongestSetting) value.clear();
       const auto size = static_cast<uint32_t>(value.size());
-      const uint32_t handle = heap->Allocate(heap::HoldsReferences::No, size + 2);
+      const uint32_t handle = heap->Allocate(heap::ChunkKind::kText, size + 2);
       uint8_t* chars = heap->GetPayload(handle);
       std::memset(chars, 0, size + 2);
       std::memcpy(chars, value.data(), size);

@@ -30,8 +30,10 @@ uint32_t WritableHandle(const heap::CHeap& heap, Word receiver) {
 }
 
 // Copies the text and its terminator into the start of a chunk at least text.size() + 1 bytes
-// long. The text may lie inside that same chunk.
+// long. The text may lie inside that same chunk, which holds a text from now on (a receiver that
+// was an object of another kind holds no references any more).
 void WriteText(heap::CHeap& heap, uint32_t handle, std::string_view text) {
+  heap.SetKind(handle, heap::ChunkKind::kText);
   uint8_t* payload = heap.GetPayload(handle);
   std::memmove(payload, text.data(), text.size());
   payload[text.size()] = 0;
@@ -43,8 +45,8 @@ void WriteText(heap::CHeap& heap, uint32_t handle, std::string_view text) {
 Word Concatenate(heap::CHeap& heap, vm::CStack& stack, const std::string& appended,
                  uint32_t extra_bytes) {
   const size_t receiver_length = heap.TextAt(stack.Peek(1)).size();
-  const uint32_t handle = heap.Allocate(heap::HoldsReferences::No,
-                                        static_cast<uint32_t>(receiver_length + extra_bytes));
+  const uint32_t handle =
+      heap.Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(receiver_length + extra_bytes));
   const std::string_view receiver = heap.TextAt(stack.Peek(1));
   uint8_t* payload = heap.GetPayload(handle);
   std::memcpy(payload, receiver.data(), receiver.size());
@@ -121,7 +123,7 @@ int32_t ZvStringBuffer::Invoke(uint8_t method_id) {
       heap->Resolve(stack->Peek(1));
       const size_t length = heap->TextAt(stack->Peek(0)).size();
       const uint32_t handle =
-          heap->Allocate(heap::HoldsReferences::No, static_cast<uint32_t>(length + 2));
+          heap->Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(length + 2));
       WriteText(*heap, handle, heap->TextAt(stack->Peek(0)));
       stack->Pop();
       stack->Pop();

@@ -5,13 +5,10 @@
 //   words 1 .. n        the elements, exactly as they were on the stack
 //   words n+1 .. end    room, kept zero
 //
-// Keeping things alive: the collector follows the payload words of reference-holding chunks
-// (bit 31 cleared, any word that names a live chunk keeps it). So the vector object is turned
-// into a reference-holding chunk once it names a storage, and the storage is allocated as one:
-// a reachable vector keeps its storage, and the storage keeps every object its elements name.
-// The unused room is kept zero so that stale words keep nothing alive. Being conservative, the
-// collector also takes an integer element from 1 to 65534 for a handle and keeps the chunk it
-// happens to name: a vector of small integers can keep some garbage alive.
+// Keeping things alive: once it names a storage, the vector object becomes a chunk of the kind
+// whose word the collector reads as a plain handle, and the storage is a chunk whose elements 1
+// to n the collector follows when they are heap references. A reachable vector keeps its storage,
+// and the storage keeps every object its elements name; integer elements keep nothing.
 #include "natives/zv_vector.h"
 
 #include <array>
@@ -42,7 +39,9 @@ class Storage {
   Storage(heap::CHeap& heap, Word vector) {
     heap.Resolve(vector);
     handle_ = LoadWord(heap.CheckedPayload(vector));
-    if (!heap.IsLive(handle_) || !heap.HoldsRefs(handle_)) IllegalReference();
+    if (!heap.IsLive(handle_) || heap.KindOf(handle_) != heap::ChunkKind::kVectorStorage) {
+      IllegalReference();
+    }
     words_ = heap.GetPayload(handle_);
     capacity_ = heap.PayloadSizeOf(handle_) / 4;
     if (Count() >= capacity_) IllegalReference();
@@ -80,11 +79,16 @@ class Storage {
 void GiveNewStorage(heap::CHeap& heap, vm::CStack& stack) {
   heap.Resolve(stack.Peek(0));
   heap.CheckedPayload(stack.Peek(0));
-  const uint32_t storage = heap.Allocate(heap::HoldsReferences::Yes, kNewStorageRequest);
+  // Only a native instance can become a vector: an object's other fields would go unseen.
+  const heap::ChunkKind kind = heap.KindOf(stack.Peek(0) & vm::kPayloadMask);
+  if (kind != heap::ChunkKind::kNativeObject && kind != heap::ChunkKind::kVectorObject) {
+    IllegalReference();
+  }
+  const uint32_t storage = heap.Allocate(heap::ChunkKind::kVectorStorage, kNewStorageRequest);
   std::memset(heap.GetPayload(storage), 0, heap.PayloadSizeOf(storage));
   const Word vector = stack.Peek(0);
   StoreWord(heap.CheckedPayload(vector), storage);
-  heap.SetHoldsReferences(vector & vm::kPayloadMask);
+  heap.SetKind(vector & vm::kPayloadMask, heap::ChunkKind::kVectorObject);
 }
 
 void Append(heap::CHeap& heap, vm::CStack& stack) {

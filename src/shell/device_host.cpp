@@ -25,7 +25,10 @@ void DeviceHost::PresentFrame() {
   // frames presented so far.
   CountProgramFrame();
   shell::PresentFrame();
-  if (frame_limit_ != 0 && ProgramFrames() >= frame_limit_) EndProcess(0);
+  if (frame_limit_ != 0 && ProgramFrames() >= frame_limit_) {
+    ReportRunEnd();
+    EndProcess(0);
+  }
 }
 
 uint32_t DeviceHost::KeyFlags() {

@@ -1,15 +1,82 @@
 // The worker's body: one VM instance for one run of a program image.
 #include "shell/run_image.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "heap/census.h"
 #include "natives/native.h"
+#include "shell/input_script.h"
 #include "vm/errors.h"
 #include "vm/vm.h"
 
 namespace shell {
+namespace {
+
+// Program classes are known by number until a symbols file names them; native classes by name.
+std::string ClassName(uint32_t class_id) {
+  return std::string(natives::NativeClassName(class_id));
+}
+
+void PrintCensus(const heap::CHeap& heap, std::string_view title) {
+  std::fputs(heap::Census(heap, title, ClassName).c_str(), stderr);
+}
+
+double Milliseconds(std::chrono::nanoseconds t) {
+  return std::chrono::duration<double, std::milli>(t).count();
+}
+
+// Prints the reports a run was asked for; the heap's listener keeps the collector's figures,
+// which outlive a heap that a failed start has already released.
+class RunReporter {
+ public:
+  explicit RunReporter(const RunReports& reports) : reports_(reports) {}
+
+  heap::CHeap::Listener Listener() {
+    return [this](const heap::CHeap& heap, heap::CHeap::Event event) {
+      stats_ = heap.Stats();
+      if (event == heap::CHeap::Event::kOutOfMemory) {
+        PrintCensus(heap, "heap out of memory");
+      } else if (reports_.gc_log) {
+        PrintCensus(heap, "heap after collection " + std::to_string(stats_.collections));
+      }
+    };
+  }
+
+  // At the end of the run, with the VM lock held.
+  void AtEnd(vm::CVM& machine) {
+    heap::CHeap* heap = machine.Started() ? &machine.Heap() : nullptr;
+    if (heap) stats_ = heap->Stats();
+    if (reports_.heap_report && heap) {
+      // One more collection, not counted in the statistics, so that the census shows only what
+      // the program still reaches.
+      heap->Collect();
+      PrintCensus(*heap, "heap at exit");
+    }
+    if (!reports_.stats) return;
+    std::string peak = std::to_string(stats_.peak_live_bytes) + " bytes, found by a collection";
+    if (stats_.collections == 0) {
+      peak = std::to_string(heap ? heap->UsedBytes() : 0) + " bytes in use (nothing collected)";
+    }
+    std::fprintf(stderr,
+                 "run statistics:\n"
+                 "  frames presented  %u\n"
+                 "  collections       %llu\n"
+                 "  peak live         %s\n"
+                 "  time collecting   %.3f ms in all, longest pause %.3f ms\n",
+                 ProgramFrames(), static_cast<unsigned long long>(stats_.collections), peak.c_str(),
+                 Milliseconds(stats_.total_time), Milliseconds(stats_.longest_pause));
+  }
+
+ private:
+  RunReports reports_;
+  heap::CollectorStats stats_;
+};
+
+}  // namespace
 
 std::string ResolveImagePath(const std::string& path) {
   std::error_code ec;
@@ -19,9 +86,16 @@ std::string ResolveImagePath(const std::string& path) {
   return path;
 }
 
-int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
+                  const RunReports& reports) {
   natives::RegisterStandardNatives();
   auto machine = std::make_unique<vm::CVM>(&host);
+  RunReporter reporter(reports);
+  machine->SetHeapListener(reporter.Listener());
+  host.SetRunEndReport([&] {
+    vm::VmLockScope hold(machine->Lock());
+    reporter.AtEnd(*machine);
+  });
   {
     vm::VmLockScope hold(machine->Lock());
     try {
@@ -32,9 +106,14 @@ int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
     } catch (const vm::ThreadStop&) {
       // A VM thread's fatal error stopped the main run; it is recorded in the machine.
     }
+    {
+      vm::VmUnlockScope unlocked(machine->Lock());
+      host.ReportRunEnd();
+    }
     // Stops and joins the VM threads, whose errors are recorded as well.
     machine->Teardown();
   }
+  host.SetRunEndReport({});
   if (const auto failure = machine->Failure()) {
     host.ShowMessage("Zorvik", failure->Describe());
     return 1;
@@ -42,7 +121,7 @@ int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
   return 0;
 }
 
-int RunImageFile(const std::string& path, natives::Host& host) {
+int RunImageFile(const std::string& path, natives::Host& host, const RunReports& reports) {
   const std::string image_path = ResolveImagePath(path);
   std::ifstream in(image_path, std::ios::binary);
   if (!in) {
@@ -52,7 +131,7 @@ int RunImageFile(const std::string& path, natives::Host& host) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   host.SetGameFolder(std::filesystem::path(image_path).parent_path());
-  return RunImageBytes(bytes, host);
+  return RunImageBytes(bytes, host, reports);
 }
 
 }  // namespace shell

@@ -12,10 +12,19 @@
 
 namespace shell {
 
+// What a run reports on standard error besides its messages. Whatever is asked, a run that ends
+// with "heap out of memory" prints the heap census first.
+struct RunReports {
+  bool heap_report = false;  // the heap census when the run ends
+  bool gc_log = false;       // the census after every collection
+  bool stats = false;        // frames, collections, peak live bytes, time collecting
+};
+
 // A folder is taken to hold main.zvb.
 std::string ResolveImagePath(const std::string& path);
 
-int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host);
-int RunImageFile(const std::string& path, natives::Host& host);
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
+                  const RunReports& reports = {});
+int RunImageFile(const std::string& path, natives::Host& host, const RunReports& reports = {});
 
 }  // namespace shell

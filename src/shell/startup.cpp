@@ -14,14 +14,14 @@
 
 namespace shell {
 
-CJVMThread::CJVMThread(std::string path, natives::Host& host)
-    : path_(std::move(path)), host_(host) {
+CJVMThread::CJVMThread(std::string path, natives::Host& host, RunReports reports)
+    : path_(std::move(path)), host_(host), reports_(reports) {
   // The worker ends the process; it is never joined.
   Resume();
 }
 
 void CJVMThread::Run() {
-  EndProcess(RunImageFile(path_, host_));
+  EndProcess(RunImageFile(path_, host_, reports_));
 }
 
 void RunMessageLoop(CJVMThread& /*worker*/) {
@@ -49,7 +49,7 @@ void RunRuntime(Platform& platform, const RuntimeOptions& options) {
   ApplyScriptedInput();
   PollKeys();
   static DeviceHost host(platform, options.settings_path, options.frame_limit);
-  static CJVMThread worker(ResolveImagePath(options.image_path), host);
+  static CJVMThread worker(ResolveImagePath(options.image_path), host, options.reports);
   RunMessageLoop(worker);
   EndProcess(RequestedExitStatus());
 }

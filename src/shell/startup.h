@@ -8,6 +8,7 @@
 
 #include "natives/active_object.h"
 #include "natives/host.h"
+#include "shell/run_image.h"
 
 namespace shell {
 
@@ -20,7 +21,7 @@ class CJVMThread final : public KernelLib::CActiveObject {
  public:
   // Copies the path and lets the thread run. There is no completion event to wait for: the
   // worker ends the process itself.
-  CJVMThread(std::string path, natives::Host& host);
+  CJVMThread(std::string path, natives::Host& host, RunReports reports = {});
 
  protected:
   void Run() override;
@@ -28,6 +29,7 @@ class CJVMThread final : public KernelLib::CActiveObject {
  private:
   std::string path_;
   natives::Host& host_;
+  RunReports reports_;
 };
 
 // Pumps messages until a quit message, which the end of the program posts.
@@ -38,6 +40,7 @@ struct RuntimeOptions {
   std::string settings_path;  // the settings database
   uint32_t frame_limit = 0;   // end after this many presented frames; 0: never
   std::string screenshot;     // the last frame shown goes here at the end; empty: nowhere
+  RunReports reports;         // heap census and statistics on standard error
 };
 
 // The entry point. Ends the process; does not return.

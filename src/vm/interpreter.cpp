@@ -117,6 +117,12 @@ struct HeapView {
   }
 };
 
+// Clears the words from first up to, not including, end; nothing when the range is empty.
+inline void ClearWords(Word* first, Word* end) {
+  for (; first < end; ++first)
+    *first = 0;
+}
+
 inline Word ClassWordOf(heap::CHeap& heap, Word ref) {
   return LoadWord(heap.CheckedPayload(ref, 4));
 }
@@ -143,6 +149,8 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   // Entering: the locals start just above top; the floor keeps them and the marker safe.
   Word* locals = stack.TopAddress() + 1;
   stack.Adjust(methods[method].locals);
+  // The arguments were put there by the caller; the other locals start as null.
+  ClearWords(locals + methods[method].args, stack.TopAddress() + 1);
   stack.MarkFloor();
   stack.Push(kFrameMarker);
   Word* const floor = stack.Floor();
@@ -489,7 +497,8 @@ L_newarray : {
   if (size == 0) RaiseError(ErrorIndex::kIllegalArrayType);
   const uint64_t bytes = uint64_t{count} * size + 4;
   if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
-  const uint32_t h = heap.Allocate(heap::HoldsReferences::No, static_cast<uint32_t>(bytes));
+  const uint32_t h = heap.Allocate(heap::ChunkKind::kPrimitiveArray, static_cast<uint32_t>(bytes),
+                                   static_cast<uint8_t>(type));
   uint8_t* payload = heap.GetPayload(h);
   std::memset(payload, 0, heap.PayloadSizeOf(h));
   StoreWord(payload, type | count << 16);
@@ -502,7 +511,9 @@ L_anewarray : {
   SYNC();
   const uint64_t bytes = uint64_t{count} * 4 + 4;
   if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
-  const uint32_t h = heap.Allocate(heap::HoldsReferences::Yes, static_cast<uint32_t>(bytes - 2));
+  const uint32_t h =
+      heap.Allocate(heap::ChunkKind::kReferenceArray, static_cast<uint32_t>(bytes - 2),
+                    static_cast<uint8_t>(class_word >> 8));
   uint8_t* payload = heap.GetPayload(h);
   std::memset(payload, 0, heap.PayloadSizeOf(h));
   StoreWord(payload, class_word | count << 16);
@@ -772,7 +783,8 @@ L_new_ : {
   const int32_t class_id = c >> 8;
   SYNC();
   if (class_id >= 16) {
-    const uint32_t h = heap.Allocate(heap::HoldsReferences::No, 4);
+    const uint32_t h =
+        heap.Allocate(heap::ChunkKind::kNativeObject, 4, static_cast<uint8_t>(class_id));
     StoreWord(heap.GetPayload(h), kNativeObjectMarker);
     PUSH(HeapReference(h));
     NEXT(3);
@@ -780,7 +792,7 @@ L_new_ : {
   const auto info = class_id >= 0 ? image.Class(static_cast<uint32_t>(class_id)) : std::nullopt;
   if (!info) Invalid();
   const uint32_t size = (uint32_t{info->field_count} + 4) * 4;
-  const uint32_t h = heap.Allocate(heap::HoldsReferences::Yes, size);
+  const uint32_t h = heap.Allocate(heap::ChunkKind::kObject, size, static_cast<uint8_t>(class_id));
   uint8_t* payload = heap.GetPayload(h);
   std::memset(payload, 0, heap.PayloadSizeOf(h));
   StoreWord(payload, static_cast<Word>(c));
@@ -840,6 +852,9 @@ call : {
   locals = sp + 1;
   if (static_cast<size_t>(sp - lowest) + target.locals + 4 > span) goto stack_out_of_range;
   sp += target.locals;
+  // Locals past the arguments start as null: a stale word left there by an earlier frame would
+  // name a chunk that may since have been freed.
+  ClearWords(locals + referenced.args, sp + 1);
   PUSH(return_offset);
   PUSH(current);
   PUSH(distance);

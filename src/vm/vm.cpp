@@ -21,6 +21,14 @@ bool GcStressRequested() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// Methods run from here get no arguments: their argument words start as null, not as what an
+// earlier method left above the top of the stack.
+void ClearArguments(CStack& stack, int args) {
+  Word* first = stack.TopAddress() + 1;
+  for (int i = 0; i < args; ++i)
+    first[i] = 0;
+}
+
 }  // namespace
 
 CVM::CVM(natives::Host* host) : host_(host) {}
@@ -37,11 +45,15 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
     heap_->AddRootStack(main_stack_.get());
     heap_->SetStaticRoots(statics_.get(), &statics_used_);
     heap_->SetStress(GcStressRequested());
+    heap_->SetListener(heap_listener_);
     virtual_cache_.reset(new int16_t[16 * 256]);
     std::fill_n(virtual_cache_.get(), 16 * 256, int16_t{-1});
     main_stack_->Adjust(image_.ReservedWords());
     for (size_t m = 0; m < image_.MethodCount(); ++m) {
-      if (image_.Method(m).flags & 1) Execute(*this, *main_stack_, static_cast<uint16_t>(m));
+      if (image_.Method(m).flags & 1) {
+        ClearArguments(*main_stack_, image_.Method(m).args);
+        Execute(*this, *main_stack_, static_cast<uint16_t>(m));
+      }
     }
   } catch (...) {
     Release();
@@ -50,6 +62,7 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
 }
 
 void CVM::RunMain() {
+  ClearArguments(*main_stack_, image_.Method(image_.MainMethod()).args);
   Execute(*this, *main_stack_, image_.MainMethod());
 }
 

@@ -65,6 +65,8 @@ class CVM {
   CStack& MainStack() { return *main_stack_; }
   natives::Host* GetHost() const { return host_; }
   bool Started() const { return heap_ != nullptr; }
+  // Given to the heap as soon as Start makes it, before the class initialisers run.
+  void SetHeapListener(heap::CHeap::Listener listener) { heap_listener_ = std::move(listener); }
 
   // Threads share the instance under one lock (see vm_lock.h).
   VmLock& Lock() { return lock_; }
@@ -96,6 +98,7 @@ class CVM {
   uint32_t statics_used_ = 0;
   std::unique_ptr<CStack> main_stack_;
   std::unique_ptr<heap::CHeap> heap_;
+  heap::CHeap::Listener heap_listener_;
   CImage image_;
   std::unique_ptr<int16_t[]> virtual_cache_;  // [class id * 256 + method id], -1 unknown
   std::unique_ptr<natives::ThreadTable> threads_;

@@ -29,6 +29,7 @@ struct Arguments {
   std::string settings;
   bool realtime = false;
   std::string keys;
+  RunReports reports;
 };
 
 Arguments& Args() {
@@ -85,7 +86,7 @@ void Run() {
   }
   RunRuntime(*platform, {a.path.empty() ? DefaultImagePath() : a.path,
                          a.settings.empty() ? SettingsStore::DefaultPath() : a.settings, a.frames,
-                         a.screenshot});
+                         a.screenshot, a.reports});
 }
 
 constexpr const char* kHotKeys =
@@ -114,6 +115,11 @@ void Setup(CLI::App& app) {
                   "Settings database (default " + SettingsStore::DefaultPath() + ")");
   cmd->add_flag("--realtime", a.realtime, "Headless runs keep real time instead of 20 ms a frame");
   cmd->add_option("--keys", a.keys, "Key map CONTROL=KEY,... e.g. a=J,b=K,up=W (docs/running.md)");
+  cmd->add_flag("--heap-report", a.reports.heap_report,
+                "At the end, print what fills the heap to standard error (docs/running.md)");
+  cmd->add_flag("--gc-log", a.reports.gc_log, "Print the heap census after every collection");
+  cmd->add_flag("--stats", a.reports.stats,
+                "At the end, print frames, collections, peak live bytes and time collecting");
   cmd->footer(kHotKeys);
   app.footer(kHotKeys);
   cmd->callback(Run);

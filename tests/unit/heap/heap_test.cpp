@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "heap/census.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
 
@@ -73,7 +76,7 @@ TEST(Heap, CollectorKeepsWhatTheRootsReachAndReclaimsChainsAndCycles) {
   const uint32_t grandchild = heap.Allocate(HoldsReferences::No, 8);
   SetWord(heap, root, 0, HeapReference(child));
   SetWord(heap, root, 1, 0);
-  SetWord(heap, child, 0, grandchild);  // an untagged word keeps a handle alive too
+  SetWord(heap, child, 0, HeapReference(grandchild));
   SetWord(heap, child, 1, 0);
   // A dead chain of three and a dead cycle of two.
   const uint32_t d1 = heap.Allocate(HoldsReferences::Yes, 4);
@@ -171,6 +174,157 @@ TEST(Heap, ManyCollectionsKeepEveryLiveChunkIntact) {
     const uint32_t h = stack.Base()[i] & vm::kPayloadMask;
     ASSERT_EQ(Word0(heap, h), h * 7);
   }
+}
+
+// Only heap references keep chunks: the class word, counts, ints equal to live handle numbers
+// and plain handles in ordinary chunks do not; a vector's plain storage handle and its n
+// elements do, the room above its count does not.
+TEST(Heap, OnlyReferencesKeepChunksAlive) {
+  CHeap heap;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
+  heap.AddRootStack(&stack);
+  std::vector<uint32_t> targets;
+  for (int i = 0; i < 8; ++i)
+    targets.push_back(heap.Allocate(ChunkKind::kText, 4));
+  // An object whose class word and int fields equal the handles of targets 0 to 2, plus a field
+  // referring to target 3.
+  const uint32_t object = heap.Allocate(ChunkKind::kObject, 28, 1);
+  const uint32_t object_words[] = {
+      targets[0], 0, 0, 0, targets[1], targets[2] | 0x40000000u, HeapReference(targets[3])};
+  for (size_t i = 0; i < std::size(object_words); ++i)
+    SetWord(heap, object, i, object_words[i]);
+  // A vector naming its storage by plain handle; the storage holds two elements (an int equal to
+  // target 4's handle, and a reference to target 5) and, above its count, a stale reference to
+  // target 6. A data chunk holds a reference-looking word to target 7.
+  const uint32_t storage = heap.Allocate(ChunkKind::kVectorStorage, 16);
+  const uint32_t storage_words[] = {2, targets[4], HeapReference(targets[5]),
+                                    HeapReference(targets[6]), 0};
+  for (size_t i = 0; i < std::size(storage_words); ++i)
+    SetWord(heap, storage, i, storage_words[i]);
+  const uint32_t vector = heap.Allocate(ChunkKind::kNativeObject, 4, 21);
+  SetWord(heap, vector, 0, storage);
+  heap.SetKind(vector, ChunkKind::kVectorObject);
+  const uint32_t data = heap.Allocate(ChunkKind::kData, 4);
+  SetWord(heap, data, 0, HeapReference(targets[7]));
+  stack.Push(HeapReference(object));
+  stack.Push(HeapReference(vector));
+  stack.Push(HeapReference(data));
+
+  heap.Collect();
+  heap.Verify();
+  const bool expected_live[] = {false, false, false, true, false, true, false, false};
+  for (size_t i = 0; i < targets.size(); ++i)
+    EXPECT_EQ(heap.IsLive(targets[i]), expected_live[i]) << "target " << i;
+  EXPECT_TRUE(heap.IsLive(storage));
+  // What is left is exactly what the roots hold: five chunks and their headers.
+  EXPECT_EQ(heap.LiveChunkCount(), 6u);
+  EXPECT_EQ(heap.UsedBytes(), (8 + 32) + (8 + 20) + (8 + 8) + (8 + 8) + 2 * (8 + 8));
+}
+
+// Trees of objects with int keys, built and dropped for many rounds, in a heap that holds only a
+// few of them at once: every round's garbage goes, and each collection leaves just the tree in
+// hand.
+TEST(Heap, DroppedTreesWithIntKeysAreFreedRoundAfterRound) {
+  CHeap heap;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
+  heap.AddRootStack(&stack);
+  constexpr uint32_t kNodeBytes = 8 + 28;  // class word, three zero words, key, left, right
+  uint32_t key = 1;
+  for (int round = 0; round < 60; ++round) {
+    stack.Push(0);
+    uint32_t* root = &stack.Base()[stack.UsedWords() - 1];
+    for (int n = 0; n < 300; ++n) {
+      key = (key * 1103 + 12345) % 2000;
+      const uint32_t node = heap.Allocate(ChunkKind::kObject, 24, 2);
+      const uint32_t words[] = {2 << 8, 0, 0, 0, key, 0, 0};
+      for (size_t i = 0; i < std::size(words); ++i)
+        SetWord(heap, node, i, words[i]);
+      // Insert by key under the root.
+      if (*root == 0) {
+        *root = HeapReference(node);
+        continue;
+      }
+      uint32_t at = *root & vm::kPayloadMask;
+      for (;;) {
+        uint32_t node_key;
+        std::memcpy(&node_key, heap.GetPayload(at) + 16, 4);
+        const size_t side = key < node_key ? 5 : 6;
+        uint32_t next;
+        std::memcpy(&next, heap.GetPayload(at) + 4 * side, 4);
+        if (next == 0) {
+          SetWord(heap, at, side, HeapReference(node));
+          break;
+        }
+        at = next & vm::kPayloadMask;
+      }
+    }
+    heap.Collect();
+    heap.Verify();
+    ASSERT_EQ(heap.LiveChunkCount(), 300u) << "round " << round;
+    ASSERT_EQ(heap.UsedBytes(), 300 * kNodeBytes);
+    stack.Pop();
+  }
+  EXPECT_GE(heap.Stats().collections, 60u);
+  EXPECT_EQ(heap.Stats().peak_live_bytes, 300 * kNodeBytes);
+}
+
+// A planted fault: the marker skips one root stack, the verifier does not. The chunk that only
+// that stack holds is freed, and the verifier names where the dangling reference was found.
+TEST(Heap, VerifierCatchesARootTheCollectorMissed) {
+  CHeap heap;
+  vm::CStack main_stack(vm::CStack::kMinGuardWords);
+  vm::CStack other(vm::CStack::kMinGuardWords);
+  heap.AddRootStack(&main_stack);
+  heap.AddRootStack(&other);
+  const uint32_t kept = heap.Allocate(ChunkKind::kText, 4);
+  const uint32_t lost = heap.Allocate(ChunkKind::kText, 4);
+  main_stack.Push(HeapReference(kept));
+  other.Push(7);
+  other.Push(HeapReference(lost));
+  heap.Collect();
+  heap.Verify();  // both stacks seen: all is well
+
+  heap.HideRootStackForTesting(&other);
+  heap.Collect();
+  EXPECT_FALSE(heap.IsLive(lost));
+  EXPECT_EQ(ErrorOf([&] { heap.Verify(); }),
+            "FATAL ERROR: dangling heap reference 0x80000002 (handle 2, no chunk) in stack 1 "
+            "word 2");
+  // The stress mode verifies after its collection, so the next allocation ends the run.
+  heap.SetStress(true);
+  EXPECT_NE(ErrorOf([&] { heap.Allocate(ChunkKind::kText, 4); }).find("dangling"),
+            std::string::npos);
+}
+
+// The census of a small known heap: groups largest first, the largest chunks, the stacks.
+TEST(Heap, CensusListsWhatIsLiveLargestFirst) {
+  CHeap heap;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
+  heap.AddRootStack(&stack);
+  for (int i = 0; i < 3; ++i)
+    stack.Push(HeapReference(heap.Allocate(ChunkKind::kObject, 20, 3)));
+  stack.Push(HeapReference(heap.Allocate(ChunkKind::kPrimitiveArray, 404, 10)));
+  stack.Push(HeapReference(heap.Allocate(ChunkKind::kText, 10)));
+  heap.Allocate(ChunkKind::kText, 1000);  // garbage
+  const uint32_t vector = heap.Allocate(ChunkKind::kNativeObject, 4, 21);
+  stack.Push(HeapReference(vector));
+  const uint32_t storage = heap.Allocate(ChunkKind::kVectorStorage, 40);
+  std::memset(heap.GetPayload(storage), 0, 44);
+  SetWord(heap, vector, 0, storage);
+  heap.SetKind(vector, ChunkKind::kVectorObject);
+  heap.Collect();
+  const ClassNamer names = [](uint32_t id) { return id == 21 ? "ZvVector" : std::string(); };
+  EXPECT_EQ(Census(heap, "heap at exit", names),
+            "heap at exit: 600 bytes in 7 chunks, 64912 bytes free, 1 collections\n"
+            "   bytes  chunks  what\n"
+            "     416       1  int[] arrays\n"
+            "      96       3  class 3 objects\n"
+            "      52       1  vector storage\n"
+            "      20       1  texts\n"
+            "      16       1  ZvVector objects (vectors)\n"
+            "  largest: 416 bytes (handle 4, int[] arrays), 52 bytes (handle 8, vector storage), "
+            "32 bytes (handle 3, class 3 objects)\n"
+            "  thread stacks: 1, 7 words in use (outside the heap)\n");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // Each program exercises a group of features.
 const char* const kPrograms[] = {"arithmetic", "arrays",  "objects", "switches",
-                                 "strings",    "vectors", "threads"};
+                                 "strings",    "vectors", "threads", "garbage"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;
