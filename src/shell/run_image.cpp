@@ -49,7 +49,7 @@ class RunReporter {
   // At the end of the run, with the VM lock held.
   void AtEnd(vm::CVM& machine) {
     heap::CHeap* heap = machine.Started() ? &machine.Heap() : nullptr;
-    if (heap) stats_ = heap->Stats();
+    const heap::CollectorStats stats = heap ? heap->Stats() : stats_;
     if (reports_.heap_report && heap) {
       // One more collection, not counted in the statistics, so that the census shows only what
       // the program still reaches.
@@ -57,8 +57,8 @@ class RunReporter {
       PrintCensus(*heap, "heap at exit");
     }
     if (!reports_.stats) return;
-    std::string peak = std::to_string(stats_.peak_live_bytes) + " bytes, found by a collection";
-    if (stats_.collections == 0) {
+    std::string peak = std::to_string(stats.peak_live_bytes) + " bytes, found by a collection";
+    if (stats.collections == 0) {
       peak = std::to_string(heap ? heap->UsedBytes() : 0) + " bytes in use (nothing collected)";
     }
     std::fprintf(stderr,
@@ -67,8 +67,8 @@ class RunReporter {
                  "  collections       %llu\n"
                  "  peak live         %s\n"
                  "  time collecting   %.3f ms in all, longest pause %.3f ms\n",
-                 ProgramFrames(), static_cast<unsigned long long>(stats_.collections), peak.c_str(),
-                 Milliseconds(stats_.total_time), Milliseconds(stats_.longest_pause));
+                 ProgramFrames(), static_cast<unsigned long long>(stats.collections), peak.c_str(),
+                 Milliseconds(stats.total_time), Milliseconds(stats.longest_pause));
   }
 
  private:
