@@ -149,8 +149,6 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   // Entering: the locals start just above top; the floor keeps them and the marker safe.
   Word* locals = stack.TopAddress() + 1;
   stack.Adjust(methods[method].locals);
-  // The arguments were put there by the caller; the other locals start as null.
-  ClearWords(locals + methods[method].args, stack.TopAddress() + 1);
   stack.MarkFloor();
   stack.Push(kFrameMarker);
   Word* const floor = stack.Floor();

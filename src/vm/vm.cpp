@@ -21,11 +21,11 @@ bool GcStressRequested() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
-// Methods run from here get no arguments: their argument words start as null, not as what an
-// earlier method left above the top of the stack.
-void ClearArguments(CStack& stack, int args) {
+// Methods run from here get no arguments: all their locals start as null, not as what an earlier
+// method left above the top of the stack (a stale reference would name a freed chunk).
+void ClearLocals(CStack& stack, int locals) {
   Word* first = stack.TopAddress() + 1;
-  for (int i = 0; i < args; ++i)
+  for (int i = 0; i < locals; ++i)
     first[i] = 0;
 }
 
@@ -51,7 +51,7 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
     main_stack_->Adjust(image_.ReservedWords());
     for (size_t m = 0; m < image_.MethodCount(); ++m) {
       if (image_.Method(m).flags & 1) {
-        ClearArguments(*main_stack_, image_.Method(m).args);
+        ClearLocals(*main_stack_, image_.Method(m).locals);
         Execute(*this, *main_stack_, static_cast<uint16_t>(m));
       }
     }
@@ -62,7 +62,7 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
 }
 
 void CVM::RunMain() {
-  ClearArguments(*main_stack_, image_.Method(image_.MainMethod()).args);
+  ClearLocals(*main_stack_, image_.Method(image_.MainMethod()).locals);
   Execute(*this, *main_stack_, image_.MainMethod());
 }
 
