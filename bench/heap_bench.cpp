@@ -12,7 +12,8 @@
 
 namespace {
 
-// An object with two fields: the class word, three zero words, an int and a reference.
+// An object with two fields: the class word, three zero words, an int and a reference (36 bytes
+// with its header and rounding: 1819 fill the heap).
 constexpr uint32_t kObjectBytes = 24;
 
 // Fills the free space with objects; each names the one made before it. Returns the last one.
@@ -35,7 +36,7 @@ void BM_CollectLiveSmallObjects(benchmark::State& state) {
   const size_t live = heap.LiveChunkCount();
   heap.Collect();
   heap.Verify();
-  if (heap.LiveChunkCount() != live || live < 2000) throw std::runtime_error("objects lost");
+  if (heap.LiveChunkCount() != live || live < 1800) throw std::runtime_error("objects lost");
   for (auto _ : state) {
     heap.Collect();
   }
