@@ -40,6 +40,7 @@ class RunReporter {
       stats_ = heap.Stats();
       if (event == heap::CHeap::Event::kOutOfMemory) {
         PrintCensus(heap, "heap out of memory");
+        out_of_memory_shown_ = true;
       } else if (reports_.gc_log) {
         PrintCensus(heap, "heap after collection " + std::to_string(stats_.collections));
       }
@@ -50,6 +51,12 @@ class RunReporter {
   void AtEnd(vm::CVM& machine) {
     heap::CHeap* heap = machine.Started() ? &machine.Heap() : nullptr;
     const heap::CollectorStats stats = heap ? heap->Stats() : stats_;
+    // An array too large for any heap is refused before the heap is asked.
+    const auto failure = machine.Failure();
+    if (heap && !out_of_memory_shown_ && failure &&
+        failure->Describe().find("heap out of memory") != std::string::npos) {
+      PrintCensus(*heap, "heap out of memory");
+    }
     if (reports_.heap_report && heap) {
       // One more collection, not counted in the statistics, so that the census shows only what
       // the program still reaches.
@@ -74,6 +81,7 @@ class RunReporter {
  private:
   RunReports reports_;
   heap::CollectorStats stats_;
+  bool out_of_memory_shown_ = false;
 };
 
 }  // namespace

@@ -97,6 +97,18 @@ TEST(RunReports, OutOfMemoryShowsWhatFillsTheHeapAndTheLogShowsEachCollection) {
 
   const ProcessResult logged = RunUnstressed({"run", "--headless", "--gc-log", image});
   EXPECT_EQ(logged.err, std::string("heap after collection 1") + kFullHeapCensus + plain.err);
+
+  // An array larger than any heap is refused before the heap is asked; the census still shows.
+  const std::string huge = dir.Assemble("huge",
+                                        ".class Main\n"
+                                        ".method main class=Main id=0 args=0 locals=0\n"
+                                        "    sipush 20000\n"
+                                        "    newarray int\n"
+                                        "    return\n");
+  EXPECT_EQ(RunUnstressed({"run", "--headless", huge}).err,
+            "heap out of memory: 0 bytes in 0 chunks, 65512 bytes free, 0 collections\n"
+            "  thread stacks: 1, 2 words in use (outside the heap)\n"
+            "[Zorvik] ERROR: heap out of memory\n");
 }
 
 TEST(RunReports, HeapReportAndStatisticsAtTheFrameLimit) {
