@@ -183,6 +183,15 @@ std::optional<int> AddOrSubtract(std::optional<uint8_t> op) {
   return std::nullopt;
 }
 
+// The place of a float operation in ZV_FLOAT_BINOPS.
+std::optional<uint8_t> FloatOperation(std::optional<uint8_t> op) {
+#define ZV_MATCH_FLOAT(name, expr) \
+  if (op == static_cast<uint8_t>(Op::name)) return static_cast<uint8_t>(FloatOp::name);
+  ZV_FLOAT_BINOPS(ZV_MATCH_FLOAT)
+#undef ZV_MATCH_FLOAT
+  return std::nullopt;
+}
+
 // The fused opcode for an integer operation following two operands of the given shape.
 enum class Shape { Const, LocalLocal, LocalConst };
 
@@ -253,6 +262,11 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
                third + 1 + store->length - pos);
         } else if (op && BinopFor(*op, Shape::LocalLocal)) {
           fuse(*BinopFor(*op, Shape::LocalLocal), third + 1 - pos);
+        } else if (const auto float_op = FloatOperation(op)) {
+          f.variant = *float_op;
+          f.store = store.has_value();
+          f.c = store ? store->value : 0;
+          fuse(Fused::LocalLocal_float, third + 1 + (store ? store->length : 0) - pos);
         } else if (value_const && value_const->above_count == 0 &&
                    ElementStore(d.Opcode(third + value_const->length, 1))) {
           SetConstant(f, *value_const);

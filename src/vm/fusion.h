@@ -33,6 +33,13 @@ namespace vm {
   X(fsub, a - b)           \
   X(fmul, a* b)
 
+// The float operations by their place in ZV_FLOAT_BINOPS: a fused instruction's variant.
+enum class FloatOp : uint8_t {
+#define ZV_FLOAT_OP_NAME(name, expr) name,
+  ZV_FLOAT_BINOPS(ZV_FLOAT_OP_NAME)
+#undef ZV_FLOAT_OP_NAME
+};
+
 // The integer compare-and-branch instructions, by their condition on decoded a and b.
 #define ZV_COMPARES(X) \
   X(if_icmpeq, ==)     \
@@ -70,9 +77,12 @@ enum class Fused : uint8_t {
   LocalLocalLocal_castore,
   // A run of constant pushes and operations on them that leaves one word: pushed at once.
   Folded,
+  // push local a, push local b, a float operation (variant: its place in ZV_FLOAT_BINOPS), and
+  // when `store` the result into local c.
+  LocalLocal_float,
   kEnd
 };
-static_assert(static_cast<int>(Fused::kEnd) == 254);
+static_assert(static_cast<int>(Fused::kEnd) == 255);
 
 // What a position holds in the dispatch copy when its original byte is 200 or above: the
 // unsupported-opcode handler, which reports the original byte.
@@ -91,6 +101,8 @@ struct FusedOperands {
   int32_t target = 0;     // a branch's target, an offset inside the image (else no fusion)
   uint8_t length = 0;     // bytes of the whole sequence
   bool backward = false;  // the target is at or below the branch instruction: a loop
+  uint8_t variant = 0;    // which operation of a family
+  bool store = false;     // the result goes into local c
 };
 
 // dispatch gets size + sentinel bytes (the sentinel as unsupported), operands size entries.

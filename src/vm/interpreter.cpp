@@ -178,8 +178,8 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
       &&F_LocalLocalLocal_bastore,
       &&F_LocalLocalLocal_castore,
       &&F_Folded,
+      &&F_LocalLocal_float,
 #define U &&L_unsupported_high
-      U,
       U,
 #undef U
   };
@@ -989,6 +989,31 @@ F_LocalLocal_baload : {
   ELEMENT(e, sp[1], DecodeInt(index), 1);
   const Word w = *e;
   *++sp = w;
+  NEXT(f.length);
+}
+
+F_LocalLocal_float : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word second = sp[2] = locals[f.b];
+  const float a = DecodeFloat(sp[1]);
+  const float b = DecodeFloat(second);
+  Word r = 0;
+  switch (f.variant) {
+#define FLOAT_VARIANT(name, expr)           \
+  case static_cast<uint8_t>(FloatOp::name): \
+    r = EncodeFloat(expr);                  \
+    break;
+    ZV_FLOAT_BINOPS(FLOAT_VARIANT)
+#undef FLOAT_VARIANT
+  }
+  sp[1] = r;
+  if (f.store) {
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+    locals[f.c] = r;
+  } else {
+    ++sp;
+  }
   NEXT(f.length);
 }
 

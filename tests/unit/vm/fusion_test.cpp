@@ -127,6 +127,12 @@ TEST(Fusion, ConstantRunsAreFoldedWithTheWordsTheyLeaveAbove) {
        0,
        0,
        {}},
+      {"float operations on two locals",
+       {O(Op::fload_1), O(Op::fload_2), O(Op::fmul), O(Op::fstore), 5},
+       fused(vm::Fused::LocalLocal_float),
+       0,
+       5,
+       {}},
       {"integer division is never folded",
        {O(Op::bipush), 9, O(Op::iconst_3), O(Op::idiv)},
        O(Op::bipush),
@@ -200,6 +206,26 @@ TEST(Fusion, FoldedConstantsRunAsTheirInstructionsFromAnyEntry) {
   main.code = code;
   image.methods = {main};
   EXPECT_EQ(testing_support::RunImage(image).out, "4\n4\n12\n4095\n20\n1\n");
+}
+
+TEST(Fusion, FloatOperationsOnLocalsLeaveTheirWords) {
+  ImageDef image;
+  image.classes = {{0, 0}};
+  // Locals 0 to 2 and the marker; printers at indices 4 to 6, the operands next at 7 and 8.
+  MethodDef main{.id = 0, .class_id = 0, .locals = 3};
+  main.code = {O(Op::new_), 0x12, 0x00, O(Op::dup), O(Op::invokespecial), 0x10, 0x00, O(Op::dup),
+               O(Op::dup),
+               // local 0 = 2.0, local 1 = 3.0, local 2 = 2.0 - 3.0
+               O(Op::fconst_2), O(Op::fstore_0), O(Op::iconst_3), O(Op::i2f), O(Op::fstore_1),
+               O(Op::fload_0), O(Op::fload_1), O(Op::fsub), O(Op::fstore_2),
+               // the second operand stays at index 8: prints 3
+               O(Op::iload), 8, O(Op::f2i), O(Op::invokevirtual), 0x12, 0x02,
+               // 2.0 * 3.0 prints 6, -1.0 + 3.0 prints 2
+               O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::f2i), O(Op::invokevirtual), 0x12,
+               0x02, O(Op::fload_2), O(Op::fload_1), O(Op::fadd), O(Op::f2i), O(Op::invokevirtual),
+               0x12, 0x02, O(Op::return_)};
+  image.methods = {main};
+  EXPECT_EQ(testing_support::RunImage(image).out, "3\n6\n2\n");
 }
 
 }  // namespace
