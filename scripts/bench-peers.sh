@@ -141,7 +141,11 @@ log_lua=0 log_jit=0 n=0
 for w in "${workloads[@]}"; do
   z=${result[$w.zorvik]} l=${result[$w.lua]} j=${result[$w.luajit]}
   zl=$(ratio "$z" "$l") zj=$(ratio "$z" "$j")
-  if [[ -z "$z" ]]; then zshow="failed: $(head -c 60 "$out/$w.zorvik.err" | tr '\n' ' ')"; else zshow=$(show "$z"); fi
+  if [[ -z "$z" ]]; then
+    zshow="failed: $( (grep -m1 -o 'ERROR: .*' "$out/$w.zorvik.err" || tail -n1 "$out/$w.zorvik.err") | head -c 60)"
+  else
+    zshow=$(show "$z")
+  fi
   echo "| $w | $zshow | $(show "$l") | $(show "$j") | $zl | $zj |"
   if [[ "$zl" != "—" && "$zj" != "—" ]]; then
     log_lua=$(awk -v s="$log_lua" -v r="$zl" 'BEGIN {print s + log(r)}')
