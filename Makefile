@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 # Sanitizer builds: light optimisation and line tables only, to keep build time down.
 SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 
-.PHONY: deps build build-asan build-tsan run test format check-format bench clean
+.PHONY: deps build build-bench build-asan build-tsan run test format check-format bench bench-count bench-micro clean
 
 deps:
 	@scripts/install-deps.sh
@@ -33,10 +33,22 @@ test: build build-asan build-tsan
 	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
-bench: deps
-	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The seven workloads in bench/workloads on Zorvik, lua5.4 and luajit -joff: median wall times
+# of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table.
+bench: build-bench
+	scripts/bench-peers.sh
+
+bench-count: build-bench
+	scripts/bench-peers.sh --count
+
+# The Google Benchmark programs: interpreter loops and the sprite blitter against its peers.
+bench-micro: build-bench
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-bench.sh
+
+build-bench: deps
+	cmake -S . -B build-bench -G Ninja -DZORVIK_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-bench -j $(JOBS) --target zorvik
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -47,11 +47,13 @@ Word Concatenate(heap::CHeap& heap, vm::CStack& stack, const std::string& append
   const size_t receiver_length = heap.TextAt(stack.Peek(1)).size();
   const uint32_t handle =
       heap.Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(receiver_length + extra_bytes));
-  const std::string_view receiver = heap.TextAt(stack.Peek(1));
+  // The allocation may have moved the receiver's chunk but not changed its text: only its
+  // address is looked up again.
+  const uint8_t* receiver = heap.Resolve(stack.Peek(1)).address;
   uint8_t* payload = heap.GetPayload(handle);
-  std::memcpy(payload, receiver.data(), receiver.size());
-  std::memcpy(payload + receiver.size(), appended.data(), appended.size());
-  payload[receiver.size() + appended.size()] = 0;
+  std::memcpy(payload, receiver, receiver_length);
+  std::memcpy(payload + receiver_length, appended.data(), appended.size());
+  payload[receiver_length + appended.size()] = 0;
   return vm::HeapReference(handle);
 }
 

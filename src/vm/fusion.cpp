@@ -1,6 +1,7 @@
 // Finding superinstructions: each position is decoded on its own, longest sequence first.
 #include "vm/fusion.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "vm/opcodes.h"
@@ -11,7 +12,44 @@ namespace {
 struct Piece {
   int32_t value;  // a local index or a constant word
   uint8_t length;
+  uint8_t above_count = 0;  // for a folded constant: the run's words left above it
+  Word above[2] = {0, 0};
 };
+
+// The longest run of instructions folded into one constant, and how deep its words may go.
+constexpr int kMaxFoldedInstructions = 8;
+constexpr int kMaxFoldedDepth = 3;
+
+// The word a one-operand conversion or negation leaves, as the interpreter computes it.
+std::optional<Word> Unary(uint8_t op, Word x) {
+  if (op == static_cast<uint8_t>(Op::i2f)) return EncodeFloat(static_cast<float>(DecodeInt(x)));
+  if (op == static_cast<uint8_t>(Op::fneg)) return EncodeFloat(-DecodeFloat(x));
+  if (op == static_cast<uint8_t>(Op::ineg)) {
+    return IntResult(0u - static_cast<uint32_t>(DecodeInt(x)));
+  }
+  return std::nullopt;
+}
+
+// The word a two-operand operation that cannot raise leaves, as the interpreter computes it;
+// a float division only when its divisor is not zero.
+std::optional<Word> Binary(uint8_t op, Word x, Word y) {
+  {
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(x));
+    const uint32_t b = static_cast<uint32_t>(DecodeInt(y));
+#define ZV_FOLD_INT(name, expr) \
+  if (op == static_cast<uint8_t>(Op::name)) return IntResult(expr);
+    ZV_INT_BINOPS(ZV_FOLD_INT)
+#undef ZV_FOLD_INT
+  }
+  const float a = DecodeFloat(x);
+  const float b = DecodeFloat(y);
+#define ZV_FOLD_FLOAT(name, expr) \
+  if (op == static_cast<uint8_t>(Op::name)) return EncodeFloat(expr);
+  ZV_FLOAT_BINOPS(ZV_FOLD_FLOAT)
+#undef ZV_FOLD_FLOAT
+  if (op == static_cast<uint8_t>(Op::fdiv) && b != 0.0f) return EncodeFloat(a / b);
+  return std::nullopt;
+}
 
 class Decoder {
  public:
@@ -33,19 +71,66 @@ class Decoder {
     return std::nullopt;
   }
 
-  // The word a constant push leaves, exactly as the instruction pushes it.
-  std::optional<Piece> ConstPush(size_t pos) const {
+  // The word a single constant push leaves, exactly as the instruction pushes it.
+  std::optional<Piece> SinglePush(size_t pos) const {
     if (!Fits(pos, 1)) return std::nullopt;
     const uint8_t op = code_[pos];
-    if (op == 1) return Piece{0, 1};
-    if (op == 2) return Piece{-1, 1};
-    if (op >= 3 && op <= 8) return Piece{op - 3, 1};
-    if (op == 16 && Fits(pos, 2)) return Piece{static_cast<int8_t>(code_[pos + 1]), 2};
-    if (op == 17 && Fits(pos, 3)) {
+    if (op == static_cast<uint8_t>(Op::aconst_null)) return Piece{0, 1};
+    if (op == static_cast<uint8_t>(Op::iconst_m1)) return Piece{-1, 1};
+    if (op >= static_cast<uint8_t>(Op::iconst_0) && op <= static_cast<uint8_t>(Op::iconst_5)) {
+      return Piece{op - static_cast<uint8_t>(Op::iconst_0), 1};
+    }
+    if (op == static_cast<uint8_t>(Op::fconst_0)) return Piece{0, 1};
+    if (op == static_cast<uint8_t>(Op::fconst_1)) return Piece{0x3F800000, 1};
+    if (op == static_cast<uint8_t>(Op::fconst_2))
+      return Piece{static_cast<int32_t>(kFloatTwoCode), 1};
+    if (op == static_cast<uint8_t>(Op::bipush) && Fits(pos, 2)) {
+      return Piece{static_cast<int8_t>(code_[pos + 1]), 2};
+    }
+    if (op == static_cast<uint8_t>(Op::sipush) && Fits(pos, 3)) {
       const int16_t v = static_cast<int16_t>(code_[pos + 1] << 8 | code_[pos + 2]);
       return Piece{static_cast<int32_t>(IntResult(static_cast<uint32_t>(int32_t{v}))), 3};
     }
     return std::nullopt;
+  }
+
+  // A constant push, or the longest run of constant pushes and operations that cannot fail
+  // on them which leaves exactly one word more: the word it leaves, computed as the
+  // instructions would compute it, and the words the run wrote above that one.
+  std::optional<Piece> ConstPush(size_t pos) const {
+    const auto first = SinglePush(pos);
+    if (!first) return std::nullopt;
+    Piece best = *first;
+    Word words[kMaxFoldedDepth] = {static_cast<Word>(first->value), 0, 0};
+    int depth = 1;
+    int reach = 1;
+    size_t p = pos + first->length;
+    for (int n = 1; n < kMaxFoldedInstructions && Fits(p, 1); ++n) {
+      const uint8_t op = code_[p];
+      if (const auto push = SinglePush(p)) {
+        if (depth == kMaxFoldedDepth) break;
+        words[depth++] = static_cast<Word>(push->value);
+        reach = std::max(reach, depth);
+        p += push->length;
+      } else if (const auto unary = depth >= 1 ? Unary(op, words[depth - 1]) : std::nullopt) {
+        words[depth - 1] = *unary;
+        p += 1;
+      } else if (const auto binary =
+                     depth >= 2 ? Binary(op, words[depth - 2], words[depth - 1]) : std::nullopt) {
+        words[depth - 2] = *binary;
+        --depth;
+        p += 1;
+      } else {
+        break;
+      }
+      if (depth == 1) {
+        best = Piece{static_cast<int32_t>(words[0]),
+                     static_cast<uint8_t>(p - pos),
+                     static_cast<uint8_t>(reach - 1),
+                     {words[1], words[2]}};
+      }
+    }
+    return best;
   }
 
   // istore, fstore and astore in all their forms: the top word into a local.
@@ -98,6 +183,15 @@ std::optional<int> AddOrSubtract(std::optional<uint8_t> op) {
   return std::nullopt;
 }
 
+// The place of a float operation in ZV_FLOAT_BINOPS.
+std::optional<uint8_t> FloatOperation(std::optional<uint8_t> op) {
+#define ZV_MATCH_FLOAT(name, expr) \
+  if (op == static_cast<uint8_t>(Op::name)) return static_cast<uint8_t>(FloatOp::name);
+  ZV_FLOAT_BINOPS(ZV_MATCH_FLOAT)
+#undef ZV_MATCH_FLOAT
+  return std::nullopt;
+}
+
 // The fused opcode for an integer operation following two operands of the given shape.
 enum class Shape { Const, LocalLocal, LocalConst };
 
@@ -125,6 +219,14 @@ std::optional<Fused> CompareFor(uint8_t op, Shape shape) {
   ZV_COMPARES(ZV_MATCH_COMPARE)
 #undef ZV_MATCH_COMPARE
   return std::nullopt;
+}
+
+void SetConstant(FusedOperands& f, const Piece& constant) {
+  f.constant = static_cast<Word>(constant.value);
+  f.value = DecodeInt(f.constant);
+  f.above_count = constant.above_count;
+  f.above[0] = constant.above[0];
+  f.above[1] = constant.above[1];
 }
 
 }  // namespace
@@ -160,8 +262,14 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
                third + 1 + store->length - pos);
         } else if (op && BinopFor(*op, Shape::LocalLocal)) {
           fuse(*BinopFor(*op, Shape::LocalLocal), third + 1 - pos);
-        } else if (value_const && ElementStore(d.Opcode(third + value_const->length, 1))) {
-          f.constant = static_cast<Word>(value_const->value);
+        } else if (const auto float_op = FloatOperation(op)) {
+          f.variant = *float_op;
+          f.store = store.has_value();
+          f.c = store ? store->value : 0;
+          fuse(Fused::LocalLocal_float, third + 1 + (store ? store->length : 0) - pos);
+        } else if (value_const && value_const->above_count == 0 &&
+                   ElementStore(d.Opcode(third + value_const->length, 1))) {
+          SetConstant(f, *value_const);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocalConst_iastore) +
                                   *ElementStore(d.Opcode(third + value_const->length, 1))),
                third + value_const->length + 1 - pos);
@@ -183,19 +291,22 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
         }
       } else if (const auto constant = d.ConstPush(next)) {
         const size_t third = next + constant->length;
-        f.constant = static_cast<Word>(constant->value);
-        f.value = DecodeInt(f.constant);
+        SetConstant(f, *constant);
         const auto op = d.Opcode(third, 1);
         const auto branch = d.Opcode(third, 3);
         const auto store = d.LocalStore(third + 1);
-        if (AddOrSubtract(op) && store) {
+        // A folded constant that leaves words above its slot goes only into the shapes that
+        // write them: the operations and the plain pair.
+        const bool shallow = constant->above_count == 0;
+        if (shallow && AddOrSubtract(op) && store) {
           f.c = store->value;
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalConst_iadd_store) +
                                   *AddOrSubtract(op)),
                third + 1 + store->length - pos);
         } else if (op && BinopFor(*op, Shape::LocalConst)) {
           fuse(*BinopFor(*op, Shape::LocalConst), third + 1 - pos);
-        } else if (branch && CompareFor(*branch, Shape::LocalConst) && d.BranchInside(third)) {
+        } else if (shallow && branch && CompareFor(*branch, Shape::LocalConst) &&
+                   d.BranchInside(third)) {
           f.target = d.BranchTarget(third);
           f.backward = f.target <= static_cast<int32_t>(third);
           fuse(*CompareFor(*branch, Shape::LocalConst), third + 3 - pos);
@@ -205,10 +316,13 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
       }
     } else if (const auto constant = d.ConstPush(pos)) {
       const size_t next = pos + constant->length;
-      f.constant = static_cast<Word>(constant->value);
-      f.value = DecodeInt(f.constant);
+      SetConstant(f, *constant);
       const auto op = d.Opcode(next, 1);
-      if (op && BinopFor(*op, Shape::Const)) fuse(*BinopFor(*op, Shape::Const), next + 1 - pos);
+      if (op && BinopFor(*op, Shape::Const)) {
+        fuse(*BinopFor(*op, Shape::Const), next + 1 - pos);
+      } else if (constant->length > d.SinglePush(pos)->length) {
+        fuse(Fused::Folded, next - pos);
+      }
     }
   }
 }

@@ -27,6 +27,19 @@ namespace vm {
   X(ishr, static_cast<uint32_t>(static_cast<int32_t>(a) >> ((b & 0xFF) >= 32 ? 31 : (b & 0xFF)))) \
   X(iushr, (b & 0xFF) >= 32 ? 0u : a >> (b & 0xFF))
 
+// Float operations on decoded operands a and b (floats); the result is encoded by the caller.
+#define ZV_FLOAT_BINOPS(X) \
+  X(fadd, a + b)           \
+  X(fsub, a - b)           \
+  X(fmul, a* b)
+
+// The float operations by their place in ZV_FLOAT_BINOPS: a fused instruction's variant.
+enum class FloatOp : uint8_t {
+#define ZV_FLOAT_OP_NAME(name, expr) name,
+  ZV_FLOAT_BINOPS(ZV_FLOAT_OP_NAME)
+#undef ZV_FLOAT_OP_NAME
+};
+
 // The integer compare-and-branch instructions, by their condition on decoded a and b.
 #define ZV_COMPARES(X) \
   X(if_icmpeq, ==)     \
@@ -62,23 +75,34 @@ enum class Fused : uint8_t {
   LocalLocalLocal_iastore,
   LocalLocalLocal_bastore,
   LocalLocalLocal_castore,
+  // A run of constant pushes and operations on them that leaves one word: pushed at once.
+  Folded,
+  // push local a, push local b, a float operation (variant: its place in ZV_FLOAT_BINOPS), and
+  // when `store` the result into local c.
+  LocalLocal_float,
   kEnd
 };
-static_assert(static_cast<int>(Fused::kEnd) == 253);
+static_assert(static_cast<int>(Fused::kEnd) == 255);
 
 // What a position holds in the dispatch copy when its original byte is 200 or above: the
 // unsupported-opcode handler, which reports the original byte.
 constexpr uint8_t kDispatchUnsupported = 255;
 
 struct FusedOperands {
-  int32_t a = 0;          // first local index
-  int32_t b = 0;          // second local index
-  int32_t c = 0;          // third local index: a value to store, or where a result goes
-  Word constant = 0;      // the constant, in the form its instruction pushes
+  int32_t a = 0;      // first local index
+  int32_t b = 0;      // second local index
+  int32_t c = 0;      // third local index: a value to store, or where a result goes
+  Word constant = 0;  // the constant, in the form its instruction pushes
+  // A constant folded from a run of instructions (iconst_1 i2f iconst_4 i2f fmul) also leaves
+  // the run's intermediate words just above its own slot; the fused instruction writes them too.
+  uint8_t above_count = 0;
+  Word above[2] = {0, 0};
   int32_t value = 0;      // the constant decoded
   int32_t target = 0;     // a branch's target, an offset inside the image (else no fusion)
   uint8_t length = 0;     // bytes of the whole sequence
   bool backward = false;  // the target is at or below the branch instruction: a loop
+  uint8_t variant = 0;    // which operation of a family
+  bool store = false;     // the result goes into local c
 };
 
 // dispatch gets size + sentinel bytes (the sentinel as unsupported), operands size entries.

@@ -183,9 +183,9 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
       &&F_LocalLocalLocal_iastore,
       &&F_LocalLocalLocal_bastore,
       &&F_LocalLocalLocal_castore,
+      &&F_Folded,
+      &&F_LocalLocal_float,
 #define U &&L_unsupported_high
-      U,
-      U,
       U,
 #undef U
   };
@@ -247,6 +247,14 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     NEXT(0);                \
   } while (0)
 #define HERE (pc - data)
+// A folded constant's run also left words above the constant's own slot; `slot` is the first.
+#define FOLDED_ABOVE(f, slot)                            \
+  do {                                                   \
+    if ((f).above_count != 0) [[unlikely]] {             \
+      (slot)[0] = (f).above[0];                          \
+      if ((f).above_count > 1) (slot)[1] = (f).above[1]; \
+    }                                                    \
+  } while (0)
 // Element and field addresses, or the illegal-reference error. Statements, not expressions, so
 // that no local of the loop has its address taken.
 #define ELEMENT(name, ref, i, size)                       \
@@ -621,9 +629,9 @@ L_ineg:
     PUSH(EncodeFloat(expr));      \
     NEXT(1);                      \
   }
-  FLOAT_BINARY(L_fadd, a + b)
-  FLOAT_BINARY(L_fsub, a - b)
-  FLOAT_BINARY(L_fmul, a * b)
+#define FLOAT_BINARY_OP(name, expr) FLOAT_BINARY(L_##name, expr)
+  ZV_FLOAT_BINOPS(FLOAT_BINARY_OP)
+#undef FLOAT_BINARY_OP
 #undef FLOAT_BINARY
 L_fdiv : {
   const float b = POP_FLOAT();
@@ -906,7 +914,9 @@ call : {
   }
 
   // Superinstructions (fusion.h). Each writes the words its plain sequence would have left
-  // above top, so even a local index that reaches into the operands sees the same values.
+  // above top, so even a local index that reaches into the operands sees the same values. A
+  // folded constant whose run leaves words above it comes only in the plain push and the
+  // operation shapes, which write those words; the compares and stores never see one.
 F_LocalLocal : {
   const FusedOperands& f = fused[HERE];
   PUSH(locals[f.a]);
@@ -917,12 +927,20 @@ F_LocalConst : {
   const FusedOperands& f = fused[HERE];
   PUSH(locals[f.a]);
   PUSH(f.constant);
+  FOLDED_ABOVE(f, sp + 1);
+  NEXT(f.length);
+}
+F_Folded : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(f.constant);
+  FOLDED_ABOVE(f, sp + 1);
   NEXT(f.length);
 }
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
     const FusedOperands& f = fused[HERE];                        \
     sp[1] = f.constant;                                          \
+    FOLDED_ABOVE(f, sp + 2);                                     \
     const uint32_t b = static_cast<uint32_t>(f.value);           \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[0]));  \
     sp[0] = IntResult(expr);                                     \
@@ -941,6 +959,7 @@ F_LocalConst : {
     const FusedOperands& f = fused[HERE];                        \
     sp[1] = locals[f.a];                                         \
     sp[2] = f.constant;                                          \
+    FOLDED_ABOVE(f, sp + 3);                                     \
     const uint32_t b = static_cast<uint32_t>(f.value);           \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
     *++sp = IntResult(expr);                                     \
@@ -983,6 +1002,31 @@ F_LocalLocal_baload : {
   ELEMENT(e, sp[1], DecodeInt(index), 1);
   const Word w = *e;
   *++sp = w;
+  NEXT(f.length);
+}
+
+F_LocalLocal_float : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word second = sp[2] = locals[f.b];
+  const float a = DecodeFloat(sp[1]);
+  const float b = DecodeFloat(second);
+  Word r = 0;
+  switch (f.variant) {
+#define FLOAT_VARIANT(name, expr)           \
+  case static_cast<uint8_t>(FloatOp::name): \
+    r = EncodeFloat(expr);                  \
+    break;
+    ZV_FLOAT_BINOPS(FLOAT_VARIANT)
+#undef FLOAT_VARIANT
+  }
+  sp[1] = r;
+  if (f.store) {
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+    locals[f.c] = r;
+  } else {
+    ++sp;
+  }
   NEXT(f.length);
 }
 

@@ -54,17 +54,25 @@ constexpr Word EncodeInt(uint32_t v) {
 constexpr Word kFloatTwoCode = 0x20000000u;
 constexpr Word kFloatMaxMagnitude = 0x1FFFFFFFu;  // exponent field 191, mantissa all ones
 
+// The word keeps the low 6 bits of the exponent field and says by bit 29 which half of 64..191 it
+// lies in: adding 0x20000000 within 30 bits and then again within 31 restores the dropped top
+// bit without a branch. The two special codes have no bits below bit 29: for them the pattern is
+// the word's low bits shifted left (0 stays 0, 0x20000000 becomes 2.0's 0x40000000).
 constexpr uint32_t DecodeFloatPattern(Word w) {
   const uint32_t sign = (w & 0x40000000u) << 1;
   const uint32_t low = w & 0x3FFFFFFFu;
-  if (low == 0) return sign;                            // +-0.0
-  if (low == kFloatTwoCode) return sign | 0x40000000u;  // +-2.0
-  return sign | ((low & 0x20000000u) ? 0u : 0x40000000u) | low;
+  const uint32_t magnitude = ((low + 0x20000000u) & 0x3FFFFFFFu) + 0x20000000u;
+  const uint32_t special = low << 1;  // +-0.0 and +-2.0
+  return sign | ((low & 0x1FFFFFFFu) == 0 ? special : magnitude);
 }
 
 constexpr Word EncodeFloatPattern(uint32_t pattern) {
   const Word sign = (pattern >> 1) & 0x40000000u;
   const uint32_t magnitude = pattern & 0x7FFFFFFFu;
+  // The common case first: exponent field 64 to 191, not one of the two special codes.
+  if (magnitude - 0x20000001u < 0x3FFFFFFFu && magnitude != 0x40000000u) [[likely]] {
+    return sign | (magnitude & 0x3FFFFFFFu);
+  }
   const uint32_t exponent = magnitude >> 23;
   if (magnitude > 0x7F800000u) return 0;                       // NaN
   if (magnitude == 0x40000000u) return sign | kFloatTwoCode;   // exactly 2.0

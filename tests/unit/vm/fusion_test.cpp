@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "support/run_capture.h"
+#include "vm/opcodes.h"
+#include "vm/value.h"
 
 namespace {
 
 using tools::ImageDef;
 using tools::MethodDef;
+using vm::Op;
+
+constexpr uint8_t O(Op op) {
+  return static_cast<uint8_t>(op);
+}
 
 TEST(Fusion, SequencesGetFusedOpcodesAndOperands) {
   // iload_1 iload_2 iadd | iload 5 sipush 300 if_icmplt -8 | bipush -3 ishl | aload_0 iload_1 nop
@@ -70,6 +77,155 @@ TEST(Fusion, ABranchIntoTheMiddleOfAFusedSequenceRunsTheRest) {
                182, 0x12, 0x02, 177};
   image.methods = {main};
   EXPECT_EQ(testing_support::RunImage(image).out, "107\n");
+}
+
+TEST(Fusion, ConstantRunsAreFoldedWithTheWordsTheyLeaveAbove) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;  // followed by a nop
+    uint8_t fused;              // the dispatch opcode at 0, or the plain opcode
+    vm::Word constant;
+    uint8_t length;
+    std::vector<vm::Word> above;  // what the run leaves above its result
+  };
+  const auto fused = [](vm::Fused f) { return static_cast<uint8_t>(f); };
+  const std::vector<Case> cases = {
+      {"a float constant the converter builds",
+       {O(Op::iconst_1), O(Op::i2f), O(Op::iconst_4), O(Op::i2f), O(Op::fmul)},
+       fused(vm::Fused::Folded),
+       vm::EncodeFloat(4.0f),
+       5,
+       {vm::EncodeFloat(4.0f)}},
+      {"a float division by a constant that is not zero",
+       {O(Op::bipush), 0xFB, O(Op::i2f), O(Op::iconst_4), O(Op::i2f), O(Op::fdiv)},
+       fused(vm::Fused::Folded),
+       vm::EncodeFloat(-1.25f),
+       6,
+       {vm::EncodeFloat(4.0f)}},
+      {"a run of one push and conversions leaves nothing above",
+       {O(Op::fconst_2), O(Op::fneg), O(Op::fneg)},
+       fused(vm::Fused::Folded),
+       vm::kFloatTwoCode,
+       3,
+       {}},
+      {"a mask then used by an operation",
+       {O(Op::iconst_m1), O(Op::bipush), 12, O(Op::iushr), O(Op::iand)},
+       fused(vm::Fused::Const_iand),
+       0xFFFFFu,
+       5,
+       {12}},
+      {"products keep 31 bits",
+       {O(Op::sipush), 0x7F, 0xFF, O(Op::sipush), 0x7F, 0xFF, O(Op::imul), O(Op::sipush), 0x7F,
+        0xFF, O(Op::imul)},
+       fused(vm::Fused::Folded),
+       vm::IntResult(32767u * 32767u * 32767u),
+       11,
+       {32767u}},
+      {"a division by zero is left to raise when it runs",
+       {O(Op::fconst_1), O(Op::fconst_0), O(Op::fdiv)},
+       O(Op::fconst_1),
+       0,
+       0,
+       {}},
+      {"float operations on two locals",
+       {O(Op::fload_1), O(Op::fload_2), O(Op::fmul), O(Op::fstore), 5},
+       fused(vm::Fused::LocalLocal_float),
+       0,
+       5,
+       {}},
+      {"integer division is never folded",
+       {O(Op::bipush), 9, O(Op::iconst_3), O(Op::idiv)},
+       O(Op::bipush),
+       0,
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> code = c.code;
+    code.push_back(O(Op::nop));
+    std::vector<uint8_t> dispatch;
+    std::vector<vm::FusedOperands> operands;
+    vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
+    EXPECT_EQ(dispatch[0], c.fused);
+    if (c.length == 0) continue;
+    EXPECT_EQ(operands[0].constant, c.constant);
+    EXPECT_EQ(operands[0].length, c.length);
+    ASSERT_EQ(operands[0].above_count, c.above.size());
+    for (size_t i = 0; i < c.above.size(); ++i)
+      EXPECT_EQ(operands[0].above[i], c.above[i]);
+  }
+}
+
+TEST(Fusion, FoldedConstantsRunAsTheirInstructionsFromAnyEntry) {
+  ImageDef image;
+  image.classes = {{0, 0}};
+  // Local 0, then the frame marker: operand words start at local index 2, where an index past
+  // the locals reads them, and with them the words a run leaves above its result.
+  MethodDef main{.id = 0, .class_id = 0, .locals = 1};
+  const std::vector<uint8_t> printer = {O(Op::new_),          0x12, 0x00, O(Op::dup),
+                                        O(Op::invokespecial), 0x10, 0x00};
+  const std::vector<uint8_t> print = {O(Op::invokevirtual), 0x12, 0x02};
+  const std::vector<uint8_t> four = {O(Op::iconst_1), O(Op::i2f), O(Op::iconst_4), O(Op::i2f),
+                                     O(Op::fmul)};
+  const std::vector<uint8_t> mask = {O(Op::iconst_m1), O(Op::bipush), 20, O(Op::iushr)};
+  std::vector<uint8_t> code;
+  const auto add = [&](const std::vector<uint8_t>& part) {
+    code.insert(code.end(), part.begin(), part.end());
+  };
+  // Printers at indices 2, 3 and 4.
+  add(printer);
+  add({O(Op::dup), O(Op::dup)});
+  // 4.0 prints 4; then again, and the 4.0 the run left at index 5 prints 4.
+  add(four);
+  add({O(Op::f2i)});
+  add(print);
+  add(four);
+  add({O(Op::pop), O(Op::iload), 5, O(Op::f2i)});
+  add(print);
+  // 3.0 pushed, then a jump to the iconst_4 inside the run: 3.0 * 4.0 prints 12.
+  add({O(Op::iconst_3), O(Op::i2f), O(Op::goto_), 0, 5});
+  add(four);
+  add({O(Op::f2i)});
+  add(print);
+  // Printers at 2, 3 and 4 again; local 0 = 0x7FFF masked by a folded 0xFFF prints 4095, the
+  // shift count the run left at index 7 prints 20.
+  add(printer);
+  add({O(Op::dup), O(Op::dup), O(Op::sipush), 0x7F, 0xFF, O(Op::istore_0), O(Op::iload_0)});
+  add(mask);
+  add({O(Op::iand), O(Op::dup), O(Op::istore_0)});
+  add(print);
+  add({O(Op::iload), 7});
+  add(print);
+  // A compare with a folded constant: 4095 == 0xFFF prints 1.
+  add({O(Op::iload_0)});
+  add(mask);
+  add({O(Op::if_icmpne), 0, 7, O(Op::iconst_1), O(Op::goto_), 0, 4, O(Op::iconst_0)});
+  add(print);
+  add({O(Op::return_)});
+  main.code = code;
+  image.methods = {main};
+  EXPECT_EQ(testing_support::RunImage(image).out, "4\n4\n12\n4095\n20\n1\n");
+}
+
+TEST(Fusion, FloatOperationsOnLocalsLeaveTheirWords) {
+  ImageDef image;
+  image.classes = {{0, 0}};
+  // Locals 0 to 2 and the marker; printers at indices 4 to 6, the operands next at 7 and 8.
+  MethodDef main{.id = 0, .class_id = 0, .locals = 3};
+  main.code = {O(Op::new_), 0x12, 0x00, O(Op::dup), O(Op::invokespecial), 0x10, 0x00, O(Op::dup),
+               O(Op::dup),
+               // local 0 = 2.0, local 1 = 3.0, local 2 = 2.0 - 3.0
+               O(Op::fconst_2), O(Op::fstore_0), O(Op::iconst_3), O(Op::i2f), O(Op::fstore_1),
+               O(Op::fload_0), O(Op::fload_1), O(Op::fsub), O(Op::fstore_2),
+               // the second operand stays at index 8: prints 3
+               O(Op::iload), 8, O(Op::f2i), O(Op::invokevirtual), 0x12, 0x02,
+               // 2.0 * 3.0 prints 6, -1.0 + 3.0 prints 2
+               O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::f2i), O(Op::invokevirtual), 0x12,
+               0x02, O(Op::fload_2), O(Op::fload_1), O(Op::fadd), O(Op::f2i), O(Op::invokevirtual),
+               0x12, 0x02, O(Op::return_)};
+  image.methods = {main};
+  EXPECT_EQ(testing_support::RunImage(image).out, "3\n6\n2\n");
 }
 
 }  // namespace
