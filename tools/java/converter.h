@@ -21,8 +21,14 @@ class ConvertError : public std::runtime_error {
 };
 
 // main_class in internal or dotted form ("Game", "demo.Game", "demo/Game"). Classes of the
-// package zorvik are the API stubs and are never converted.
-ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class);
+// package zorvik are the API stubs and are never converted. `runtime` holds the runtime library's
+// classes (zorvik/rt, compiled with the API): the library methods written in Java, of which only
+// those the program uses are converted into the image. Without them such calls are refused.
+ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class,
+                 const std::vector<ClassFile>& runtime = {});
+
+// The runtime library's classes in a compiled API folder (SDK/zorvik/rt); none when absent.
+std::vector<ClassFile> ReadRuntimeLibrary(const std::string& sdk_folder);
 
 // The classes (dotted names) that have a public static void main(String[]).
 std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes);
@@ -30,8 +36,9 @@ std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes);
 // Reads every .class file below a folder (in name order); throws ConvertError naming the file.
 std::vector<ClassFile> ReadClassFolder(const std::string& folder);
 
-// Reads the folder, converts and writes the image file.
+// Reads the folder, converts (with the runtime library of the compiled API in sdk_folder, when
+// given) and writes the image file.
 void ConvertFolder(const std::string& folder, const std::string& main_class,
-                   const std::string& output);
+                   const std::string& output, const std::string& sdk_folder = "");
 
 }  // namespace tools::java

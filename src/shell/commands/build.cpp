@@ -142,7 +142,8 @@ void Build(const std::string& src_option, const std::string& out_option, std::st
   fs::create_directories(out, ec);
   if (ec) throw BuildError(out_option + ": " + ec.message());
   PackResources(src, out);
-  tools::java::ConvertFolder(classes.Path().string(), main_class, (out / "main.zvb").string());
+  tools::java::ConvertFolder(classes.Path().string(), main_class, (out / "main.zvb").string(),
+                             sdk.string());
 }
 
 void Setup(CLI::App& app) {
