@@ -19,7 +19,21 @@ std::string ResolveImagePath(const std::string& path) {
   return path;
 }
 
-int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
+namespace {
+
+std::string WithTrace(std::string message, const std::vector<vm::CVM::TraceFrame>& frames,
+                      const vm::Symbols& symbols) {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    message += i == 0 ? " at " : ", called from ";
+    message += symbols.Describe(frames[i].method, frames[i].offset);
+  }
+  return message;
+}
+
+}  // namespace
+
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
+                  const vm::Symbols* symbols) {
   natives::RegisterStandardNatives();
   auto machine = std::make_unique<vm::CVM>(&host);
   {
@@ -36,7 +50,9 @@ int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host) {
     machine->Teardown();
   }
   if (const auto failure = machine->Failure()) {
-    host.ShowMessage("Zorvik", failure->Describe());
+    std::string message = failure->Describe();
+    if (symbols) message = WithTrace(std::move(message), machine->FaultTrace(), *symbols);
+    host.ShowMessage("Zorvik", message);
     return 1;
   }
   return 0;
@@ -52,7 +68,8 @@ int RunImageFile(const std::string& path, natives::Host& host) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   host.SetGameFolder(std::filesystem::path(image_path).parent_path());
-  return RunImageBytes(bytes, host);
+  const std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
+  return RunImageBytes(bytes, host, symbols ? &*symbols : nullptr);
 }
 
 }  // namespace shell

@@ -9,13 +9,18 @@
 #include <vector>
 
 #include "natives/host.h"
+#include "vm/symbols.h"
 
 namespace shell {
 
 // A folder is taken to hold main.zvb.
 std::string ResolveImagePath(const std::string& path);
 
-int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host);
+// With symbols (a converted program's main.zvb.sym), a fatal error's message names the method and
+// source line where it struck and the callers: "VM: illegal reference at Main.insert
+// (Main.java:14), called from Main.main (Main.java:40)".
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
+                  const vm::Symbols* symbols = nullptr);
 int RunImageFile(const std::string& path, natives::Host& host);
 
 }  // namespace shell

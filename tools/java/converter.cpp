@@ -51,6 +51,13 @@ bool HasLongOrDouble(const std::string& descriptor) {
   return false;
 }
 
+// A name as the symbols file holds it: dotted, one word.
+std::string Symbol(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '.');
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
 bool IsRuntimeClass(const std::string& name) {
   return name.rfind("zorvik/rt/", 0) == 0;
 }
@@ -58,8 +65,11 @@ bool IsRuntimeClass(const std::string& name) {
 class Builder {
  public:
   Builder(const std::vector<ClassFile>& files, std::string main_class,
-          const std::vector<ClassFile>& runtime)
-      : files_(files), runtime_(runtime), main_class_(InternalName(std::move(main_class))) {}
+          const std::vector<ClassFile>& runtime, vm::Symbols* symbols)
+      : files_(files),
+        runtime_(runtime),
+        symbols_(symbols),
+        main_class_(InternalName(std::move(main_class))) {}
 
   ImageDef Build() {
     CollectClasses();
@@ -74,6 +84,7 @@ class Builder {
     for (const ProgramClass* c : by_id_) {
       ClassDef def;
       def.superclass = static_cast<uint8_t>(c->super ? c->super->class_id : c->class_id);
+      if (symbols_) symbols_->AddClass(static_cast<uint32_t>(c->class_id), Symbol(c->file->name));
       def.field_count = static_cast<uint8_t>(c->field_count);
       image.classes.push_back(def);
     }
@@ -83,12 +94,21 @@ class Builder {
       def.class_id = static_cast<uint8_t>(m.owner->class_id);
       def.flags = m.info->name == "<clinit>" ? 1 : 0;
       def.args = static_cast<int8_t>(m.arg_words);
+      if (symbols_) {
+        symbols_->AddMethod(static_cast<uint32_t>(m.index),
+                            Symbol(m.owner->file->name) + "." + m.info->name,
+                            Symbol(m.owner->file->source_file));
+      }
       if (m.synthetic != Synthetic::kNone) {
         def.code = SyntheticCode(m);
         def.locals = 1;
       } else if (m.info->code) {
         TranslatedMethod t = TranslateMethod(program_, m);
         def.code = std::move(t.code);
+        if (symbols_) {
+          for (const auto& [offset, line] : t.lines)
+            symbols_->AddLine(static_cast<uint32_t>(m.index), offset, line);
+        }
         def.locals = static_cast<int8_t>(t.locals);
       } else {
         // An abstract method's row is only a call target whose receiver always selects an
@@ -428,6 +448,7 @@ class Builder {
 
   const std::vector<ClassFile>& files_;
   const std::vector<ClassFile>& runtime_;
+  vm::Symbols* symbols_;
   std::set<const MethodInfo*> runtime_used_;
   std::deque<MethodInfo> synthetic_infos_;
   bool casts_ = false;
@@ -441,9 +462,9 @@ class Builder {
 }  // namespace
 
 ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class,
-                 const std::vector<ClassFile>& runtime) {
+                 const std::vector<ClassFile>& runtime, vm::Symbols* symbols) {
   try {
-    return Builder(classes, main_class, runtime).Build();
+    return Builder(classes, main_class, runtime, symbols).Build();
   } catch (const ClassFileError& e) {
     throw ConvertError(e.what());
   }
@@ -502,8 +523,9 @@ void ConvertFolder(const std::string& folder, const std::string& main_class,
   const std::vector<ClassFile> classes = ReadClassFolder(folder);
   const std::vector<ClassFile> runtime = ReadRuntimeLibrary(sdk_folder);
   std::vector<uint8_t> bytes;
+  vm::Symbols symbols;
   try {
-    bytes = WriteImage(Convert(classes, main_class, runtime));
+    bytes = WriteImage(Convert(classes, main_class, runtime, &symbols));
   } catch (const ImageError& e) {
     throw ConvertError(std::string("the program does not fit a program image: ") + e.what());
   }
@@ -511,6 +533,9 @@ void ConvertFolder(const std::string& folder, const std::string& main_class,
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw ConvertError(output + ": cannot be written");
+  std::ofstream sym(output + ".sym", std::ios::binary | std::ios::trunc);
+  sym << symbols.Text();
+  if (!sym) throw ConvertError(output + ".sym: cannot be written");
 }
 
 }  // namespace tools::java

@@ -223,13 +223,18 @@ class Translator : public LibraryContext {
       code_.Emit(Op::aconst_null);
       code_.Emit(Op::astore_0);
     }
+    TranslatedMethod out;
+    int line = -1;
     for (current_ = 0; current_ < insns_.size(); ++current_) {
       if (!reachable_[current_]) continue;
       code_.Bind(labels_[current_]);
+      if (const int l = ClassFile::LineAt(java_, insns_[current_].offset); l > 0 && l != line) {
+        out.lines.emplace_back(static_cast<uint32_t>(code_.Size()), l);
+        line = l;
+      }
       Translate(insns_[current_]);
     }
     if (locals_ > kMaxLocals) Stop("more than 127 local words");
-    TranslatedMethod out;
     try {
       out.code = code_.Finish();
     } catch (const CodeError& e) {

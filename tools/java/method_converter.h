@@ -12,6 +12,7 @@ namespace tools::java {
 struct TranslatedMethod {
   std::vector<uint8_t> code;
   int locals = 0;  // the method's own locals plus any scratch local the translation needs
+  std::vector<std::pair<uint32_t, int>> lines;  // (code offset, source line) where the line changes
 };
 
 TranslatedMethod TranslateMethod(Program& program, const ProgramMethod& method);
