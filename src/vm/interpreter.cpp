@@ -151,6 +151,16 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
   return out;
 }
 
+// A fatal error leaving the loop notes where it struck; only that path pays for it. (Macros, so
+// that the loop keeps its indentation.)
+#define FAULT_GUARD_BEGIN try {
+#define FAULT_GUARD_END                                                                           \
+  }                                                                                               \
+  catch (const FatalError&) {                                                                     \
+    vm.NoteFaultTrace(WalkFrames(image, pc, current, locals, floor, lowest, stack.HighestTop())); \
+    throw;                                                                                        \
+  }
+
 }  // namespace
 
 void Execute(CVM& vm, CStack& stack, uint16_t method) {
@@ -181,41 +191,39 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   const uint8_t* entry = data + methods[method].entry;
   const uint8_t* pc = data + methods[method].code;
   int budget = kSafePointInterval;
+  FAULT_GUARD_BEGIN
 
-  // A fatal error leaving the loop notes where it struck; the run ends anyway, so only this path
-  // pays for it.
-  try {
-    static void* const kLabels[256] = {
+  static void* const kLabels[256] = {
 #define OP(name, number, length, kind, meaning) &&L_##name,
 #include "vm/opcodes.def"
 #undef OP
-        // The fused opcodes, in the order of vm::Fused.
-        &&F_LocalLocal,
-        &&F_LocalConst,
+      // The fused opcodes, in the order of vm::Fused.
+      &&F_LocalLocal,
+      &&F_LocalConst,
 #define ZV_FUSED_BINOP(name, expr) &&F_Const_##name, &&F_LocalLocal_##name, &&F_LocalConst_##name,
-        ZV_INT_BINOPS(ZV_FUSED_BINOP)
+      ZV_INT_BINOPS(ZV_FUSED_BINOP)
 #undef ZV_FUSED_BINOP
 #define ZV_FUSED_COMPARE(name, op) &&F_LocalLocal_##name, &&F_LocalConst_##name,
-                ZV_COMPARES(ZV_FUSED_COMPARE)
+              ZV_COMPARES(ZV_FUSED_COMPARE)
 #undef ZV_FUSED_COMPARE
-            && F_LocalLocal_iaload,
-        &&F_LocalLocal_baload,
-        &&F_LocalLocal_iadd_store,
-        &&F_LocalLocal_isub_store,
-        &&F_LocalConst_iadd_store,
-        &&F_LocalConst_isub_store,
-        &&F_LocalLocalConst_iastore,
-        &&F_LocalLocalConst_bastore,
-        &&F_LocalLocalConst_castore,
-        &&F_LocalLocalLocal_iastore,
-        &&F_LocalLocalLocal_bastore,
-        &&F_LocalLocalLocal_castore,
+          && F_LocalLocal_iaload,
+      &&F_LocalLocal_baload,
+      &&F_LocalLocal_iadd_store,
+      &&F_LocalLocal_isub_store,
+      &&F_LocalConst_iadd_store,
+      &&F_LocalConst_isub_store,
+      &&F_LocalLocalConst_iastore,
+      &&F_LocalLocalConst_bastore,
+      &&F_LocalLocalConst_castore,
+      &&F_LocalLocalLocal_iastore,
+      &&F_LocalLocalLocal_bastore,
+      &&F_LocalLocalLocal_castore,
 #define U &&L_unsupported_high
-        U,
-        U,
-        U,
+      U,
+      U,
+      U,
 #undef U
-    };
+  };
 
 #define SYNC() stack.SetTop(sp)
 #define DISPATCH() goto* kLabels[pc[dispatch_delta]]
@@ -288,326 +296,326 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     NEXT(3);                                 \
   } while (0)
 
-    // Calls a bytecode method: r is the referenced method, extra is 2 for invokeinterface.
-    uint32_t callee = 0;
-    uint32_t return_extra = 0;
-    bool dispatch_virtual = false;
+  // Calls a bytecode method: r is the referenced method, extra is 2 for invokeinterface.
+  uint32_t callee = 0;
+  uint32_t return_extra = 0;
+  bool dispatch_virtual = false;
 
-    DISPATCH();
+  DISPATCH();
 
-  L_nop:
-    NEXT(1);
-  L_aconst_null:
-    PUSH(0);
-    NEXT(1);
-  L_iconst_m1:
-    PUSH(0xFFFFFFFFu);
-    NEXT(1);
-  L_iconst_0:
-  L_iconst_1:
-  L_iconst_2:
-  L_iconst_3:
-  L_iconst_4:
-  L_iconst_5:
-    PUSH(static_cast<Word>(*pc - 3));
-    NEXT(1);
-  L_lconst_0:
-  L_lconst_1:
-    NEXT(1);
-  L_fconst_0:
-    PUSH(0);
-    NEXT(1);
-  L_fconst_1:
-    PUSH(0x3F800000u);
-    NEXT(1);
-  L_fconst_2:
-    PUSH(kFloatTwoCode);
-    NEXT(1);
-  L_dconst_0:
-    PUSH(0);
-    PUSH(0);
-    NEXT(1);
-  L_dconst_1:
-    PUSH(1);
-    PUSH(0);
-    NEXT(1);
-  L_bipush:
-    PUSH(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
-    NEXT(2);
-  L_sipush:
-    PUSH(IntResult(static_cast<uint32_t>(static_cast<int32_t>(S16(pc + 1)))));
-    NEXT(3);
-  L_ldc:
-    PUSH(kImageTag | static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
-    NEXT(2);
-  L_ldc_w:
-  L_ldc2_w:
-    PUSH(kImageTag | static_cast<Word>(static_cast<int32_t>(S16(pc + 1))));
-    NEXT(3);
-  L_iload:
-  L_fload:
-  L_aload:
-    PUSH(locals[static_cast<int8_t>(pc[1])]);
-    NEXT(2);
-  L_iload_0:
-  L_fload_0:
-  L_aload_0:
-    PUSH(locals[0]);
-    NEXT(1);
-  L_iload_1:
-  L_fload_1:
-  L_aload_1:
-    PUSH(locals[1]);
-    NEXT(1);
-  L_iload_2:
-  L_fload_2:
-  L_aload_2:
-    PUSH(locals[2]);
-    NEXT(1);
-  L_iload_3:
-  L_fload_3:
-  L_aload_3:
-    PUSH(locals[3]);
-    NEXT(1);
-  // lload_k and dload_k push the pair of locals 2k and 2k + 1; the two groups lie eight opcodes
-  // apart, so k is the distance from lload_0 taken modulo four.
-  L_lload_0:
-  L_lload_1:
-  L_lload_2:
-  L_lload_3:
-  L_dload_0:
-  L_dload_1:
-  L_dload_2:
-  L_dload_3 : {
-    const int k = (*pc - static_cast<int>(Op::lload_0)) & 3;
-    PUSH(locals[2 * k]);
-    PUSH(locals[2 * k + 1]);
-    NEXT(1);
-  }
-  L_istore:
-  L_fstore:
-  L_astore:
-    locals[static_cast<int8_t>(pc[1])] = POP();
-    NEXT(2);
-  L_lstore : {
-    const int n = static_cast<int8_t>(pc[1]);
-    locals[n] = POP();
-    locals[n + 1] = POP();
-    NEXT(2);
-  }
-  L_istore_0:
-  L_fstore_0:
-  L_astore_0:
-    locals[0] = POP();
-    NEXT(1);
-  L_istore_1:
-  L_fstore_1:
-  L_astore_1:
-    locals[1] = POP();
-    NEXT(1);
-  L_istore_2:
-  L_fstore_2:
-  L_astore_2:
-    locals[2] = POP();
-    NEXT(1);
-  L_istore_3:
-  L_fstore_3:
-  L_astore_3:
-    locals[3] = POP();
-    NEXT(1);
-  L_lstore_0:
-  L_lstore_1:
-  L_lstore_2:
-  L_lstore_3 : {
-    const int k = *pc - static_cast<int>(Op::lstore_0);
-    locals[k] = POP();
-    locals[k + 1] = POP();
-    NEXT(1);
-  }
-  L_iinc : {
-    Word& local = locals[static_cast<int8_t>(pc[1])];
-    local = IntResult(static_cast<uint32_t>(DecodeInt(local)) +
-                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(pc[2]))));
-    NEXT(3);
-  }
+L_nop:
+  NEXT(1);
+L_aconst_null:
+  PUSH(0);
+  NEXT(1);
+L_iconst_m1:
+  PUSH(0xFFFFFFFFu);
+  NEXT(1);
+L_iconst_0:
+L_iconst_1:
+L_iconst_2:
+L_iconst_3:
+L_iconst_4:
+L_iconst_5:
+  PUSH(static_cast<Word>(*pc - 3));
+  NEXT(1);
+L_lconst_0:
+L_lconst_1:
+  NEXT(1);
+L_fconst_0:
+  PUSH(0);
+  NEXT(1);
+L_fconst_1:
+  PUSH(0x3F800000u);
+  NEXT(1);
+L_fconst_2:
+  PUSH(kFloatTwoCode);
+  NEXT(1);
+L_dconst_0:
+  PUSH(0);
+  PUSH(0);
+  NEXT(1);
+L_dconst_1:
+  PUSH(1);
+  PUSH(0);
+  NEXT(1);
+L_bipush:
+  PUSH(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
+  NEXT(2);
+L_sipush:
+  PUSH(IntResult(static_cast<uint32_t>(static_cast<int32_t>(S16(pc + 1)))));
+  NEXT(3);
+L_ldc:
+  PUSH(kImageTag | static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
+  NEXT(2);
+L_ldc_w:
+L_ldc2_w:
+  PUSH(kImageTag | static_cast<Word>(static_cast<int32_t>(S16(pc + 1))));
+  NEXT(3);
+L_iload:
+L_fload:
+L_aload:
+  PUSH(locals[static_cast<int8_t>(pc[1])]);
+  NEXT(2);
+L_iload_0:
+L_fload_0:
+L_aload_0:
+  PUSH(locals[0]);
+  NEXT(1);
+L_iload_1:
+L_fload_1:
+L_aload_1:
+  PUSH(locals[1]);
+  NEXT(1);
+L_iload_2:
+L_fload_2:
+L_aload_2:
+  PUSH(locals[2]);
+  NEXT(1);
+L_iload_3:
+L_fload_3:
+L_aload_3:
+  PUSH(locals[3]);
+  NEXT(1);
+// lload_k and dload_k push the pair of locals 2k and 2k + 1; the two groups lie eight opcodes
+// apart, so k is the distance from lload_0 taken modulo four.
+L_lload_0:
+L_lload_1:
+L_lload_2:
+L_lload_3:
+L_dload_0:
+L_dload_1:
+L_dload_2:
+L_dload_3 : {
+  const int k = (*pc - static_cast<int>(Op::lload_0)) & 3;
+  PUSH(locals[2 * k]);
+  PUSH(locals[2 * k + 1]);
+  NEXT(1);
+}
+L_istore:
+L_fstore:
+L_astore:
+  locals[static_cast<int8_t>(pc[1])] = POP();
+  NEXT(2);
+L_lstore : {
+  const int n = static_cast<int8_t>(pc[1]);
+  locals[n] = POP();
+  locals[n + 1] = POP();
+  NEXT(2);
+}
+L_istore_0:
+L_fstore_0:
+L_astore_0:
+  locals[0] = POP();
+  NEXT(1);
+L_istore_1:
+L_fstore_1:
+L_astore_1:
+  locals[1] = POP();
+  NEXT(1);
+L_istore_2:
+L_fstore_2:
+L_astore_2:
+  locals[2] = POP();
+  NEXT(1);
+L_istore_3:
+L_fstore_3:
+L_astore_3:
+  locals[3] = POP();
+  NEXT(1);
+L_lstore_0:
+L_lstore_1:
+L_lstore_2:
+L_lstore_3 : {
+  const int k = *pc - static_cast<int>(Op::lstore_0);
+  locals[k] = POP();
+  locals[k + 1] = POP();
+  NEXT(1);
+}
+L_iinc : {
+  Word& local = locals[static_cast<int8_t>(pc[1])];
+  local = IntResult(static_cast<uint32_t>(DecodeInt(local)) +
+                    static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(pc[2]))));
+  NEXT(3);
+}
 
-    // Arrays.
-  L_iaload:
-  L_aaload : {
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 4);
-    const Word w = LoadWord(e);
-    PUSH(w);
-    NEXT(1);
-  }
-  L_laload : {
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 4);
-    NEXT(1);
-  }
-  L_faload : {
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 4);
-    const Word w = EncodeFloatPattern(LoadWord(e));
-    PUSH(w);
-    NEXT(1);
-  }
-  L_baload : {
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 1);
-    const Word w = *e;
-    PUSH(w);
-    NEXT(1);
-  }
-  L_caload:
-  L_saload : {
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    uint16_t v;
-    ELEMENT(e, ref, i, 2);
-    std::memcpy(&v, e, 2);
-    PUSH(v);
-    NEXT(1);
-  }
-  L_iastore:
-  L_aastore : {
-    const int32_t v = POP_INT();
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 4);
-    StoreWord(e, static_cast<Word>(v));
-    NEXT(1);
-  }
-  L_lastore : {
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 4);
-    StoreWord(e, 0);
-    NEXT(1);
-  }
-  L_fastore : {
-    const Word v = DecodeFloatPattern(*sp--);
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 4);
-    StoreWord(e, v);
-    NEXT(1);
-  }
-  L_bastore : {
-    const int32_t v = POP_INT();
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    ELEMENT(e, ref, i, 1);
-    *e = static_cast<uint8_t>(v);
-    NEXT(1);
-  }
-  L_castore : {
-    const int32_t v = POP_INT();
-    const int32_t i = POP_INT();
-    const Word ref = POP();
-    const uint16_t low = static_cast<uint16_t>(v);
-    ELEMENT(e, ref, i, 2);
-    std::memcpy(e, &low, 2);
-    NEXT(1);
-  }
-  L_newarray : {
-    const Word count = POP();
-    const uint32_t type = pc[1];
-    const uint32_t size = ElementSize(type);
-    SYNC();
-    if (size == 0) RaiseError(ErrorIndex::kIllegalArrayType);
-    const uint64_t bytes = uint64_t{count} * size + 4;
-    if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
-    const uint32_t h = heap.Allocate(heap::HoldsReferences::No, static_cast<uint32_t>(bytes));
-    uint8_t* payload = heap.GetPayload(h);
-    std::memset(payload, 0, heap.PayloadSizeOf(h));
-    StoreWord(payload, type | count << 16);
-    PUSH(HeapReference(h));
-    NEXT(2);
-  }
-  L_anewarray : {
-    const Word count = POP();
-    const uint32_t class_word = U16(pc + 1);
-    SYNC();
-    const uint64_t bytes = uint64_t{count} * 4 + 4;
-    if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
-    const uint32_t h = heap.Allocate(heap::HoldsReferences::Yes, static_cast<uint32_t>(bytes - 2));
-    uint8_t* payload = heap.GetPayload(h);
-    std::memset(payload, 0, heap.PayloadSizeOf(h));
-    StoreWord(payload, class_word | count << 16);
-    PUSH(HeapReference(h));
-    NEXT(3);
-  }
-  L_arraylength : {
-    const Word ref = POP();
-    SYNC();
-    const Word count = LoadWord(heap.CheckedPayload(ref, 4)) >> 16;
-    PUSH(count);
-    NEXT(1);
-  }
+  // Arrays.
+L_iaload:
+L_aaload : {
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 4);
+  const Word w = LoadWord(e);
+  PUSH(w);
+  NEXT(1);
+}
+L_laload : {
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 4);
+  NEXT(1);
+}
+L_faload : {
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 4);
+  const Word w = EncodeFloatPattern(LoadWord(e));
+  PUSH(w);
+  NEXT(1);
+}
+L_baload : {
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 1);
+  const Word w = *e;
+  PUSH(w);
+  NEXT(1);
+}
+L_caload:
+L_saload : {
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  uint16_t v;
+  ELEMENT(e, ref, i, 2);
+  std::memcpy(&v, e, 2);
+  PUSH(v);
+  NEXT(1);
+}
+L_iastore:
+L_aastore : {
+  const int32_t v = POP_INT();
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, static_cast<Word>(v));
+  NEXT(1);
+}
+L_lastore : {
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, 0);
+  NEXT(1);
+}
+L_fastore : {
+  const Word v = DecodeFloatPattern(*sp--);
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 4);
+  StoreWord(e, v);
+  NEXT(1);
+}
+L_bastore : {
+  const int32_t v = POP_INT();
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 1);
+  *e = static_cast<uint8_t>(v);
+  NEXT(1);
+}
+L_castore : {
+  const int32_t v = POP_INT();
+  const int32_t i = POP_INT();
+  const Word ref = POP();
+  const uint16_t low = static_cast<uint16_t>(v);
+  ELEMENT(e, ref, i, 2);
+  std::memcpy(e, &low, 2);
+  NEXT(1);
+}
+L_newarray : {
+  const Word count = POP();
+  const uint32_t type = pc[1];
+  const uint32_t size = ElementSize(type);
+  SYNC();
+  if (size == 0) RaiseError(ErrorIndex::kIllegalArrayType);
+  const uint64_t bytes = uint64_t{count} * size + 4;
+  if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
+  const uint32_t h = heap.Allocate(heap::HoldsReferences::No, static_cast<uint32_t>(bytes));
+  uint8_t* payload = heap.GetPayload(h);
+  std::memset(payload, 0, heap.PayloadSizeOf(h));
+  StoreWord(payload, type | count << 16);
+  PUSH(HeapReference(h));
+  NEXT(2);
+}
+L_anewarray : {
+  const Word count = POP();
+  const uint32_t class_word = U16(pc + 1);
+  SYNC();
+  const uint64_t bytes = uint64_t{count} * 4 + 4;
+  if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
+  const uint32_t h = heap.Allocate(heap::HoldsReferences::Yes, static_cast<uint32_t>(bytes - 2));
+  uint8_t* payload = heap.GetPayload(h);
+  std::memset(payload, 0, heap.PayloadSizeOf(h));
+  StoreWord(payload, class_word | count << 16);
+  PUSH(HeapReference(h));
+  NEXT(3);
+}
+L_arraylength : {
+  const Word ref = POP();
+  SYNC();
+  const Word count = LoadWord(heap.CheckedPayload(ref, 4)) >> 16;
+  PUSH(count);
+  NEXT(1);
+}
 
-    // Stack manipulation.
-  L_pop:
-    POP();
-    NEXT(1);
-  L_pop2:
-    POP();
-    POP();
-    NEXT(1);
-  L_dup : {
-    const Word t1 = *sp;
-    PUSH(t1);
-    NEXT(1);
-  }
-  L_dup_x1 : {
-    const Word t1 = POP();
-    const Word t2 = POP();
-    PUSH(t1);
-    PUSH(t2);
-    PUSH(t1);
-    NEXT(1);
-  }
-  L_dup_x2 : {
-    const Word t1 = POP();
-    const Word t2 = POP();
-    const Word t3 = POP();
-    PUSH(t1);
-    PUSH(t3);
-    PUSH(t2);
-    PUSH(t1);
-    NEXT(1);
-  }
-  L_dup2 : {
-    const Word t1 = sp[0];
-    const Word t2 = sp[-1];
-    PUSH(t2);
-    PUSH(t1);
-    NEXT(1);
-  }
-  L_dup2_x2 : {
-    const Word t1 = POP();
-    const Word t2 = POP();
-    const Word t3 = POP();
-    const Word t4 = POP();
-    PUSH(t2);
-    PUSH(t1);
-    PUSH(t4);
-    PUSH(t3);
-    PUSH(t2);
-    PUSH(t1);
-    NEXT(1);
-  }
-  L_swap : {
-    const Word t1 = POP();
-    const Word t2 = POP();
-    PUSH(t1);
-    PUSH(t2);
-    NEXT(1);
-  }
+  // Stack manipulation.
+L_pop:
+  POP();
+  NEXT(1);
+L_pop2:
+  POP();
+  POP();
+  NEXT(1);
+L_dup : {
+  const Word t1 = *sp;
+  PUSH(t1);
+  NEXT(1);
+}
+L_dup_x1 : {
+  const Word t1 = POP();
+  const Word t2 = POP();
+  PUSH(t1);
+  PUSH(t2);
+  PUSH(t1);
+  NEXT(1);
+}
+L_dup_x2 : {
+  const Word t1 = POP();
+  const Word t2 = POP();
+  const Word t3 = POP();
+  PUSH(t1);
+  PUSH(t3);
+  PUSH(t2);
+  PUSH(t1);
+  NEXT(1);
+}
+L_dup2 : {
+  const Word t1 = sp[0];
+  const Word t2 = sp[-1];
+  PUSH(t2);
+  PUSH(t1);
+  NEXT(1);
+}
+L_dup2_x2 : {
+  const Word t1 = POP();
+  const Word t2 = POP();
+  const Word t3 = POP();
+  const Word t4 = POP();
+  PUSH(t2);
+  PUSH(t1);
+  PUSH(t4);
+  PUSH(t3);
+  PUSH(t2);
+  PUSH(t1);
+  NEXT(1);
+}
+L_swap : {
+  const Word t1 = POP();
+  const Word t2 = POP();
+  PUSH(t1);
+  PUSH(t2);
+  NEXT(1);
+}
 
 // Integer arithmetic: unsigned operations wrap, the result keeps 31 bits.
 #define INT_BINARY(name, expr)                           \
@@ -617,27 +625,27 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     PUSH(IntResult(expr));                               \
     NEXT(1);                                             \
   }
-    ZV_INT_BINOPS(INT_BINARY)
+  ZV_INT_BINOPS(INT_BINARY)
 #undef INT_BINARY
-  L_idiv : {
-    const int32_t b = POP_INT();
-    const int32_t a = POP_INT();
-    if (b == 0) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
-    PUSH(IntResult(b == -1 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a / b)));
-    NEXT(1);
-  }
-  L_irem : {
-    const int32_t b = POP_INT();
-    const int32_t a = POP_INT();
-    if (b == 0) RAISE(RaiseText("FATAL ERROR: VM division by zero\n"));
-    PUSH(IntResult(b == -1 ? 0u : static_cast<uint32_t>(a % b)));
-    NEXT(1);
-  }
-  L_ineg:
-    sp[0] = IntResult(0u - static_cast<uint32_t>(DecodeInt(sp[0])));
-    NEXT(1);
+L_idiv : {
+  const int32_t b = POP_INT();
+  const int32_t a = POP_INT();
+  if (b == 0) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
+  PUSH(IntResult(b == -1 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a / b)));
+  NEXT(1);
+}
+L_irem : {
+  const int32_t b = POP_INT();
+  const int32_t a = POP_INT();
+  if (b == 0) RAISE(RaiseText("FATAL ERROR: VM division by zero\n"));
+  PUSH(IntResult(b == -1 ? 0u : static_cast<uint32_t>(a % b)));
+  NEXT(1);
+}
+L_ineg:
+  sp[0] = IntResult(0u - static_cast<uint32_t>(DecodeInt(sp[0])));
+  NEXT(1);
 
-    // Float arithmetic in single precision.
+  // Float arithmetic in single precision.
 #define FLOAT_BINARY(label, expr) \
   label : {                       \
     const float b = POP_FLOAT();  \
@@ -645,300 +653,300 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     PUSH(EncodeFloat(expr));      \
     NEXT(1);                      \
   }
-    FLOAT_BINARY(L_fadd, a + b)
-    FLOAT_BINARY(L_fsub, a - b)
-    FLOAT_BINARY(L_fmul, a * b)
+  FLOAT_BINARY(L_fadd, a + b)
+  FLOAT_BINARY(L_fsub, a - b)
+  FLOAT_BINARY(L_fmul, a * b)
 #undef FLOAT_BINARY
-  L_fdiv : {
-    const float b = POP_FLOAT();
-    const float a = POP_FLOAT();
-    if (b == 0.0f) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
-    PUSH(EncodeFloat(a / b));
-    NEXT(1);
-  }
-  L_frem : {
-    const float b = POP_FLOAT();
-    const float a = POP_FLOAT();
-    if (b == 0.0f) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
-    const float q = std::trunc(a / b);
-    PUSH(EncodeFloat(a - b * q));
-    NEXT(1);
-  }
-  L_fneg:
-    sp[0] = EncodeFloat(-DecodeFloat(sp[0]));
-    NEXT(1);
-  L_fcmpl:
-  L_fcmpg : {
-    const float b = POP_FLOAT();
-    const float a = POP_FLOAT();
-    PUSH(a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u));
-    NEXT(1);
-  }
+L_fdiv : {
+  const float b = POP_FLOAT();
+  const float a = POP_FLOAT();
+  if (b == 0.0f) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
+  PUSH(EncodeFloat(a / b));
+  NEXT(1);
+}
+L_frem : {
+  const float b = POP_FLOAT();
+  const float a = POP_FLOAT();
+  if (b == 0.0f) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
+  const float q = std::trunc(a / b);
+  PUSH(EncodeFloat(a - b * q));
+  NEXT(1);
+}
+L_fneg:
+  sp[0] = EncodeFloat(-DecodeFloat(sp[0]));
+  NEXT(1);
+L_fcmpl:
+L_fcmpg : {
+  const float b = POP_FLOAT();
+  const float a = POP_FLOAT();
+  PUSH(a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u));
+  NEXT(1);
+}
 
-    // Conversions.
-  L_i2l:
-    --sp;
-    NEXT(1);
-  L_i2f:
-    sp[0] = EncodeFloat(static_cast<float>(DecodeInt(sp[0])));
-    NEXT(1);
-  L_l2i:
-    PUSH(0);
-    NEXT(1);
-  L_f2i:
-    sp[0] = FloatToInt(DecodeFloat(sp[0]));
-    NEXT(1);
-  L_i2b:
-  L_i2c:
-  L_i2s:
-    sp[0] = IntResult(static_cast<uint32_t>(DecodeInt(sp[0])));
-    NEXT(1);
+  // Conversions.
+L_i2l:
+  --sp;
+  NEXT(1);
+L_i2f:
+  sp[0] = EncodeFloat(static_cast<float>(DecodeInt(sp[0])));
+  NEXT(1);
+L_l2i:
+  PUSH(0);
+  NEXT(1);
+L_f2i:
+  sp[0] = FloatToInt(DecodeFloat(sp[0]));
+  NEXT(1);
+L_i2b:
+L_i2c:
+L_i2s:
+  sp[0] = IntResult(static_cast<uint32_t>(DecodeInt(sp[0])));
+  NEXT(1);
 
-    // The long group: 64-bit values do not exist, so these are stubs.
-  L_ladd:
-  L_lsub:
-  L_lmul:
-  L_lneg:
-  L_land:
-  L_lor:
-  L_lxor:
-    NEXT(1);
-  L_ldiv:
-  L_lrem:
-    RAISE(RaiseError(ErrorIndex::kDivisionByZero));
-  L_lshl:
-  L_lshr:
-  L_lushr:
-    --sp;
-    NEXT(1);
-  L_lcmp:
-    PUSH(0);
-    NEXT(1);
+  // The long group: 64-bit values do not exist, so these are stubs.
+L_ladd:
+L_lsub:
+L_lmul:
+L_lneg:
+L_land:
+L_lor:
+L_lxor:
+  NEXT(1);
+L_ldiv:
+L_lrem:
+  RAISE(RaiseError(ErrorIndex::kDivisionByZero));
+L_lshl:
+L_lshr:
+L_lushr:
+  --sp;
+  NEXT(1);
+L_lcmp:
+  PUSH(0);
+  NEXT(1);
 
-    // Branches.
-  L_ifeq:
-    BRANCH_IF(POP_INT() == 0);
-  L_ifne:
-    BRANCH_IF(POP_INT() != 0);
-  L_iflt:
-    BRANCH_IF(POP_INT() < 0);
-  L_ifge:
-    BRANCH_IF(POP_INT() >= 0);
-  L_ifgt:
-    BRANCH_IF(POP_INT() > 0);
-  L_ifle:
-    BRANCH_IF(POP_INT() <= 0);
-  L_ifnull:
-    BRANCH_IF(POP_INT() == 0);
-  L_ifnonnull:
-    BRANCH_IF(POP_INT() != 0);
+  // Branches.
+L_ifeq:
+  BRANCH_IF(POP_INT() == 0);
+L_ifne:
+  BRANCH_IF(POP_INT() != 0);
+L_iflt:
+  BRANCH_IF(POP_INT() < 0);
+L_ifge:
+  BRANCH_IF(POP_INT() >= 0);
+L_ifgt:
+  BRANCH_IF(POP_INT() > 0);
+L_ifle:
+  BRANCH_IF(POP_INT() <= 0);
+L_ifnull:
+  BRANCH_IF(POP_INT() == 0);
+L_ifnonnull:
+  BRANCH_IF(POP_INT() != 0);
 #define COMPARE_BRANCH(label, op) \
   label : {                       \
     const int32_t b = POP_INT();  \
     const int32_t a = POP_INT();  \
     BRANCH_IF(a op b);            \
   }
-    COMPARE_BRANCH(L_if_icmpeq, ==)
-    COMPARE_BRANCH(L_if_icmpne, !=)
-    COMPARE_BRANCH(L_if_icmplt, <)
-    COMPARE_BRANCH(L_if_icmpge, >=)
-    COMPARE_BRANCH(L_if_icmpgt, >)
-    COMPARE_BRANCH(L_if_icmple, <=)
-    COMPARE_BRANCH(L_if_acmpeq, ==)
-    COMPARE_BRANCH(L_if_acmpne, !=)
+  COMPARE_BRANCH(L_if_icmpeq, ==)
+  COMPARE_BRANCH(L_if_icmpne, !=)
+  COMPARE_BRANCH(L_if_icmplt, <)
+  COMPARE_BRANCH(L_if_icmpge, >=)
+  COMPARE_BRANCH(L_if_icmpgt, >)
+  COMPARE_BRANCH(L_if_icmple, <=)
+  COMPARE_BRANCH(L_if_acmpeq, ==)
+  COMPARE_BRANCH(L_if_acmpne, !=)
 #undef COMPARE_BRANCH
-  L_goto_:
-    BRANCH_TO(HERE + S16(pc + 1));
-  L_jsr:
-    PUSH(IntResult(static_cast<uint32_t>(pc + 3 - entry)));
-    BRANCH_TO(HERE + S16(pc + 1));
-  L_ret:
-    BRANCH_TO((entry - data) + DecodeInt(locals[static_cast<int8_t>(pc[1])]));
-  L_tableswitch : {
-    // Padding aligns the table to the method entry's 4-byte grid, 1 to 4 bytes.
-    const uint32_t distance = static_cast<uint32_t>(pc - entry) & 0xFFFF;
-    const size_t table = static_cast<size_t>(HERE) + 1 + (4 - distance % 4);
-    if (table + 12 > image.Size()) RAISE(Invalid());
-    const int32_t low = U16(data + table + 6);
-    const int32_t high = U16(data + table + 10);
-    const int32_t key = static_cast<int32_t>(POP());
-    uint32_t offset = U16(data + table + 2);
-    if (key >= low && key <= high) {
-      const size_t slot = table + 12 + 4 * static_cast<size_t>(key - low);
-      if (slot + 4 > image.Size()) RAISE(Invalid());
-      offset = U16(data + slot + 2);
-    }
-    BRANCH_TO(HERE + offset);
+L_goto_:
+  BRANCH_TO(HERE + S16(pc + 1));
+L_jsr:
+  PUSH(IntResult(static_cast<uint32_t>(pc + 3 - entry)));
+  BRANCH_TO(HERE + S16(pc + 1));
+L_ret:
+  BRANCH_TO((entry - data) + DecodeInt(locals[static_cast<int8_t>(pc[1])]));
+L_tableswitch : {
+  // Padding aligns the table to the method entry's 4-byte grid, 1 to 4 bytes.
+  const uint32_t distance = static_cast<uint32_t>(pc - entry) & 0xFFFF;
+  const size_t table = static_cast<size_t>(HERE) + 1 + (4 - distance % 4);
+  if (table + 12 > image.Size()) RAISE(Invalid());
+  const int32_t low = U16(data + table + 6);
+  const int32_t high = U16(data + table + 10);
+  const int32_t key = static_cast<int32_t>(POP());
+  uint32_t offset = U16(data + table + 2);
+  if (key >= low && key <= high) {
+    const size_t slot = table + 12 + 4 * static_cast<size_t>(key - low);
+    if (slot + 4 > image.Size()) RAISE(Invalid());
+    offset = U16(data + slot + 2);
   }
+  BRANCH_TO(HERE + offset);
+}
 
-    // Static fields and object fields.
-  L_getstatic : {
-    const uint32_t n = U16(pc + 1);
-    if (n >= CVM::kStaticWords) RAISE(IllegalReference());
-    PUSH(vm.GetStatic(n));
-    NEXT(3);
-  }
-  L_putstatic : {
-    const uint32_t n = U16(pc + 1);
-    if (n >= CVM::kStaticWords) RAISE(IllegalReference());
-    vm.SetStatic(n, POP());
-    NEXT(3);
-  }
-  L_getfield : {
-    const Word ref = POP();
-    FIELD(e, ref, S16(pc + 1));
-    const Word w = LoadWord(e);
-    PUSH(w);
-    NEXT(3);
-  }
-  L_putfield : {
-    const Word v = POP();
-    const Word ref = POP();
-    FIELD(e, ref, S16(pc + 1));
-    StoreWord(e, v);
-    NEXT(3);
-  }
-  L_checkcast:
-    NEXT(3);
-  L_new_ : {
-    const int32_t c = S16(pc + 1);
-    const int32_t class_id = c >> 8;
-    SYNC();
-    if (class_id >= 16) {
-      const uint32_t h = heap.Allocate(heap::HoldsReferences::No, 4);
-      StoreWord(heap.GetPayload(h), kNativeObjectMarker);
-      PUSH(HeapReference(h));
-      NEXT(3);
-    }
-    const auto info = class_id >= 0 ? image.Class(static_cast<uint32_t>(class_id)) : std::nullopt;
-    if (!info) Invalid();
-    const uint32_t size = (uint32_t{info->field_count} + 4) * 4;
-    const uint32_t h = heap.Allocate(heap::HoldsReferences::Yes, size);
-    uint8_t* payload = heap.GetPayload(h);
-    std::memset(payload, 0, heap.PayloadSizeOf(h));
-    StoreWord(payload, static_cast<Word>(c));
+  // Static fields and object fields.
+L_getstatic : {
+  const uint32_t n = U16(pc + 1);
+  if (n >= CVM::kStaticWords) RAISE(IllegalReference());
+  PUSH(vm.GetStatic(n));
+  NEXT(3);
+}
+L_putstatic : {
+  const uint32_t n = U16(pc + 1);
+  if (n >= CVM::kStaticWords) RAISE(IllegalReference());
+  vm.SetStatic(n, POP());
+  NEXT(3);
+}
+L_getfield : {
+  const Word ref = POP();
+  FIELD(e, ref, S16(pc + 1));
+  const Word w = LoadWord(e);
+  PUSH(w);
+  NEXT(3);
+}
+L_putfield : {
+  const Word v = POP();
+  const Word ref = POP();
+  FIELD(e, ref, S16(pc + 1));
+  StoreWord(e, v);
+  NEXT(3);
+}
+L_checkcast:
+  NEXT(3);
+L_new_ : {
+  const int32_t c = S16(pc + 1);
+  const int32_t class_id = c >> 8;
+  SYNC();
+  if (class_id >= 16) {
+    const uint32_t h = heap.Allocate(heap::HoldsReferences::No, 4);
+    StoreWord(heap.GetPayload(h), kNativeObjectMarker);
     PUSH(HeapReference(h));
     NEXT(3);
   }
+  const auto info = class_id >= 0 ? image.Class(static_cast<uint32_t>(class_id)) : std::nullopt;
+  if (!info) Invalid();
+  const uint32_t size = (uint32_t{info->field_count} + 4) * 4;
+  const uint32_t h = heap.Allocate(heap::HoldsReferences::Yes, size);
+  uint8_t* payload = heap.GetPayload(h);
+  std::memset(payload, 0, heap.PayloadSizeOf(h));
+  StoreWord(payload, static_cast<Word>(c));
+  PUSH(HeapReference(h));
+  NEXT(3);
+}
 
-    // Calls.
-  L_invokevirtual:
-    dispatch_virtual = true;
-    goto invoke_method;
-  L_invokespecial:
-  L_invokestatic:
-    dispatch_virtual = false;
-  invoke_method : {
-    if (static_cast<int8_t>(pc[1]) >= 16) {
-      SYNC();
-      natives::CallNative(vm, heap, stack, U16(pc + 1));
-      sp = stack.TopAddress();
-      NEXT(3);
-    }
-    const int32_t r = S16(pc + 1);
-    if (r < 0 || static_cast<uint32_t>(r) >= method_count) RAISE(Invalid());
-    callee = static_cast<uint32_t>(r);
-    return_extra = 0;
-    goto call;
+  // Calls.
+L_invokevirtual:
+  dispatch_virtual = true;
+  goto invoke_method;
+L_invokespecial:
+L_invokestatic:
+  dispatch_virtual = false;
+invoke_method : {
+  if (static_cast<int8_t>(pc[1]) >= 16) {
+    SYNC();
+    natives::CallNative(vm, heap, stack, U16(pc + 1));
+    sp = stack.TopAddress();
+    NEXT(3);
   }
-  L_invokeinterface : {
-    const uint16_t key = U16(pc + 1);
-    uint16_t group = 0;
-    if (!single_group) {
-      SYNC();
-      group = image.GroupFor(ClassWordOf(heap, *(sp - pc[3])));
-    }
-    const auto found = image.InterfaceMethod(group, key);
-    if (!found || *found >= method_count) RAISE(Invalid());
-    callee = *found;
-    return_extra = 2;
-    dispatch_virtual = false;
-    goto call;
+  const int32_t r = S16(pc + 1);
+  if (r < 0 || static_cast<uint32_t>(r) >= method_count) RAISE(Invalid());
+  callee = static_cast<uint32_t>(r);
+  return_extra = 0;
+  goto call;
+}
+L_invokeinterface : {
+  const uint16_t key = U16(pc + 1);
+  uint16_t group = 0;
+  if (!single_group) {
+    SYNC();
+    group = image.GroupFor(ClassWordOf(heap, *(sp - pc[3])));
   }
+  const auto found = image.InterfaceMethod(group, key);
+  if (!found || *found >= method_count) RAISE(Invalid());
+  callee = *found;
+  return_extra = 2;
+  dispatch_virtual = false;
+  goto call;
+}
 
-  call : {
-    const MethodInfo& referenced = methods[callee];
-    const Word return_offset = static_cast<Word>(pc - entry) + return_extra;
-    sp -= referenced.args;
-    if (dispatch_virtual) {
-      SYNC();
-      const Word class_word = ClassWordOf(heap, sp[1]);
-      if (static_cast<int32_t>(class_word) >> 8 != referenced.class_id) {
-        callee = vm.FindVirtual(static_cast<uint8_t>(class_word >> 8), referenced.id);
-      }
+call : {
+  const MethodInfo& referenced = methods[callee];
+  const Word return_offset = static_cast<Word>(pc - entry) + return_extra;
+  sp -= referenced.args;
+  if (dispatch_virtual) {
+    SYNC();
+    const Word class_word = ClassWordOf(heap, sp[1]);
+    if (static_cast<int32_t>(class_word) >> 8 != referenced.class_id) {
+      callee = vm.FindVirtual(static_cast<uint8_t>(class_word >> 8), referenced.id);
     }
-    const MethodInfo& target = methods[callee];
-    CHECK_STACK();
-    const Word distance = static_cast<Word>(sp - locals);
-    locals = sp + 1;
-    if (static_cast<size_t>(sp - lowest) + target.locals + 4 > span) goto stack_out_of_range;
-    sp += target.locals;
-    PUSH(return_offset);
-    PUSH(current);
-    PUSH(distance);
-    PUSH(kFrameMarker);
-    current = callee;
-    entry = data + target.entry;
-    pc = data + target.code;
-    COUNT_SAFE_POINT();
-    DISPATCH();
   }
+  const MethodInfo& target = methods[callee];
+  CHECK_STACK();
+  const Word distance = static_cast<Word>(sp - locals);
+  locals = sp + 1;
+  if (static_cast<size_t>(sp - lowest) + target.locals + 4 > span) goto stack_out_of_range;
+  sp += target.locals;
+  PUSH(return_offset);
+  PUSH(current);
+  PUSH(distance);
+  PUSH(kFrameMarker);
+  current = callee;
+  entry = data + target.entry;
+  pc = data + target.code;
+  COUNT_SAFE_POINT();
+  DISPATCH();
+}
 
-    // Returns.
-    {
-      Word result;
-      bool has_result;
-    L_ireturn:
-    L_freturn:
-    L_areturn:
-      result = POP();
-      has_result = true;
-      goto do_return;
-    L_return_:
-      result = 0;
-      has_result = false;
-    do_return:
-      if (POP() != kFrameMarker) ConsoleWrite("stack corrupted\n");
-      if (sp == floor) {
-        sp -= methods[current].locals;
-        SYNC();
-        return;
-      }
-      const Word distance = POP();
-      const Word caller = POP();
-      const Word offset = POP();
+  // Returns.
+  {
+    Word result;
+    bool has_result;
+  L_ireturn:
+  L_freturn:
+  L_areturn:
+    result = POP();
+    has_result = true;
+    goto do_return;
+  L_return_:
+    result = 0;
+    has_result = false;
+  do_return:
+    if (POP() != kFrameMarker) ConsoleWrite("stack corrupted\n");
+    if (sp == floor) {
       sp -= methods[current].locals;
-      if (caller >= method_count) RAISE(RaiseError(ErrorIndex::kStackCorrupted));
-      const uint64_t resume = uint64_t{methods[caller].entry} + offset + 3;
-      const ptrdiff_t caller_locals =
-          (sp - lowest) - static_cast<ptrdiff_t>(static_cast<int32_t>(distance));
-      if (resume >= image.Size() || caller_locals < 0 ||
-          caller_locals > static_cast<ptrdiff_t>(span) + 1) {
-        RAISE(RaiseError(ErrorIndex::kStackCorrupted));
-      }
-      locals = lowest + caller_locals;
-      current = caller;
-      entry = data + methods[caller].entry;
-      pc = data + resume;
-      if (has_result) PUSH(result);
-      CHECK_STACK();
-      NEXT(0);
+      SYNC();
+      return;
     }
+    const Word distance = POP();
+    const Word caller = POP();
+    const Word offset = POP();
+    sp -= methods[current].locals;
+    if (caller >= method_count) RAISE(RaiseError(ErrorIndex::kStackCorrupted));
+    const uint64_t resume = uint64_t{methods[caller].entry} + offset + 3;
+    const ptrdiff_t caller_locals =
+        (sp - lowest) - static_cast<ptrdiff_t>(static_cast<int32_t>(distance));
+    if (resume >= image.Size() || caller_locals < 0 ||
+        caller_locals > static_cast<ptrdiff_t>(span) + 1) {
+      RAISE(RaiseError(ErrorIndex::kStackCorrupted));
+    }
+    locals = lowest + caller_locals;
+    current = caller;
+    entry = data + methods[caller].entry;
+    pc = data + resume;
+    if (has_result) PUSH(result);
+    CHECK_STACK();
+    NEXT(0);
+  }
 
-    // Superinstructions (fusion.h). Each writes the words its plain sequence would have left
-    // above top, so even a local index that reaches into the operands sees the same values.
-  F_LocalLocal : {
-    const FusedOperands& f = fused[HERE];
-    PUSH(locals[f.a]);
-    PUSH(locals[f.b]);
-    NEXT(f.length);
-  }
-  F_LocalConst : {
-    const FusedOperands& f = fused[HERE];
-    PUSH(locals[f.a]);
-    PUSH(f.constant);
-    NEXT(f.length);
-  }
+  // Superinstructions (fusion.h). Each writes the words its plain sequence would have left
+  // above top, so even a local index that reaches into the operands sees the same values.
+F_LocalLocal : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(locals[f.a]);
+  PUSH(locals[f.b]);
+  NEXT(f.length);
+}
+F_LocalConst : {
+  const FusedOperands& f = fused[HERE];
+  PUSH(locals[f.a]);
+  PUSH(f.constant);
+  NEXT(f.length);
+}
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
     const FusedOperands& f = fused[HERE];                        \
@@ -966,7 +974,7 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     *++sp = IntResult(expr);                                     \
     NEXT(f.length);                                              \
   }
-    ZV_INT_BINOPS(FUSED_BINOP)
+  ZV_INT_BINOPS(FUSED_BINOP)
 #undef FUSED_BINOP
 #define FUSED_COMPARE(name, op)                                 \
   F_LocalLocal_##name : {                                       \
@@ -983,28 +991,28 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
     NEXT(f.length);                                             \
   }
-    ZV_COMPARES(FUSED_COMPARE)
+  ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
-  F_LocalLocal_iaload : {
-    const FusedOperands& f = fused[HERE];
-    sp[1] = locals[f.a];
-    const Word index = sp[2] = locals[f.b];
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-    ELEMENT(e, sp[1], DecodeInt(index), 4);
-    const Word w = LoadWord(e);
-    *++sp = w;
-    NEXT(f.length);
-  }
-  F_LocalLocal_baload : {
-    const FusedOperands& f = fused[HERE];
-    sp[1] = locals[f.a];
-    const Word index = sp[2] = locals[f.b];
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-    ELEMENT(e, sp[1], DecodeInt(index), 1);
-    const Word w = *e;
-    *++sp = w;
-    NEXT(f.length);
-  }
+F_LocalLocal_iaload : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word index = sp[2] = locals[f.b];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  ELEMENT(e, sp[1], DecodeInt(index), 4);
+  const Word w = LoadWord(e);
+  *++sp = w;
+  NEXT(f.length);
+}
+F_LocalLocal_baload : {
+  const FusedOperands& f = fused[HERE];
+  sp[1] = locals[f.a];
+  const Word index = sp[2] = locals[f.b];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  ELEMENT(e, sp[1], DecodeInt(index), 1);
+  const Word w = *e;
+  *++sp = w;
+  NEXT(f.length);
+}
 
 #define FUSED_STORE_RESULT(name, op, second_word)                              \
   F_##name : {                                                                 \
@@ -1018,10 +1026,10 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     locals[f.c] = r;                                                           \
     NEXT(f.length);                                                            \
   }
-    FUSED_STORE_RESULT(LocalLocal_iadd_store, +, locals[f.b])
-    FUSED_STORE_RESULT(LocalLocal_isub_store, -, locals[f.b])
-    FUSED_STORE_RESULT(LocalConst_iadd_store, +, f.constant)
-    FUSED_STORE_RESULT(LocalConst_isub_store, -, f.constant)
+  FUSED_STORE_RESULT(LocalLocal_iadd_store, +, locals[f.b])
+  FUSED_STORE_RESULT(LocalLocal_isub_store, -, locals[f.b])
+  FUSED_STORE_RESULT(LocalConst_iadd_store, +, f.constant)
+  FUSED_STORE_RESULT(LocalConst_isub_store, -, f.constant)
 #undef FUSED_STORE_RESULT
 #define FUSED_ELEMENT_STORE(name, value_word, size, store) \
   F_##name : {                                             \
@@ -1035,64 +1043,60 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     store;                                                 \
     NEXT(f.length);                                        \
   }
-    FUSED_ELEMENT_STORE(LocalLocalConst_iastore, f.constant, 4, StoreWord(e, static_cast<Word>(v)))
-    FUSED_ELEMENT_STORE(LocalLocalConst_bastore, f.constant, 1, *e = static_cast<uint8_t>(v))
-    FUSED_ELEMENT_STORE(LocalLocalConst_castore, f.constant, 2, StoreHalf(e, v))
-    FUSED_ELEMENT_STORE(LocalLocalLocal_iastore, locals[f.c], 4, StoreWord(e, static_cast<Word>(v)))
-    FUSED_ELEMENT_STORE(LocalLocalLocal_bastore, locals[f.c], 1, *e = static_cast<uint8_t>(v))
-    FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
+  FUSED_ELEMENT_STORE(LocalLocalConst_iastore, f.constant, 4, StoreWord(e, static_cast<Word>(v)))
+  FUSED_ELEMENT_STORE(LocalLocalConst_bastore, f.constant, 1, *e = static_cast<uint8_t>(v))
+  FUSED_ELEMENT_STORE(LocalLocalConst_castore, f.constant, 2, StoreHalf(e, v))
+  FUSED_ELEMENT_STORE(LocalLocalLocal_iastore, locals[f.c], 4, StoreWord(e, static_cast<Word>(v)))
+  FUSED_ELEMENT_STORE(LocalLocalLocal_bastore, locals[f.c], 1, *e = static_cast<uint8_t>(v))
+  FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
 #undef FUSED_ELEMENT_STORE
 
-  L_lload:
-  L_dload:
-  L_daload:
-  L_dstore:
-  L_dstore_0:
-  L_dstore_1:
-  L_dstore_2:
-  L_dstore_3:
-  L_dastore:
-  L_sastore:
-  L_dup2_x1:
-  L_dadd:
-  L_dsub:
-  L_dmul:
-  L_ddiv:
-  L_drem:
-  L_dneg:
-  L_i2d:
-  L_l2f:
-  L_l2d:
-  L_f2l:
-  L_f2d:
-  L_d2i:
-  L_d2l:
-  L_d2f:
-  L_dcmpl:
-  L_dcmpg:
-  L_lookupswitch:
-  L_lreturn:
-  L_dreturn:
-  L_op186:
-  L_athrow:
-  L_instanceof:
-  L_monitorenter:
-  L_monitorexit:
-  L_wide:
-  L_multianewarray:
-  L_unsupported_high:
-    SYNC();
-    throw FatalError::Opcode(*pc);
+L_lload:
+L_dload:
+L_daload:
+L_dstore:
+L_dstore_0:
+L_dstore_1:
+L_dstore_2:
+L_dstore_3:
+L_dastore:
+L_sastore:
+L_dup2_x1:
+L_dadd:
+L_dsub:
+L_dmul:
+L_ddiv:
+L_drem:
+L_dneg:
+L_i2d:
+L_l2f:
+L_l2d:
+L_f2l:
+L_f2d:
+L_d2i:
+L_d2l:
+L_d2f:
+L_dcmpl:
+L_dcmpg:
+L_lookupswitch:
+L_lreturn:
+L_dreturn:
+L_op186:
+L_athrow:
+L_instanceof:
+L_monitorenter:
+L_monitorexit:
+L_wide:
+L_multianewarray:
+L_unsupported_high:
+  SYNC();
+  throw FatalError::Opcode(*pc);
 
-  stack_out_of_range:
-    SYNC();
-    if (sp < lowest) CStack::StorageUnderrun();
-    CStack::StackOverflow();
-
-  } catch (const FatalError&) {
-    vm.NoteFaultTrace(WalkFrames(image, pc, current, locals, floor, lowest, stack.HighestTop()));
-    throw;
-  }
+stack_out_of_range:
+  SYNC();
+  if (sp < lowest) CStack::StorageUnderrun();
+  CStack::StackOverflow();
+  FAULT_GUARD_END
 
 #undef SYNC
 #undef DISPATCH
@@ -1110,6 +1114,8 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
 #undef HERE
 #undef ELEMENT
 #undef FIELD
+#undef FAULT_GUARD_BEGIN
+#undef FAULT_GUARD_END
 }
 
 }  // namespace vm
