@@ -7,7 +7,6 @@ package zorvik.rt;
 public final class JMath {
   private JMath() {}
 
-  private static final float PI = 3.14159265f;
   private static final float HALF_PI = 1.57079633f;
   private static int[] generator;
 
@@ -76,10 +75,15 @@ public final class JMath {
     return rad * 57.2957795f;
   }
 
-  // sin and cos: x = k * pi/2 + r with |r| <= pi/4, pi/2 in three parts so that k * part is exact
-  // for the first two; then the polynomials of the float math library.
-  private static final float PIO2_1 = 1.5707855225f, PIO2_2 = 1.0804273188e-05f,
-      PIO2_3 = 6.0770999344e-11f;
+  // sin and cos: x = k * pi/2 + r with |r| <= pi/4. pi/2 is split into parts of 11 bits, so that
+  // k * part is exact for |k| < 2^13 (|x| up to about 12800) and the subtractions lose nothing;
+  // then the polynomials of the float math library.
+  private static final float PIO2_1 = 1.5703125f, PIO2_2 = 4.8375129699707031e-04f,
+      PIO2_3 = 7.5495336204767227e-08f, PIO2_4 = 2.5632829192545614e-12f;
+  // Constants as a float and the float of what it misses.
+  private static final float PIO4_HI = 7.8539818525e-01f, PIO4_LO = -2.1855694143e-08f;
+  private static final float PIO2_HI = 1.5707963705e+00f, PIO2_LO = -4.3711388287e-08f;
+  private static final float PI_HI = 3.1415927410e+00f, PI_LO = -8.7422776573e-08f;
 
   private static float sinPoly(float r) {
     float z = r * r;
@@ -101,7 +105,7 @@ public final class JMath {
     int k = (int) (kf < 0f ? kf - 0.5f : kf + 0.5f);
     float fk = k;
     quadrant = k & 3;
-    return x - fk * PIO2_1 - fk * PIO2_2 - fk * PIO2_3;
+    return x - fk * PIO2_1 - fk * PIO2_2 - fk * PIO2_3 - fk * PIO2_4;
   }
 
   public static float sin(float x) {
@@ -141,9 +145,9 @@ public final class JMath {
     if (negative) x = 0f - x;
     float r;
     if (x > 2.41421356f) {
-      r = HALF_PI - atanSmall(1f / x);
+      r = PIO2_HI - (atanSmall(1f / x) - PIO2_LO);
     } else if (x > 0.414213562f) {
-      r = 0.785398163f + atanSmall((x - 1f) / (x + 1f));
+      r = PIO4_HI + (atanSmall((x - 1f) / (x + 1f)) + PIO4_LO);
     } else {
       r = atanSmall(x);
     }
@@ -158,7 +162,7 @@ public final class JMath {
     }
     float a = atan(y / x);
     if (x > 0f) return a;
-    return y >= 0f ? a + PI : a - PI;
+    return y >= 0f ? PI_HI + (a + PI_LO) : (a - PI_LO) - PI_HI;
   }
 
   public static float random() {
