@@ -58,6 +58,18 @@ std::string Symbol(std::string name) {
   return name;
 }
 
+// A class that only holds javac's $SwitchMap$ arrays (a switch on an enum makes one).
+bool IsSwitchMapHolder(const ClassFile& f) {
+  if (f.fields.empty() || (f.access & kAccInterface)) return false;
+  for (const FieldInfo& field : f.fields) {
+    if (!(field.access & kAccStatic) || field.name.rfind("$SwitchMap$", 0) != 0) return false;
+  }
+  for (const MethodInfo& m : f.methods) {
+    if (m.name != "<clinit>" && m.name != "<init>") return false;
+  }
+  return true;
+}
+
 bool IsRuntimeClass(const std::string& name) {
   return name.rfind("zorvik/rt/", 0) == 0;
 }
@@ -101,7 +113,7 @@ class Builder {
       }
       if (m.synthetic != Synthetic::kNone) {
         def.code = SyntheticCode(m);
-        def.locals = 1;
+        def.locals = static_cast<int8_t>(std::max(1, m.arg_words));
       } else if (m.info->code) {
         TranslatedMethod t = TranslateMethod(program_, m);
         def.code = std::move(t.code);
@@ -130,11 +142,17 @@ class Builder {
       if (program_.class_by_name.count(f.name)) {
         throw ConvertError("class " + DottedName(f.name) + " is given twice");
       }
-      const Place place{&f, nullptr, 0};
-      if (f.access & kAccEnum) Refuse(place, "enums are not supported");
       ProgramClass c;
       c.file = &f;
       c.is_interface = (f.access & kAccInterface) != 0;
+      c.is_enum = f.super_name == "java/lang/Enum";
+      if (IsSwitchMapHolder(f)) {
+        // javac's holder of enum switch maps costs no class id: its fields are statics like any
+        // other and its initialiser runs with the others.
+        c.is_runtime = true;
+        c.is_switch_map = true;
+        c.class_id = 0;
+      }
       program_.class_by_name[f.name] = program_.classes.size();
       program_.classes.push_back(c);
     }
@@ -160,7 +178,7 @@ class Builder {
         }
         continue;
       }
-      if (c.file->super_name != "java/lang/Object") {
+      if (c.file->super_name != "java/lang/Object" && !c.is_enum) {
         const ProgramClass* s = program_.FindClass(c.file->super_name);
         if (!s || s->is_interface) {
           Refuse(place, "extending the library class " + DottedName(c.file->super_name) +
@@ -209,6 +227,11 @@ class Builder {
     };
     for (ProgramClass* c : by_id_) {
       c->field_count = c->super ? c->super->field_count : 0;
+      if (c->is_enum) {
+        // java.lang.Enum's own fields: the constant's name and ordinal.
+        c->own_fields["<name>"] = c->field_count++;
+        c->own_fields["<ordinal>"] = c->field_count++;
+      }
       for (const FieldInfo& f : c->file->fields) {
         if (f.access & kAccStatic) continue;
         if (HasLongOrDouble(f.descriptor)) {
@@ -291,9 +314,15 @@ class Builder {
     };
     for (const ProgramClass* c : by_id_)
       init(c);
+    for (const ProgramClass& c : program_.classes) {
+      if (c.is_switch_map) init(&c);
+    }
     for (const ProgramClass* c : by_id_) {
       for (const MethodInfo& m : c->file->methods) {
         if (m.name != "<clinit>") AddMethod(c, m);
+        if (c->is_enum && m.name == "valueOf" && (m.access & kAccStatic)) {
+          program_.methods.back().synthetic = Synthetic::kNull;
+        }
       }
       if (c->file->access & kAccAbstract) AddInheritedInterfaceMethods(c);
     }
@@ -311,7 +340,7 @@ class Builder {
               ->index;
     }
     for (const ProgramClass& c : program_.classes) {
-      if (!c.is_runtime) continue;
+      if (!c.is_runtime || c.is_switch_map) continue;
       for (const MethodInfo& m : c.file->methods) {
         if (runtime_used_.count(&m)) AddMethod(&c, m);
       }
@@ -333,6 +362,9 @@ class Builder {
     if (m.synthetic == Synthetic::kClassId) {
       code.EmitU8(vm::Op::bipush, static_cast<uint8_t>(m.owner->class_id));
       code.Emit(vm::Op::ireturn);
+    } else if (m.synthetic == Synthetic::kNull) {
+      code.Emit(vm::Op::aconst_null);
+      code.Emit(vm::Op::areturn);
     } else {
       const Place place{m.owner->file, nullptr, 0};
       EmitStringConstant(code,
@@ -360,7 +392,7 @@ class Builder {
       work.insert(work.end(), use.methods.begin(), use.methods.end());
     };
     for (const ProgramClass& c : program_.classes) {
-      if (c.is_runtime) continue;
+      if (c.is_runtime && !c.is_switch_map) continue;
       for (const MethodInfo& m : c.file->methods)
         scan(*c.file, m);
     }

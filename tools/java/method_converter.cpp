@@ -186,6 +186,16 @@ std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const Member
   if (program.FindClass(ref.owner) || IsBuilderClass(ref.owner) || HasLibraryRow(ref)) {
     return std::nullopt;
   }
+  if (!ref.owner.empty() && ref.owner[0] == '[') {
+    // clone() of an array: of references or of ints (the words of the array, copied).
+    if (ref.name != "clone" || ref.owner.size() < 2) return std::nullopt;
+    const char element = ref.owner[1];
+    const char* name = element == 'L' || element == '[' ? "cloneReferences"
+                       : element == 'I'                 ? "cloneInts"
+                                                        : nullptr;
+    if (!name) return std::nullopt;
+    return program.Runtime("zorvik/rt/JArrays", {ref.owner, name, "()Ljava/lang/Object;"}, true);
+  }
   return program.Runtime(Program::RuntimeClassOf(ref.owner), ref, op != 184);
 }
 
@@ -273,7 +283,11 @@ class Translator : public LibraryContext {
       if (insns_[current_].op == kMonitorEnter) Stop("synchronized is not supported");
     }
     for (const ExceptionHandler& h : java_.handlers) {
-      if (h.catch_type == "java/lang/InterruptedException") continue;
+      // Nothing interrupts a thread, and an enum switch map's fields are always there.
+      if (h.catch_type == "java/lang/InterruptedException" ||
+          h.catch_type == "java/lang/NoSuchFieldError") {
+        continue;
+      }
       current_ = index_.count(h.start) ? index_[h.start] : 0;
       Stop(h.catch_type.empty() ? "try/finally is not supported"
                                 : "exceptions (try/catch) are not supported");
@@ -561,6 +575,10 @@ class Translator : public LibraryContext {
   void Invoke(const Instruction& insn) {
     const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
     const ProgramClass* owner = program_.FindClass(ref.owner);
+    if (ref.owner == "java/lang/Enum" || (owner && !owner->is_runtime && owner->is_enum) ||
+        (owner && program_.IsEnum(ref.owner))) {
+      if (EnumCall(ref)) return;
+    }
     if (!owner) {
       if (IsBuilderClass(ref.owner)) {
         BuilderCall(ref);
@@ -594,6 +612,58 @@ class Translator : public LibraryContext {
       Stop("Thread.sleep needs its time as an int or a constant right at the call");
     }
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
+  }
+
+  // What java.lang.Enum gives an enum: the constructor's name and ordinal go into the two fields
+  // every enum has first; name, toString, ordinal, compareTo and equals read them. False when the
+  // call is to a method of the program (an override) or not one of these.
+  bool EnumCall(const MemberRef& ref) {
+    if (ref.owner != "java/lang/Enum" &&
+        program_.ResolveMethod(ref.owner, ref.name, ref.descriptor)) {
+      return false;
+    }
+    const std::string& d = ref.descriptor;
+    if (ref.name == "<init>" && d == "(Ljava/lang/String;I)V") {
+      const unsigned scratch = Scratch(2);
+      Local(Op::astore, scratch + 1);
+      Local(Op::astore, scratch);
+      code_.Emit(Op::dup);
+      Local(Op::aload, scratch);
+      code_.EmitU16(Op::putfield, 0);
+      Local(Op::aload, scratch + 1);
+      code_.EmitU16(Op::putfield, 1);
+      return true;
+    }
+    if ((ref.name == "name" || ref.name == "toString") && d == "()Ljava/lang/String;") {
+      code_.EmitU16(Op::getfield, 0);
+      return true;
+    }
+    if (ref.name == "ordinal" && d == "()I") {
+      code_.EmitU16(Op::getfield, 1);
+      return true;
+    }
+    if (ref.name == "compareTo" && d == "(Ljava/lang/Enum;)I") {
+      code_.EmitU16(Op::getfield, 1);
+      code_.Emit(Op::swap);
+      code_.EmitU16(Op::getfield, 1);
+      code_.Emit(Op::swap);
+      code_.Emit(Op::isub);
+      return true;
+    }
+    if (ref.name == "equals" && d == "(Ljava/lang/Object;)Z") {
+      const CodeBuffer::Label same = code_.NewLabel(), done = code_.NewLabel();
+      code_.EmitBranch(Op::if_acmpeq, same);
+      code_.Emit(Op::iconst_0);
+      code_.EmitBranch(Op::goto_, done);
+      code_.Bind(same);
+      code_.Emit(Op::iconst_1);
+      code_.Bind(done);
+      return true;
+    }
+    if (ref.name == "valueOf" && ref.owner != "java/lang/Enum") {
+      Stop("an enum's valueOf(String) is not supported; compare name() over values()");
+    }
+    return false;
   }
 
   int RuntimeIndex(const RuntimeTarget& target) {

@@ -144,10 +144,17 @@ std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
   return std::nullopt;
 }
 
+bool Program::IsEnum(const std::string& name) const {
+  for (const ProgramClass* c = FindClass(name); c; c = c->super) {
+    if (c->is_enum) return true;
+  }
+  return false;
+}
+
 uint32_t Program::InstanceMask(const std::string& name) const {
   uint32_t mask = 0;
   for (const ProgramClass& c : classes) {
-    if (c.is_interface || c.is_runtime) continue;
+    if (c.is_interface || c.is_runtime || c.class_id < 0) continue;
     bool is = false;
     for (const ProgramClass* k = &c; k && !is; k = k->super) {
       if (k->file->name == name) is = true;

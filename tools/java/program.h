@@ -16,11 +16,13 @@ namespace tools::java {
 struct ProgramClass {
   const ClassFile* file = nullptr;
   bool is_interface = false;
-  bool is_runtime = false;                // a class of the runtime library (zorvik/rt): no class id
-  int class_id = -1;                      // -1 for interfaces
-  const ProgramClass* super = nullptr;    // nullptr when the superclass is java/lang/Object
-  int field_count = 0;                    // instance fields, inherited ones included
-  std::map<std::string, int> own_fields;  // instance field name -> field index
+  bool is_runtime = false;     // a class of the runtime library (zorvik/rt): no class id
+  bool is_switch_map = false;  // javac's holder of enum switch maps: no class id either
+  bool is_enum = false;        // extends java.lang.Enum: fields 0 and 1 hold name and ordinal
+  int class_id = -1;           // -1 for interfaces
+  const ProgramClass* super = nullptr;     // nullptr when the superclass is java/lang/Object
+  int field_count = 0;                     // instance fields, inherited ones included
+  std::map<std::string, int> own_fields;   // instance field name -> field index
   std::map<std::string, int> own_statics;  // static field name -> static field number
 };
 
@@ -29,6 +31,7 @@ enum class Synthetic : uint8_t {
   kNone,
   kClassId,    // pushes the class id of its class: what instanceof tests
   kClassName,  // pushes the name of its class: what a failed cast reports
+  kNull,       // pushes null: an enum's valueOf, which calls are refused
 };
 
 struct ProgramMethod {
@@ -86,6 +89,8 @@ class Program {
                                        bool has_receiver) const;
   // The runtime class for a library class: java/lang/Math -> zorvik/rt/JMath.
   static std::string RuntimeClassOf(const std::string& library_class);
+  // True when the class is an enum or extends one.
+  bool IsEnum(const std::string& name) const;
   // Class ids (as bits) of the classes that are `name`, extend it or implement it.
   uint32_t InstanceMask(const std::string& name) const;
 
