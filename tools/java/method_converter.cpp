@@ -199,6 +199,12 @@ std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const Member
   return program.Runtime(Program::RuntimeClassOf(ref.owner), ref, op != 184);
 }
 
+// The string buffer operations translated inline, without the runtime library.
+bool BuilderInline(const MemberRef& ref) {
+  return ref.name == "<init>" || ref.name == "append" || ref.name == "toString" ||
+         ref.name == "length" || ref.name == "charAt";
+}
+
 // `new` of a library class the runtime library makes (java.util.Random): its make() method.
 std::optional<RuntimeTarget> RuntimeMakeFor(const Program& program, const std::string& name) {
   if (IsBuilderClass(name)) return std::nullopt;
@@ -1231,6 +1237,7 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
           if (m.name == ref.name && m.descriptor == ref.descriptor) add({c, &m});
         }
       } else if (IsBuilderClass(ref.owner)) {
+        if (BuilderInline(ref)) continue;
         for (const char* k : {"zorvik/rt/JStringBuilder", "zorvik/rt/JString"}) {
           if (auto t = program.Runtime(k, ref, true)) {
             add(*t);

@@ -22,7 +22,7 @@ class Plain {
   public static void main(String[] a) {
     StringBuilder b = new StringBuilder();
     b.append("n=").append(3);
-    System.out.println(b.toString() + "x".length() + Math.abs(-2));
+    System.out.println(b.toString() + b.length() + b.charAt(0) + "x".length() + Math.abs(-2));
   }
 })"}});
   const std::vector<ClassFile> runtime = Runtime();
