@@ -68,7 +68,8 @@ int RunImageFile(const std::string& path, natives::Host& host) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   host.SetGameFolder(std::filesystem::path(image_path).parent_path());
-  const std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
+  std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
+  if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();
   return RunImageBytes(bytes, host, symbols ? &*symbols : nullptr);
 }
 

@@ -36,7 +36,24 @@ std::vector<std::string_view> Words(std::string_view line) {
   return out;
 }
 
+uint32_t Fnv1a(const uint8_t* p, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i)
+    h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
 }  // namespace
+
+bool Symbols::Describes(const uint8_t* image, size_t size) const {
+  return !has_image_ || (size == image_size_ && Fnv1a(image, size) == image_hash_);
+}
+
+void Symbols::SetImage(const uint8_t* image, size_t size) {
+  has_image_ = true;
+  image_size_ = static_cast<uint32_t>(size);
+  image_hash_ = Fnv1a(image, size);
+}
 
 std::optional<Symbols> Symbols::Parse(std::string_view text) {
   Symbols s;
@@ -54,7 +71,13 @@ std::optional<Symbols> Symbols::Parse(std::string_view text) {
       continue;
     }
     uint32_t a = 0, b = 0, c = 0;
-    if (w[0] == "class" && w.size() == 3 && Number(w[1], kMaxIndex, &a)) {
+    if (w[0] == "image" && w.size() == 3 && Number(w[1], 0xFFFFFFFFu, &a) && w[2].size() <= 8 &&
+        std::from_chars(w[2].data(), w[2].data() + w[2].size(), b, 16).ptr ==
+            w[2].data() + w[2].size()) {
+      s.has_image_ = true;
+      s.image_size_ = a;
+      s.image_hash_ = b;
+    } else if (w[0] == "class" && w.size() == 3 && Number(w[1], kMaxIndex, &a)) {
       s.AddClass(a, std::string(w[2]));
     } else if (w[0] == "method" && w.size() == 4 && Number(w[1], kMaxIndex, &a)) {
       s.AddMethod(a, std::string(w[2]), w[3] == "-" ? "" : std::string(w[3]));
@@ -146,6 +169,8 @@ void Symbols::AddLine(uint32_t method, uint32_t offset, int line) {
 std::string Symbols::Text() const {
   std::ostringstream out;
   out << "zorvik-symbols 1\n";
+  if (has_image_)
+    out << "image " << image_size_ << " " << std::hex << image_hash_ << std::dec << "\n";
   for (size_t i = 0; i < classes_.size(); ++i) {
     if (!classes_[i].empty()) out << "class " << i << " " << classes_[i] << "\n";
   }

@@ -5,6 +5,7 @@
 //
 // The file is text, one record a line:
 //   zorvik-symbols 1
+//   image SIZE HASH                    the image it describes: byte count, FNV-1a hash (hex)
 //   class ID NAME                      class id -> dotted class name
 //   method INDEX CLASS.METHOD FILE     method index -> its name and source file ("-" if unknown)
 //   line INDEX OFFSET LINE             from this code offset of the method on, this source line
@@ -31,6 +32,11 @@ class Symbols {
     return Read(image_path + ".sym");
   }
 
+  // Whether the symbols were written for these image bytes (a file without an image record
+  // matches any image). A stale file beside a rebuilt image is ignored this way.
+  bool Describes(const uint8_t* image, size_t size) const;
+  void SetImage(const uint8_t* image, size_t size);
+
   // "" when the id has no name.
   std::string ClassName(uint32_t class_id) const;
   // "Class.method", "" when unknown.
@@ -56,6 +62,8 @@ class Symbols {
   };
   std::vector<std::string> classes_;
   std::vector<Method> methods_;
+  bool has_image_ = false;
+  uint32_t image_size_ = 0, image_hash_ = 0;
 };
 
 }  // namespace vm

@@ -565,6 +565,7 @@ void ConvertFolder(const std::string& folder, const std::string& main_class,
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw ConvertError(output + ": cannot be written");
+  symbols.SetImage(bytes.data(), bytes.size());
   std::ofstream sym(output + ".sym", std::ios::binary | std::ios::trunc);
   sym << symbols.Text();
   if (!sym) throw ConvertError(output + ".sym: cannot be written");

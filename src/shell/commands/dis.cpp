@@ -19,7 +19,8 @@ int DisassembleFile(const std::string& path) {
     return 1;
   }
   const std::vector<uint8_t> bytes(content->begin(), content->end());
-  const std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(path);
+  std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(path);
+  if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();
   std::cout << tools::Disassemble(bytes, symbols ? &*symbols : nullptr);
   return 0;
 }

@@ -28,6 +28,21 @@ TEST(Symbols, NamesClassesMethodsAndLines) {
   EXPECT_EQ(read->Describe(7, 12), "method 7 at 12");
 }
 
+TEST(Symbols, BelongToTheImageTheyWereWrittenFor) {
+  const uint8_t image[] = {'Z', 'V', 'J', 0, 1, 2, 3};
+  const uint8_t other[] = {'Z', 'V', 'J', 0, 1, 2, 4};
+  Symbols s;
+  s.AddClass(0, "Main");
+  EXPECT_TRUE(s.Describes(other, sizeof other));  // no image record: any image
+  s.SetImage(image, sizeof image);
+  const auto read = Symbols::Parse(s.Text());
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->Describes(image, sizeof image));
+  EXPECT_FALSE(read->Describes(other, sizeof other));
+  EXPECT_FALSE(read->Describes(image, sizeof image - 1));
+  EXPECT_FALSE(Symbols::Parse("zorvik-symbols 1\nimage 7 xyz\n"));
+}
+
 TEST(Symbols, ADamagedFileIsTakenAsNone) {
   const char* const cases[] = {
       "",
