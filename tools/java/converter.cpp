@@ -320,13 +320,14 @@ class Builder {
     for (const ProgramClass* c : by_id_) {
       for (const MethodInfo& m : c->file->methods) {
         if (m.name != "<clinit>") AddMethod(c, m);
-        if (c->is_enum && m.name == "valueOf" && (m.access & kAccStatic)) {
+        if (c->is_enum && m.name == "valueOf" && (m.access & kAccStatic) &&
+            m.descriptor == "(Ljava/lang/String;)L" + c->file->name + ";") {
           program_.methods.back().synthetic = Synthetic::kNull;
         }
       }
       if (c->file->access & kAccAbstract) AddInheritedInterfaceMethods(c);
     }
-    if (casts_) {
+    if (casts_ && !by_id_.empty()) {
       // Every class answers its class id and name; one id per name, so dispatch picks the
       // receiver's.
       for (const ProgramClass* c : by_id_) {

@@ -624,6 +624,9 @@ class Translator : public LibraryContext {
   // every enum has first; name, toString, ordinal, compareTo and equals read them. False when the
   // call is to a method of the program (an override) or not one of these.
   bool EnumCall(const MemberRef& ref) {
+    if (ref.name == "valueOf" && ref.descriptor == "(Ljava/lang/String;)L" + ref.owner + ";") {
+      Stop("an enum's valueOf(String) is not supported; compare name() over values()");
+    }
     if (ref.owner != "java/lang/Enum" &&
         program_.ResolveMethod(ref.owner, ref.name, ref.descriptor)) {
       return false;
@@ -665,9 +668,6 @@ class Translator : public LibraryContext {
       code_.Emit(Op::iconst_1);
       code_.Bind(done);
       return true;
-    }
-    if (ref.name == "valueOf" && ref.owner != "java/lang/Enum") {
-      Stop("an enum's valueOf(String) is not supported; compare name() over values()");
     }
     return false;
   }
@@ -774,7 +774,7 @@ class Translator : public LibraryContext {
     const unsigned scratch = Scratch(words);
     for (int k = words - 1; k >= 0; --k)
       Local(Op::astore, scratch + static_cast<unsigned>(k));
-    const bool returns_buffer = d.back() != 'V';
+    const bool returns_buffer = !d.empty() && d.back() != 'V';
     bool keep = false;
     if (changes) {
       keep = returns_buffer;

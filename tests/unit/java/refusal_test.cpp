@@ -30,6 +30,7 @@ class Wide8Bit { public static void main(String[] a) { System.out.println("\u20a
 class ExtendsThread extends Thread { public static void main(String[] a) { } }
 class DefaultMethod { interface I { default int f() { return 1; } } public static void main(String[] a) { } }
 class Finally { static void f() {} public static void main(String[] a) { try { f(); } finally { f(); } } }
+class EnumValueOf { enum E { A } public static void main(String[] a) { System.out.println(E.valueOf("A").ordinal()); } }
 )";
 
 class Refusals : public ::testing::Test {
@@ -90,6 +91,9 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
        "Refused.java: DefaultMethod$I.f: interfaces with code (default methods, initialised "
        "fields) are not supported"},
       {"Finally", "Refused.java:16: Finally.main: try/finally is not supported"},
+      {"EnumValueOf",
+       "Refused.java:17: EnumValueOf.main: an enum's valueOf(String) is not supported; compare "
+       "name() over values()"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageFor(c.name), c.message);
