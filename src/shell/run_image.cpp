@@ -16,13 +16,15 @@
 namespace shell {
 namespace {
 
-// Program classes are known by number until a symbols file names them; native classes by name.
-std::string ClassName(uint32_t class_id) {
-  return std::string(natives::NativeClassName(class_id));
-}
-
-void PrintCensus(const heap::CHeap& heap, std::string_view title) {
-  std::fputs(heap::Census(heap, title, ClassName).c_str(), stderr);
+// Native classes are known by name; program classes by the symbols file's names when there is
+// one, else by number.
+void PrintCensus(const heap::CHeap& heap, std::string_view title, const vm::Symbols* symbols) {
+  const auto class_name = [symbols](uint32_t class_id) {
+    const std::string_view native = natives::NativeClassName(class_id);
+    if (native.empty() && symbols) return symbols->ClassName(class_id);
+    return std::string(native);
+  };
+  std::fputs(heap::Census(heap, title, class_name).c_str(), stderr);
 }
 
 double Milliseconds(std::chrono::nanoseconds t) {
@@ -33,16 +35,17 @@ double Milliseconds(std::chrono::nanoseconds t) {
 // which outlive a heap that a failed start has already released.
 class RunReporter {
  public:
-  explicit RunReporter(const RunReports& reports) : reports_(reports) {}
+  RunReporter(const RunReports& reports, const vm::Symbols* symbols)
+      : reports_(reports), symbols_(symbols) {}
 
   heap::CHeap::Listener Listener() {
     return [this](const heap::CHeap& heap, heap::CHeap::Event event) {
       stats_ = heap.Stats();
       if (event == heap::CHeap::Event::kOutOfMemory) {
-        PrintCensus(heap, "heap out of memory");
+        PrintCensus(heap, "heap out of memory", symbols_);
         out_of_memory_shown_ = true;
       } else if (reports_.gc_log) {
-        PrintCensus(heap, "heap after collection " + std::to_string(stats_.collections));
+        PrintCensus(heap, "heap after collection " + std::to_string(stats_.collections), symbols_);
       }
     };
   }
@@ -55,13 +58,13 @@ class RunReporter {
     const auto failure = machine.Failure();
     if (heap && !out_of_memory_shown_ && failure &&
         failure->Describe().find("heap out of memory") != std::string::npos) {
-      PrintCensus(*heap, "heap out of memory");
+      PrintCensus(*heap, "heap out of memory", symbols_);
     }
     if (reports_.heap_report && heap) {
       // One more collection, not counted in the statistics, so that the census shows only what
       // the program still reaches.
       heap->Collect();
-      PrintCensus(*heap, "heap at exit");
+      PrintCensus(*heap, "heap at exit", symbols_);
     }
     if (!reports_.stats) return;
     std::string peak = std::to_string(stats.peak_live_bytes) + " bytes, found by a collection";
@@ -80,6 +83,7 @@ class RunReporter {
 
  private:
   RunReports reports_;
+  const vm::Symbols* symbols_;
   heap::CollectorStats stats_;
   bool out_of_memory_shown_ = false;
 };
@@ -94,11 +98,24 @@ std::string ResolveImagePath(const std::string& path) {
   return path;
 }
 
-int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
-                  const RunReports& reports) {
+namespace {
+
+std::string WithTrace(std::string message, const std::vector<vm::CVM::TraceFrame>& frames,
+                      const vm::Symbols& symbols) {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    message += i == 0 ? " at " : ", called from ";
+    message += symbols.Describe(frames[i].method, frames[i].offset);
+  }
+  return message;
+}
+
+}  // namespace
+
+int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host, const RunReports& reports,
+                  const vm::Symbols* symbols) {
   natives::RegisterStandardNatives();
   auto machine = std::make_unique<vm::CVM>(&host);
-  RunReporter reporter(reports);
+  RunReporter reporter(reports, symbols);
   machine->SetHeapListener(reporter.Listener());
   host.SetRunEndReport([&] {
     vm::VmLockScope hold(machine->Lock());
@@ -123,7 +140,9 @@ int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
   }
   host.SetRunEndReport({});
   if (const auto failure = machine->Failure()) {
-    host.ShowMessage("Zorvik", failure->Describe());
+    std::string message = failure->Describe();
+    if (symbols) message = WithTrace(std::move(message), machine->FaultTrace(), *symbols);
+    host.ShowMessage("Zorvik", message);
     return 1;
   }
   return 0;
@@ -139,7 +158,9 @@ int RunImageFile(const std::string& path, natives::Host& host, const RunReports&
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   host.SetGameFolder(std::filesystem::path(image_path).parent_path());
-  return RunImageBytes(bytes, host, reports);
+  std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
+  if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();
+  return RunImageBytes(bytes, host, reports, symbols ? &*symbols : nullptr);
 }
 
 }  // namespace shell

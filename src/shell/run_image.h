@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "natives/host.h"
+#include "vm/symbols.h"
 
 namespace shell {
 
@@ -23,8 +24,11 @@ struct RunReports {
 // A folder is taken to hold main.zvb.
 std::string ResolveImagePath(const std::string& path);
 
+// With symbols (a converted program's main.zvb.sym), a fatal error's message names the method and
+// source line where it struck and the callers: "VM: illegal reference at Main.insert
+// (Main.java:14), called from Main.main (Main.java:40)".
 int RunImageBytes(const std::vector<uint8_t>& bytes, natives::Host& host,
-                  const RunReports& reports = {});
+                  const RunReports& reports = {}, const vm::Symbols* symbols = nullptr);
 int RunImageFile(const std::string& path, natives::Host& host, const RunReports& reports = {});
 
 }  // namespace shell

@@ -127,6 +127,46 @@ inline Word ClassWordOf(heap::CHeap& heap, Word ref) {
   return LoadWord(heap.CheckedPayload(ref, 4));
 }
 
+// The frames of one Execute as a fatal error leaves it, newest first. Each callee's frame header,
+// right above its locals, holds the caller's return offset, method and locals distance, then the
+// frame marker; the first frame of the Execute has only the marker, just above the floor.
+std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, uint32_t current,
+                                        const Word* locals, const Word* floor, const Word* lowest,
+                                        const Word* highest) {
+  std::vector<CVM::TraceFrame> out;
+  const uint8_t* const data = image.Data();
+  const auto code_offset = [&](uint32_t m, uint64_t from_entry) -> uint32_t {
+    const MethodInfo& info = image.Method(m);
+    const uint64_t skip = info.code - info.entry;
+    return static_cast<uint32_t>(from_entry >= skip ? from_entry - skip : 0);
+  };
+  if (!image.Contains(pc) || current >= image.MethodCount()) return out;
+  out.push_back({current, static_cast<uint32_t>(pc - (data + image.Method(current).code))});
+  while (out.size() < CVM::kMaxTraceFrames) {
+    const Word* header = locals + image.Method(current).locals;
+    if (header - 1 == floor || header < lowest || header + 3 > highest) break;
+    if (header[3] != kFrameMarker) break;
+    const Word offset = header[0], caller = header[1], distance = header[2];
+    if (caller >= image.MethodCount()) break;
+    const ptrdiff_t back = static_cast<int32_t>(distance);
+    if (back < 0 || locals - 1 - back < lowest) break;
+    locals = locals - 1 - back;
+    current = caller;
+    out.push_back({current, code_offset(current, offset)});
+  }
+  return out;
+}
+
+// A fatal error leaving the loop notes where it struck; only that path pays for it. (Macros, so
+// that the loop keeps its indentation.)
+#define FAULT_GUARD_BEGIN try {
+#define FAULT_GUARD_END                                                                           \
+  }                                                                                               \
+  catch (const FatalError&) {                                                                     \
+    vm.NoteFaultTrace(WalkFrames(image, pc, current, locals, floor, lowest, stack.HighestTop())); \
+    throw;                                                                                        \
+  }
+
 }  // namespace
 
 void Execute(CVM& vm, CStack& stack, uint16_t method) {
@@ -157,6 +197,7 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   const uint8_t* entry = data + methods[method].entry;
   const uint8_t* pc = data + methods[method].code;
   int budget = kSafePointInterval;
+  FAULT_GUARD_BEGIN
 
   static void* const kLabels[256] = {
 #define OP(name, number, length, kind, meaning) &&L_##name,
@@ -1112,6 +1153,7 @@ stack_out_of_range:
   SYNC();
   if (sp < lowest) CStack::StorageUnderrun();
   CStack::StackOverflow();
+  FAULT_GUARD_END
 
 #undef SYNC
 #undef DISPATCH
@@ -1129,6 +1171,8 @@ stack_out_of_range:
 #undef HERE
 #undef ELEMENT
 #undef FIELD
+#undef FAULT_GUARD_BEGIN
+#undef FAULT_GUARD_END
 }
 
 }  // namespace vm

@@ -108,6 +108,16 @@ void CVM::Fail(const FatalError& error) {
   RequestStop();
 }
 
+void CVM::NoteFaultTrace(std::vector<TraceFrame> frames) {
+  std::lock_guard lock(state_mutex_);
+  if (fault_trace_.empty() && !failure_) fault_trace_ = std::move(frames);
+}
+
+std::vector<CVM::TraceFrame> CVM::FaultTrace() const {
+  std::lock_guard lock(state_mutex_);
+  return fault_trace_;
+}
+
 std::optional<FatalError> CVM::Failure() const {
   std::lock_guard lock(state_mutex_);
   return failure_;

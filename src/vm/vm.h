@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "heap/heap.h"
 #include "vm/errors.h"
@@ -89,6 +90,15 @@ class CVM {
   // Records a fatal error of any thread and stops the run; the first error is the one reported.
   void Fail(const FatalError& error);
   std::optional<FatalError> Failure() const;
+  // Where the first fatal error struck: the failing method and offset first, then its callers
+  // (at most kMaxTraceFrames). The interpreter notes it as the error leaves.
+  struct TraceFrame {
+    uint32_t method;
+    uint32_t offset;  // from the method's first instruction
+  };
+  static constexpr size_t kMaxTraceFrames = 16;
+  void NoteFaultTrace(std::vector<TraceFrame> frames);
+  std::vector<TraceFrame> FaultTrace() const;
 
  private:
   void Release();
@@ -107,6 +117,7 @@ class CVM {
   mutable std::mutex state_mutex_;  // guards failure_ and the sleepers' wake-up
   std::condition_variable stop_cv_;
   std::optional<FatalError> failure_;
+  std::vector<TraceFrame> fault_trace_;
 };
 
 }  // namespace vm

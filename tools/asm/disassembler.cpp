@@ -53,7 +53,8 @@ size_t InstructionLength(std::span<const uint8_t> code, size_t pos) {
 
 class Printer {
  public:
-  Printer(const ImageDef& image, std::ostringstream& out) : image_(image), out_(out) {}
+  Printer(const ImageDef& image, std::ostringstream& out, const vm::Symbols* symbols)
+      : image_(image), out_(out), symbols_(symbols) {}
   void Image(const std::vector<size_t>& trailing_zeros);
 
  private:
@@ -73,6 +74,7 @@ class Printer {
 
   const ImageDef& image_;
   std::ostringstream& out_;
+  const vm::Symbols* symbols_;
   std::set<size_t> labels_;  // positions in the current method that a label marks
 };
 
@@ -84,6 +86,9 @@ void Printer::Image(const std::vector<size_t>& trailing_zeros) {
        << int(image_.reserved_words) << "\n";
   if (!image_.classes.empty()) out_ << "\n";
   for (size_t c = 0; c < image_.classes.size(); ++c) {
+    if (symbols_ && !symbols_->ClassName(uint32_t(c)).empty()) {
+      out_ << "; " << symbols_->ClassName(uint32_t(c)) << "\n";
+    }
     out_ << ".class " << ClassName(uint32_t(c))
          << " super=" << ClassName(image_.classes[c].superclass)
          << " fields=" << int(image_.classes[c].field_count) << "\n";
@@ -118,7 +123,15 @@ std::string Printer::Target(size_t pos, int64_t offset) const {
 
 void Printer::Method(size_t index, size_t trailing_zeros) {
   const MethodDef& m = image_.methods[index];
-  out_ << "\n.method " << MethodName(uint32_t(index)) << " class=" << ClassName(m.class_id)
+  out_ << "\n";
+  if (symbols_ && !symbols_->MethodName(uint32_t(index)).empty()) {
+    out_ << "; " << symbols_->MethodName(uint32_t(index));
+    if (const std::string source = symbols_->SourceOf(uint32_t(index)); !source.empty()) {
+      out_ << " (" << source << ")";
+    }
+    out_ << "\n";
+  }
+  out_ << ".method " << MethodName(uint32_t(index)) << " class=" << ClassName(m.class_id)
        << " id=" << int(m.id) << " args=" << int(m.args) << " locals=" << int(m.locals);
   if (m.flags == 1) {
     out_ << " clinit";
@@ -164,8 +177,14 @@ void Printer::Method(size_t index, size_t trailing_zeros) {
     }
   }
 
+  int line = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     if (labels_.count(items[i].pos)) out_ << "L" << items[i].pos << ":\n";
+    if (symbols_) {
+      const int l = symbols_->LineAt(uint32_t(index), uint32_t(items[i].pos));
+      if (l > 0 && l != line) out_ << "    ; line " << l << "\n";
+      line = l;
+    }
     if (!items[i].raw) {
       Instruction(code, items[i]);
       continue;
@@ -287,10 +306,10 @@ std::string Raw(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::string Disassemble(std::span<const uint8_t> bytes) {
+std::string Disassemble(std::span<const uint8_t> bytes, const vm::Symbols* symbols) {
   if (const auto read = ReadImage(bytes)) {
     std::ostringstream out;
-    Printer(read->image, out).Image(read->trailing_zeros);
+    Printer(read->image, out, symbols).Image(read->trailing_zeros);
     try {
       if (Assemble(out.str()) == std::vector<uint8_t>(bytes.begin(), bytes.end())) {
         return out.str();

@@ -2,12 +2,15 @@
 #include "java/converter.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
 
+#include "java/code_buffer.h"
+#include "java/constants.h"
 #include "java/method_converter.h"
 #include "java/program.h"
 #include "vm/opcodes.h"
@@ -30,6 +33,7 @@ std::string DottedName(std::string name) {
 }
 
 bool IsApiClass(const std::string& name) {
+  // Also the runtime library (zorvik/rt), which comes separately.
   return name.rfind("zorvik/", 0) == 0;
 }
 
@@ -47,16 +51,44 @@ bool HasLongOrDouble(const std::string& descriptor) {
   return false;
 }
 
+// A name as the symbols file holds it: dotted, one word.
+std::string Symbol(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '.');
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+// A class that only holds javac's $SwitchMap$ arrays (a switch on an enum makes one).
+bool IsSwitchMapHolder(const ClassFile& f) {
+  if (f.fields.empty() || (f.access & kAccInterface)) return false;
+  for (const FieldInfo& field : f.fields) {
+    if (!(field.access & kAccStatic) || field.name.rfind("$SwitchMap$", 0) != 0) return false;
+  }
+  for (const MethodInfo& m : f.methods) {
+    if (m.name != "<clinit>" && m.name != "<init>") return false;
+  }
+  return true;
+}
+
+bool IsRuntimeClass(const std::string& name) {
+  return name.rfind("zorvik/rt/", 0) == 0;
+}
+
 class Builder {
  public:
-  Builder(const std::vector<ClassFile>& files, std::string main_class)
-      : files_(files), main_class_(InternalName(std::move(main_class))) {}
+  Builder(const std::vector<ClassFile>& files, std::string main_class,
+          const std::vector<ClassFile>& runtime, vm::Symbols* symbols)
+      : files_(files),
+        runtime_(runtime),
+        symbols_(symbols),
+        main_class_(InternalName(std::move(main_class))) {}
 
   ImageDef Build() {
     CollectClasses();
     AssignClassIds();
     LayOutFields();
     AssignInterfaceKeys();
+    FindRuntimeUse();
     OrderMethods();
     ImageDef image;
     image.magic = {'Z', 'V', 'J', 0, 1};
@@ -64,6 +96,7 @@ class Builder {
     for (const ProgramClass* c : by_id_) {
       ClassDef def;
       def.superclass = static_cast<uint8_t>(c->super ? c->super->class_id : c->class_id);
+      if (symbols_) symbols_->AddClass(static_cast<uint32_t>(c->class_id), Symbol(c->file->name));
       def.field_count = static_cast<uint8_t>(c->field_count);
       image.classes.push_back(def);
     }
@@ -73,9 +106,21 @@ class Builder {
       def.class_id = static_cast<uint8_t>(m.owner->class_id);
       def.flags = m.info->name == "<clinit>" ? 1 : 0;
       def.args = static_cast<int8_t>(m.arg_words);
-      if (m.info->code) {
+      if (symbols_) {
+        symbols_->AddMethod(static_cast<uint32_t>(m.index),
+                            Symbol(m.owner->file->name) + "." + m.info->name,
+                            Symbol(m.owner->file->source_file));
+      }
+      if (m.synthetic != Synthetic::kNone) {
+        def.code = SyntheticCode(m);
+        def.locals = static_cast<int8_t>(std::max(1, m.arg_words));
+      } else if (m.info->code) {
         TranslatedMethod t = TranslateMethod(program_, m);
         def.code = std::move(t.code);
+        if (symbols_) {
+          for (const auto& [offset, line] : t.lines)
+            symbols_->AddLine(static_cast<uint32_t>(m.index), offset, line);
+        }
         def.locals = static_cast<int8_t>(t.locals);
       } else {
         // An abstract method's row is only a call target whose receiver always selects an
@@ -97,16 +142,33 @@ class Builder {
       if (program_.class_by_name.count(f.name)) {
         throw ConvertError("class " + DottedName(f.name) + " is given twice");
       }
-      const Place place{&f, nullptr, 0};
-      if (f.access & kAccEnum) Refuse(place, "enums are not supported");
       ProgramClass c;
       c.file = &f;
       c.is_interface = (f.access & kAccInterface) != 0;
+      c.is_enum = f.super_name == "java/lang/Enum";
+      if (IsSwitchMapHolder(f)) {
+        // javac's holder of enum switch maps costs no class id: its fields are statics like any
+        // other and its initialiser runs with the others.
+        c.is_runtime = true;
+        c.is_switch_map = true;
+        c.class_id = 0;
+      }
+      program_.class_by_name[f.name] = program_.classes.size();
+      program_.classes.push_back(c);
+    }
+    // The runtime library's classes: static methods only, copied into the image when used.
+    for (const ClassFile& f : runtime_) {
+      if (!IsRuntimeClass(f.name) || program_.class_by_name.count(f.name)) continue;
+      ProgramClass c;
+      c.file = &f;
+      c.is_runtime = true;
+      c.class_id = 0;
       program_.class_by_name[f.name] = program_.classes.size();
       program_.classes.push_back(c);
     }
     for (ProgramClass& c : program_.classes) {
       const Place place{c.file, nullptr, 0};
+      if (c.is_runtime) continue;
       if (c.is_interface) {
         for (const MethodInfo& m : c.file->methods) {
           if (m.code) {
@@ -116,7 +178,7 @@ class Builder {
         }
         continue;
       }
-      if (c.file->super_name != "java/lang/Object") {
+      if (c.file->super_name != "java/lang/Object" && !c.is_enum) {
         const ProgramClass* s = program_.FindClass(c.file->super_name);
         if (!s || s->is_interface) {
           Refuse(place, "extending the library class " + DottedName(c.file->super_name) +
@@ -141,7 +203,7 @@ class Builder {
       by_id_.push_back(const_cast<ProgramClass*>(c));
     };
     for (const ProgramClass& c : program_.classes) {
-      if (!c.is_interface) place(&c, 0);
+      if (!c.is_interface && !c.is_runtime) place(&c, 0);
     }
     if (by_id_.size() > kMaxClasses) {
       throw ConvertError("the program has " + std::to_string(by_id_.size()) +
@@ -165,6 +227,11 @@ class Builder {
     };
     for (ProgramClass* c : by_id_) {
       c->field_count = c->super ? c->super->field_count : 0;
+      if (c->is_enum) {
+        // java.lang.Enum's own fields: the constant's name and ordinal.
+        c->own_fields["<name>"] = c->field_count++;
+        c->own_fields["<ordinal>"] = c->field_count++;
+      }
       for (const FieldInfo& f : c->file->fields) {
         if (f.access & kAccStatic) continue;
         if (HasLongOrDouble(f.descriptor)) {
@@ -177,7 +244,7 @@ class Builder {
       statics(*c);
     }
     for (ProgramClass& c : program_.classes) {
-      if (c.is_interface) statics(c);
+      if (c.is_interface || c.is_runtime) statics(c);
     }
     if (next_static > 65535) throw ConvertError("more than 65535 static fields");
   }
@@ -186,7 +253,7 @@ class Builder {
     program_.interface_keys["run()V"] = kRunnableRunKey;
     uint16_t next = 1;
     for (const ProgramClass& c : program_.classes) {
-      if (!c.is_interface) continue;
+      if (!c.is_interface || c.is_runtime) continue;
       for (const MethodInfo& m : c.file->methods) {
         if (m.access & kAccStatic) continue;
         const std::string sig = m.name + m.descriptor;
@@ -247,11 +314,93 @@ class Builder {
     };
     for (const ProgramClass* c : by_id_)
       init(c);
+    for (const ProgramClass& c : program_.classes) {
+      if (c.is_switch_map) init(&c);
+    }
     for (const ProgramClass* c : by_id_) {
       for (const MethodInfo& m : c->file->methods) {
         if (m.name != "<clinit>") AddMethod(c, m);
+        if (c->is_enum && m.name == "valueOf" && (m.access & kAccStatic) &&
+            m.descriptor == "(Ljava/lang/String;)L" + c->file->name + ";") {
+          program_.methods.back().synthetic = Synthetic::kNull;
+        }
       }
       if (c->file->access & kAccAbstract) AddInheritedInterfaceMethods(c);
+    }
+    if (casts_ && !by_id_.empty()) {
+      // Every class answers its class id and name; one id per name, so dispatch picks the
+      // receiver's.
+      for (const ProgramClass* c : by_id_) {
+        AddSynthetic(c, kClassIdMethod, "()I", Synthetic::kClassId);
+        AddSynthetic(c, kClassNameMethod, "()Ljava/lang/String;", Synthetic::kClassName);
+      }
+      program_.class_id_method =
+          program_.FindMethod(by_id_[0]->file->name, kClassIdMethod, "()I")->index;
+      program_.class_name_method =
+          program_.FindMethod(by_id_[0]->file->name, kClassNameMethod, "()Ljava/lang/String;")
+              ->index;
+    }
+    for (const ProgramClass& c : program_.classes) {
+      if (!c.is_runtime || c.is_switch_map) continue;
+      for (const MethodInfo& m : c.file->methods) {
+        if (runtime_used_.count(&m)) AddMethod(&c, m);
+      }
+    }
+  }
+
+  void AddSynthetic(const ProgramClass* c, const char* name, const char* descriptor,
+                    Synthetic kind) {
+    MethodInfo& info = synthetic_infos_.emplace_back();
+    info.access = kAccPublic;
+    info.name = name;
+    info.descriptor = descriptor;
+    AddMethod(c, info);
+    program_.methods.back().synthetic = kind;
+  }
+
+  std::vector<uint8_t> SyntheticCode(const ProgramMethod& m) {
+    CodeBuffer code;
+    if (m.synthetic == Synthetic::kClassId) {
+      code.EmitU8(vm::Op::bipush, static_cast<uint8_t>(m.owner->class_id));
+      code.Emit(vm::Op::ireturn);
+    } else if (m.synthetic == Synthetic::kNull) {
+      code.Emit(vm::Op::aconst_null);
+      code.Emit(vm::Op::areturn);
+    } else {
+      const Place place{m.owner->file, nullptr, 0};
+      EmitStringConstant(code,
+                         program_.StringNumber(place, Utf32(DottedName(m.owner->file->name))));
+      code.Emit(vm::Op::areturn);
+    }
+    return code.Finish();
+  }
+
+  static std::u32string Utf32(const std::string& ascii) {
+    std::u32string out;
+    for (char c : ascii)
+      out.push_back(static_cast<unsigned char>(c));
+    return out;
+  }
+
+  // The runtime methods the program's code calls, and those they call in turn; and whether any
+  // code tests or casts to the program's classes.
+  void FindRuntimeUse() {
+    std::vector<RuntimeTarget> work;
+    const auto scan = [&](const ClassFile& file, const MethodInfo& m) {
+      if (!m.code) return;
+      RuntimeUse use = RuntimeUsedBy(program_, file, *m.code);
+      casts_ = casts_ || use.casts;
+      work.insert(work.end(), use.methods.begin(), use.methods.end());
+    };
+    for (const ProgramClass& c : program_.classes) {
+      if (c.is_runtime && !c.is_switch_map) continue;
+      for (const MethodInfo& m : c.file->methods)
+        scan(*c.file, m);
+    }
+    while (!work.empty()) {
+      const RuntimeTarget t = work.back();
+      work.pop_back();
+      if (runtime_used_.insert(t.info).second) scan(*t.owner->file, *t.info);
     }
   }
 
@@ -331,6 +480,11 @@ class Builder {
   }
 
   const std::vector<ClassFile>& files_;
+  const std::vector<ClassFile>& runtime_;
+  vm::Symbols* symbols_;
+  std::set<const MethodInfo*> runtime_used_;
+  std::deque<MethodInfo> synthetic_infos_;
+  bool casts_ = false;
   std::string main_class_;
   Program program_;
   std::vector<ProgramClass*> by_id_;
@@ -340,9 +494,10 @@ class Builder {
 
 }  // namespace
 
-ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class) {
+ImageDef Convert(const std::vector<ClassFile>& classes, const std::string& main_class,
+                 const std::vector<ClassFile>& runtime, vm::Symbols* symbols) {
   try {
-    return Builder(classes, main_class).Build();
+    return Builder(classes, main_class, runtime, symbols).Build();
   } catch (const ClassFileError& e) {
     throw ConvertError(e.what());
   }
@@ -388,12 +543,22 @@ std::vector<ClassFile> ReadClassFolder(const std::string& folder) {
   return out;
 }
 
+std::vector<ClassFile> ReadRuntimeLibrary(const std::string& sdk_folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path rt = fs::path(sdk_folder) / "zorvik" / "rt";
+  if (sdk_folder.empty() || !fs::is_directory(rt, ec)) return {};
+  return ReadClassFolder(rt.string());
+}
+
 void ConvertFolder(const std::string& folder, const std::string& main_class,
-                   const std::string& output) {
+                   const std::string& output, const std::string& sdk_folder) {
   const std::vector<ClassFile> classes = ReadClassFolder(folder);
+  const std::vector<ClassFile> runtime = ReadRuntimeLibrary(sdk_folder);
   std::vector<uint8_t> bytes;
+  vm::Symbols symbols;
   try {
-    bytes = WriteImage(Convert(classes, main_class));
+    bytes = WriteImage(Convert(classes, main_class, runtime, &symbols));
   } catch (const ImageError& e) {
     throw ConvertError(std::string("the program does not fit a program image: ") + e.what());
   }
@@ -401,6 +566,10 @@ void ConvertFolder(const std::string& folder, const std::string& main_class,
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw ConvertError(output + ": cannot be written");
+  symbols.SetImage(bytes.data(), bytes.size());
+  std::ofstream sym(output + ".sym", std::ios::binary | std::ios::trunc);
+  sym << symbols.Text();
+  if (!sym) throw ConvertError(output + ".sym: cannot be written");
 }
 
 }  // namespace tools::java

@@ -23,7 +23,6 @@ enum class Shape : uint8_t {
   kCallPushTrue,     // Vector.add: the native returns nothing, Java returns true
   kCallOrPeekFirst,  // Vector.remove: Java returns what the native only removes
   kPopArgThenCall,   // Vector(int capacity): the capacity has no native counterpart
-  kNewResult,        // append: a new text; the receiver stays as it was
   kCopyText,         // new String(s)
   kPrintFloat,       // print(float): through the string buffer's float formatting
   kPrintEmptyLine,   // println()
@@ -50,20 +49,6 @@ constexpr std::string_view kVector = "java/util/Vector";
 constexpr std::string_view kIsl = "zorvik/ZvISL";
 constexpr std::string_view kSurface = "zorvik/ZvSurface";
 
-// clang-format off
-#define BUFFER_ROWS(owner, self)                                                  \
-  {owner, "<init>", "()V", 0x1400, Shape::kCall},                                 \
-  {owner, "<init>", "(Ljava/lang/String;)V", 0x1401, Shape::kCallThenPop},        \
-  {owner, "append", "(Ljava/lang/String;)" self, 0x1402, Shape::kNewResult},      \
-  {owner, "append", "(I)" self, 0x1403, Shape::kNewResult},                       \
-  {owner, "append", "(C)" self, 0x1404, Shape::kNewResult},                       \
-  {owner, "append", "(F)" self, 0x1406, Shape::kNewResult},                       \
-  {owner, "append", "(Z)" self, 0x1402, Shape::kBooleanAsText},                   \
-  {owner, "toString", "()Ljava/lang/String;", 0, Shape::kNothing},                \
-  {owner, "length", "()I", 0x1409, Shape::kCall},                                 \
-  {owner, "charAt", "(I)C", 0x1407, Shape::kCallMaskChar}
-// clang-format on
-
 constexpr Row kRows[] = {
     {"java/lang/Object", "<init>", "()V", 0x1000, Shape::kCall},
     // Print stream: the receiver (System.out) is a null word the native drops.
@@ -78,9 +63,7 @@ constexpr Row kRows[] = {
     {kOut, "print", "(I)V", 0x1205, Shape::kCall},
     {kOut, "print", "(C)V", 0x1206, Shape::kCall},
     {kOut, "print", "(F)V", 0x1204, Shape::kPrintFloat},
-    // Texts.
-    BUFFER_ROWS(kSb, "Ljava/lang/StringBuilder;"),
-    BUFFER_ROWS(kSbuf, "Ljava/lang/StringBuffer;"),
+    // Texts. String buffers are arrays of one text (see the method translation).
     {kString, "<init>", "(Ljava/lang/String;)V", 0x1408, Shape::kCopyText},
     {kString, "length", "()I", 0x1409, Shape::kCall},
     {kString, "charAt", "(I)C", 0x1407, Shape::kCallMaskChar},
@@ -146,17 +129,9 @@ constexpr Row kRows[] = {
     {kSurface, "hitTest", "(II)Z", 0x1906, Shape::kCall},
 };
 
-#undef BUFFER_ROWS
-
 constexpr std::pair<std::string_view, uint16_t> kClassWords[] = {
-    {"java/lang/Object", 0x1000},
-    {kSb, 0x1400},
-    {kSbuf, 0x1400},
-    {kString, 0x1400},
-    {kVector, 0x1500},
-    {"java/lang/Thread", 0x1600},
-    {kIsl, 0x1700},
-    {kSurface, 0x1900},
+    {"java/lang/Object", 0x1000}, {kString, 0x1400}, {kVector, 0x1500},
+    {"java/lang/Thread", 0x1600}, {kIsl, 0x1700},    {kSurface, 0x1900},
 };
 
 void Call(CodeBuffer& code, uint16_t native) {
@@ -173,16 +148,27 @@ void MinMax(CodeBuffer& code, Op keep_lower) {
   code.Emit(Op::pop);
 }
 
-}  // namespace
-
-bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
-  const Row* row = nullptr;
+const Row* FindRow(const MemberRef& method) {
   for (const Row& r : kRows) {
     if (r.owner == method.owner && r.name == method.name && r.descriptor == method.descriptor) {
-      row = &r;
-      break;
+      return &r;
     }
   }
+  return nullptr;
+}
+
+}  // namespace
+
+bool HasLibraryRow(const MemberRef& method) {
+  return FindRow(method) != nullptr;
+}
+
+bool IsBuilderClass(const std::string& class_name) {
+  return class_name == kSb || class_name == kSbuf;
+}
+
+bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
+  const Row* row = FindRow(method);
   if (!row) return false;
   CodeBuffer& code = context.Code();
   switch (row->shape) {
@@ -237,14 +223,6 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
       code.Emit(Op::pop);
       Call(code, row->native);
       break;
-    case Shape::kNewResult:
-      if (context.NextIsPop()) {
-        context.Fail(std::string(method.name) +
-                     " makes a new text and leaves the buffer unchanged, so its result must be "
-                     "used (write sb = sb.append(...))");
-      }
-      Call(code, row->native);
-      break;
     case Shape::kCopyText:
       Call(code, row->native);
       code.Emit(Op::swap);
@@ -261,11 +239,6 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
       Call(code, row->native);
       break;
     case Shape::kBooleanAsText: {
-      if (row->native == 0x1402 && context.NextIsPop()) {
-        context.Fail(
-            "append makes a new text and leaves the buffer unchanged, so its result must "
-            "be used (write sb = sb.append(...))");
-      }
       const CodeBuffer::Label is_false = code.NewLabel(), done = code.NewLabel();
       code.EmitBranch(Op::ifeq, is_false);
       EmitStringConstant(code, context.StringNumber(U"true"));

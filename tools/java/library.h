@@ -29,6 +29,12 @@ class LibraryContext {
 // Emits a call of a library method; false when the method is not one the runtime has.
 bool EmitLibraryCall(const MemberRef& method, LibraryContext& context);
 
+// True when EmitLibraryCall has a row for the method.
+bool HasLibraryRow(const MemberRef& method);
+
+// StringBuilder and StringBuffer, which the converter makes into one-element arrays of text.
+bool IsBuilderClass(const std::string& class_name);
+
 // The class word `new` uses for a library class, when the runtime has the class.
 std::optional<uint16_t> LibraryClassWord(const std::string& class_name);
 

@@ -20,9 +20,28 @@ using vm::Op;
 
 constexpr int kMaxLocals = 127;
 
+// The text natives of the string buffer class.
+constexpr uint16_t kTextAppendText = 0x1402, kTextAppendInt = 0x1403, kTextAppendChar = 0x1404,
+                   kTextAppendFloat = 0x1406, kTextCharAt = 0x1407, kTextLength = 0x1409,
+                   kPrintLine = 0x1201;
+
 // Java opcode numbers that the runtime's table does not describe the same way.
 enum JavaOp : uint8_t {
+  kDconst0 = 14,
+  kDconst1 = 15,
   kLdc2W = 20,
+  kDadd = 99,
+  kDsub = 103,
+  kDmul = 107,
+  kDdiv = 111,
+  kDrem = 115,
+  kDneg = 119,
+  kI2d = 135,
+  kF2d = 141,
+  kD2i = 142,
+  kD2f = 144,
+  kDcmpl = 151,
+  kDcmpg = 152,
   kBaload = 51,
   kSaload = 53,
   kBastore = 84,
@@ -160,6 +179,39 @@ class Decoder {
   const std::vector<uint8_t>& code_;
 };
 
+// The runtime method a call of a library method becomes, if any: library rows (natives) come
+// first; string buffers have their own translation.
+std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const MemberRef& ref,
+                                            uint8_t op) {
+  if (program.FindClass(ref.owner) || IsBuilderClass(ref.owner) || HasLibraryRow(ref)) {
+    return std::nullopt;
+  }
+  if (!ref.owner.empty() && ref.owner[0] == '[') {
+    // clone() of an array: of references or of ints (the words of the array, copied).
+    if (ref.name != "clone" || ref.owner.size() < 2) return std::nullopt;
+    const char element = ref.owner[1];
+    const char* name = element == 'L' || element == '[' ? "cloneReferences"
+                       : element == 'I'                 ? "cloneInts"
+                                                        : nullptr;
+    if (!name) return std::nullopt;
+    return program.Runtime("zorvik/rt/JArrays", {ref.owner, name, "()Ljava/lang/Object;"}, true);
+  }
+  return program.Runtime(Program::RuntimeClassOf(ref.owner), ref, op != 184);
+}
+
+// The string buffer operations translated inline, without the runtime library.
+bool BuilderInline(const MemberRef& ref) {
+  return ref.name == "<init>" || ref.name == "append" || ref.name == "toString" ||
+         ref.name == "length" || ref.name == "charAt";
+}
+
+// `new` of a library class the runtime library makes (java.util.Random): its make() method.
+std::optional<RuntimeTarget> RuntimeMakeFor(const Program& program, const std::string& name) {
+  if (IsBuilderClass(name)) return std::nullopt;
+  return program.Runtime(Program::RuntimeClassOf(name), {name, "make", "()Ljava/lang/Object;"},
+                         false);
+}
+
 class Translator : public LibraryContext {
  public:
   Translator(Program& program, const ProgramMethod& method)
@@ -187,13 +239,18 @@ class Translator : public LibraryContext {
       code_.Emit(Op::aconst_null);
       code_.Emit(Op::astore_0);
     }
+    TranslatedMethod out;
+    int line = -1;
     for (current_ = 0; current_ < insns_.size(); ++current_) {
       if (!reachable_[current_]) continue;
       code_.Bind(labels_[current_]);
+      if (const int l = ClassFile::LineAt(java_, insns_[current_].offset); l > 0 && l != line) {
+        out.lines.emplace_back(static_cast<uint32_t>(code_.Size()), l);
+        line = l;
+      }
       Translate(insns_[current_]);
     }
     if (locals_ > kMaxLocals) Stop("more than 127 local words");
-    TranslatedMethod out;
     try {
       out.code = code_.Finish();
     } catch (const CodeError& e) {
@@ -232,7 +289,11 @@ class Translator : public LibraryContext {
       if (insns_[current_].op == kMonitorEnter) Stop("synchronized is not supported");
     }
     for (const ExceptionHandler& h : java_.handlers) {
-      if (h.catch_type == "java/lang/InterruptedException") continue;
+      // Nothing interrupts a thread, and an enum switch map's fields are always there.
+      if (h.catch_type == "java/lang/InterruptedException" ||
+          h.catch_type == "java/lang/NoSuchFieldError") {
+        continue;
+      }
       current_ = index_.count(h.start) ? index_[h.start] : 0;
       Stop(h.catch_type.empty() ? "try/finally is not supported"
                                 : "exceptions (try/catch) are not supported");
@@ -374,21 +435,36 @@ class Translator : public LibraryContext {
   // Thread.sleep(long): the long argument is accepted when it is made right before the call,
   // from a constant or an int; the native takes one ignored word below the milliseconds.
   void LongArgument(const Instruction& insn) {
+    if (insn.op == kLdc2W) {
+      const uint16_t index = decoder_.U2(insn.offset + 1);
+      if (index == 0 || index >= file_.pool.size()) throw ClassFileError("bad constant index");
+      const PoolEntry& e = file_.pool[index];
+      if (e.tag == PoolTag::kDouble) {
+        // A double constant within an expression is a float, as every double value is.
+        EmitFloatConstant(
+            code_, static_cast<float>(std::bit_cast<double>(uint64_t{e.bits} << 32 | e.low)));
+        return;
+      }
+    }
     const size_t next = current_ + 1;
-    bool sleep = false;
-    if (next < insns_.size() && !is_target_[next] && insns_[next].op == 184) {
+    bool sleep = false, seed = false;
+    if (next < insns_.size() && !is_target_[next] && insns_[next].op >= 182 &&
+        insns_[next].op <= 184) {
       const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
       sleep = ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V";
+      seed = ref.owner == "java/util/Random" && ref.descriptor == "(J)V";
     }
-    if (!sleep) Stop("long and double values are not supported");
+    if (!sleep && !seed) Stop("long and double values are not supported");
     if (insn.op == kLdc2W) {
       const PoolEntry& e = file_.Entry(decoder_.U2(insn.offset + 1), PoolTag::kLong);
-      const int64_t ms = static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low);
-      if (ms < 0 || ms > 0x3FFFFFFF) Stop("Thread.sleep: the time does not fit an int");
-      EmitIntConstant(code_, static_cast<int32_t>(ms));
+      const int64_t v = static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low);
+      if (sleep && (v < 0 || v > 0x3FFFFFFF)) Stop("Thread.sleep: the time does not fit an int");
+      if (seed && (v < -0x40000000 || v > 0x3FFFFFFF)) Stop("a Random seed must fit an int");
+      EmitIntConstant(code_, static_cast<int32_t>(v));
     } else if (insn.op != kI2l) {
       code_.Emit(insn.op == 9 ? Op::iconst_0 : Op::iconst_1);  // lconst_0, lconst_1
     }
+    if (!sleep) return;  // the seed is an int argument of the runtime's Random
     code_.Emit(Op::dup);
     code_.EmitU16(Op::invokevirtual, kThreadSleep);
     SkipNext();
@@ -397,16 +473,22 @@ class Translator : public LibraryContext {
   void Switch(const Instruction& insn) {
     const size_t t = Decoder::SwitchTable(insn.offset);
     const CodeBuffer::Label fallback = LabelAt(insn.targets[0]);
+    // Keys are compared with 31-bit ints: each is taken as the runtime holds it (the hashes of a
+    // switch on strings are the usual keys beyond 31 bits).
     std::map<int64_t, CodeBuffer::Label> cases;
+    const auto add = [&](int64_t key, size_t target) {
+      if (!cases.emplace(WrapTo31Bits(key), LabelAt(insn.targets[target])).second) {
+        Stop("two case keys of a switch are the same 31-bit number");
+      }
+    };
     if (insn.op == kTableSwitch) {
       const int64_t low = decoder_.S4(t + 4);
-      for (size_t k = 1; k < insn.targets.size(); ++k) {
-        cases[low + static_cast<int64_t>(k) - 1] = LabelAt(insn.targets[k]);
-      }
+      for (size_t k = 1; k < insn.targets.size(); ++k)
+        add(low + static_cast<int64_t>(k) - 1, k);
     } else {
       const int32_t n = decoder_.S4(t + 4);
       for (int32_t k = 0; k < n; ++k)
-        cases[decoder_.S4(t + 8 + 8 * k)] = LabelAt(insn.targets[k + 1]);
+        add(decoder_.S4(t + 8 + 8 * k), static_cast<size_t>(k) + 1);
     }
     if (cases.empty()) {
       code_.Emit(Op::pop);
@@ -416,8 +498,7 @@ class Translator : public LibraryContext {
     const int64_t low = cases.begin()->first, high = cases.rbegin()->first;
     const int64_t span = high - low + 1;
     const bool dense = span <= 65536 && span <= 2 * static_cast<int64_t>(cases.size()) + 8;
-    if (insn.op == kTableSwitch || dense) {
-      if (span > 65536) Stop("switch table too large");
+    if (dense || (insn.op == kTableSwitch && span <= 65536)) {
       std::vector<CodeBuffer::Label> table(static_cast<size_t>(span), fallback);
       for (const auto& [key, label] : cases)
         table[static_cast<size_t>(key - low)] = label;
@@ -500,6 +581,20 @@ class Translator : public LibraryContext {
   void Invoke(const Instruction& insn) {
     const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
     const ProgramClass* owner = program_.FindClass(ref.owner);
+    if (ref.owner == "java/lang/Enum" || (owner && !owner->is_runtime && owner->is_enum) ||
+        (owner && program_.IsEnum(ref.owner))) {
+      if (EnumCall(ref)) return;
+    }
+    if (!owner) {
+      if (IsBuilderClass(ref.owner)) {
+        BuilderCall(ref);
+        return;
+      }
+      if (auto target = RuntimeCallFor(program_, ref, insn.op)) {
+        code_.EmitU16(Op::invokestatic, static_cast<uint16_t>(RuntimeIndex(*target)));
+        return;
+      }
+    }
     if (insn.op == 185) {
       const auto key = program_.InterfaceKey(ref.name, ref.descriptor);
       if (!key || (!owner && ref.owner != "java/lang/Runnable")) UnsupportedMember(ref, "method");
@@ -523,6 +618,240 @@ class Translator : public LibraryContext {
       Stop("Thread.sleep needs its time as an int or a constant right at the call");
     }
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
+  }
+
+  // What java.lang.Enum gives an enum: the constructor's name and ordinal go into the two fields
+  // every enum has first; name, toString, ordinal, compareTo and equals read them. False when the
+  // call is to a method of the program (an override) or not one of these.
+  bool EnumCall(const MemberRef& ref) {
+    if (ref.name == "valueOf" && ref.descriptor == "(Ljava/lang/String;)L" + ref.owner + ";") {
+      Stop("an enum's valueOf(String) is not supported; compare name() over values()");
+    }
+    if (ref.owner != "java/lang/Enum" &&
+        program_.ResolveMethod(ref.owner, ref.name, ref.descriptor)) {
+      return false;
+    }
+    const std::string& d = ref.descriptor;
+    if (ref.name == "<init>" && d == "(Ljava/lang/String;I)V") {
+      const unsigned scratch = Scratch(2);
+      Local(Op::astore, scratch + 1);
+      Local(Op::astore, scratch);
+      code_.Emit(Op::dup);
+      Local(Op::aload, scratch);
+      code_.EmitU16(Op::putfield, 0);
+      Local(Op::aload, scratch + 1);
+      code_.EmitU16(Op::putfield, 1);
+      return true;
+    }
+    if ((ref.name == "name" || ref.name == "toString") && d == "()Ljava/lang/String;") {
+      code_.EmitU16(Op::getfield, 0);
+      return true;
+    }
+    if (ref.name == "ordinal" && d == "()I") {
+      code_.EmitU16(Op::getfield, 1);
+      return true;
+    }
+    if (ref.name == "compareTo" && d == "(Ljava/lang/Enum;)I") {
+      code_.EmitU16(Op::getfield, 1);
+      code_.Emit(Op::swap);
+      code_.EmitU16(Op::getfield, 1);
+      code_.Emit(Op::swap);
+      code_.Emit(Op::isub);
+      return true;
+    }
+    if (ref.name == "equals" && d == "(Ljava/lang/Object;)Z") {
+      const CodeBuffer::Label same = code_.NewLabel(), done = code_.NewLabel();
+      code_.EmitBranch(Op::if_acmpeq, same);
+      code_.Emit(Op::iconst_0);
+      code_.EmitBranch(Op::goto_, done);
+      code_.Bind(same);
+      code_.Emit(Op::iconst_1);
+      code_.Bind(done);
+      return true;
+    }
+    return false;
+  }
+
+  int RuntimeIndex(const RuntimeTarget& target) {
+    const ProgramMethod* m =
+        program_.FindMethod(target.owner->file->name, target.info->name, target.info->descriptor);
+    if (!m)
+      Stop("the runtime method " + Dotted(target.owner->file->name) + "." + target.info->name +
+           " was not linked");
+    return m->index;
+  }
+
+  unsigned Scratch(int words) {
+    const int base = java_.max_locals;
+    locals_ = std::max(locals_, base + words);
+    return static_cast<unsigned>(base);
+  }
+
+  // A string buffer is an array of one text, so that every name for it sees append's change.
+  // append, toString, length and charAt work on that text inline; other operations call the
+  // runtime's JStringBuilder (changes: the text it returns goes back into the array) or JString
+  // (questions about the text).
+  void BuilderCall(const MemberRef& ref) {
+    const std::string& d = ref.descriptor;
+    if (ref.name == "<init>") {
+      if (d == "()V" || d == "(I)V") {
+        if (d == "(I)V") code_.Emit(Op::pop);  // the capacity
+        code_.Emit(Op::iconst_0);
+        EmitStringConstant(code_, StringNumber(U""));
+        code_.Emit(Op::aastore);
+        return;
+      }
+      if (d == "(Ljava/lang/String;)V") {
+        code_.Emit(Op::iconst_0);
+        code_.Emit(Op::swap);
+        code_.Emit(Op::aastore);
+        return;
+      }
+    } else if (ref.name == "toString" && d == "()Ljava/lang/String;") {
+      code_.Emit(Op::iconst_0);
+      code_.Emit(Op::aaload);
+      return;
+    } else if (ref.name == "length" && d == "()I") {
+      code_.Emit(Op::iconst_0);
+      code_.Emit(Op::aaload);
+      code_.EmitU16(Op::invokevirtual, kTextLength);
+      return;
+    } else if (ref.name == "charAt" && d == "(I)C") {
+      code_.Emit(Op::swap);
+      code_.Emit(Op::iconst_0);
+      code_.Emit(Op::aaload);
+      code_.Emit(Op::swap);
+      code_.EmitU16(Op::invokevirtual, kTextCharAt);
+      code_.EmitU16(Op::sipush, 0xFF);
+      code_.Emit(Op::iand);
+      return;
+    } else if (ref.name == "append") {
+      const size_t close = d.find(')');
+      const std::string type = close == std::string::npos ? "" : d.substr(1, close - 1);
+      uint16_t native = 0;
+      if (type == "Ljava/lang/String;") native = kTextAppendText;
+      if (type == "I") native = kTextAppendInt;
+      if (type == "C") native = kTextAppendChar;
+      if (type == "F") native = kTextAppendFloat;
+      if (type == "Z") {
+        const CodeBuffer::Label is_false = code_.NewLabel(), done = code_.NewLabel();
+        code_.EmitBranch(Op::ifeq, is_false);
+        EmitStringConstant(code_, StringNumber(U"true"));
+        code_.EmitBranch(Op::goto_, done);
+        code_.Bind(is_false);
+        EmitStringConstant(code_, StringNumber(U"false"));
+        code_.Bind(done);
+        native = kTextAppendText;
+      }
+      if (native != 0) {
+        // buffer, x -> x, buffer -> buffer, x, buffer [-> buffer, buffer, x, buffer]
+        code_.Emit(Op::swap);
+        code_.Emit(Op::dup_x1);
+        if (NextIsPop()) {
+          SkipNext();
+        } else {
+          code_.Emit(Op::dup_x1);
+        }
+        // -> ..., x, text -> ..., text, x -> ..., new text -> buffer[0] := new text
+        code_.Emit(Op::iconst_0);
+        code_.Emit(Op::aaload);
+        code_.Emit(Op::swap);
+        code_.EmitU16(Op::invokevirtual, native);
+        code_.Emit(Op::iconst_0);
+        code_.Emit(Op::swap);
+        code_.Emit(Op::aastore);
+        return;
+      }
+    }
+    bool changes = true;
+    auto target = program_.Runtime("zorvik/rt/JStringBuilder", ref, true);
+    if (!target) {
+      changes = false;
+      target = program_.Runtime("zorvik/rt/JString", ref, true);
+    }
+    if (!target) UnsupportedMember(ref, "method");
+    const int words = ParameterWords(Here(), target->info->descriptor) - 1;
+    const unsigned scratch = Scratch(words);
+    for (int k = words - 1; k >= 0; --k)
+      Local(Op::astore, scratch + static_cast<unsigned>(k));
+    const bool returns_buffer = !d.empty() && d.back() != 'V';
+    bool keep = false;
+    if (changes) {
+      keep = returns_buffer;
+      if (keep && NextIsPop()) {
+        SkipNext();
+        keep = false;
+      }
+      if (keep) code_.Emit(Op::dup);
+      code_.Emit(Op::dup);
+    }
+    code_.Emit(Op::iconst_0);
+    code_.Emit(Op::aaload);
+    for (int k = 0; k < words; ++k)
+      Local(Op::aload, scratch + static_cast<unsigned>(k));
+    code_.EmitU16(Op::invokestatic, static_cast<uint16_t>(RuntimeIndex(*target)));
+    if (changes) {
+      code_.Emit(Op::iconst_0);
+      code_.Emit(Op::swap);
+      code_.Emit(Op::aastore);
+    }
+  }
+
+  // Whether `obj` is an instance of a class: its class id (from the method every class gets when
+  // a program tests or casts) picks a bit of the mask of the classes that qualify.
+  void EmitClassTest(uint32_t mask) {
+    code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(program_.class_id_method));
+    EmitIntConstant(code_, static_cast<int32_t>(mask));
+    code_.Emit(Op::swap);
+    code_.Emit(Op::ishr);
+    code_.Emit(Op::iconst_1);
+    code_.Emit(Op::iand);
+  }
+
+  void InstanceOf(const std::string& target) {
+    const ProgramClass* c = program_.FindClass(target);
+    if (!c || c->is_runtime || program_.class_id_method < 0) {
+      Stop("instanceof " + Dotted(target) +
+           " is not supported; it tests the program's own classes and interfaces");
+    }
+    const CodeBuffer::Label is_null = code_.NewLabel(), done = code_.NewLabel();
+    code_.Emit(Op::dup);
+    code_.EmitBranch(Op::ifnull, is_null);
+    EmitClassTest(program_.InstanceMask(target));
+    code_.EmitBranch(Op::goto_, done);
+    code_.Bind(is_null);
+    code_.Emit(Op::pop);
+    code_.Emit(Op::iconst_0);
+    code_.Bind(done);
+  }
+
+  // A cast to one of the program's classes is checked; a wrong one prints Java's message and
+  // ends the program. Casts to library types check nothing.
+  void CheckCast(const std::string& target) {
+    const ProgramClass* c = program_.FindClass(target);
+    if (!c || c->is_runtime || program_.class_id_method < 0) return;
+    const CodeBuffer::Label ok = code_.NewLabel();
+    code_.Emit(Op::dup);
+    code_.EmitBranch(Op::ifnull, ok);
+    code_.Emit(Op::dup);
+    EmitClassTest(program_.InstanceMask(target));
+    code_.EmitBranch(Op::ifne, ok);
+    code_.Emit(Op::dup);
+    code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(program_.class_name_method));
+    EmitStringConstant(code_, StringNumber(U"ClassCastException: class "));
+    code_.Emit(Op::swap);
+    code_.EmitU16(Op::invokevirtual, kTextAppendText);
+    std::u32string tail = U" cannot be cast to class ";
+    for (char ch : Dotted(target))
+      tail.push_back(static_cast<unsigned char>(ch));
+    EmitStringConstant(code_, StringNumber(tail));
+    code_.EmitU16(Op::invokevirtual, kTextAppendText);
+    code_.Emit(Op::aconst_null);
+    code_.Emit(Op::swap);
+    code_.EmitU16(Op::invokevirtual, kPrintLine);
+    code_.Emit(Op::aconst_null);  // ends the program as an illegal reference
+    code_.Emit(Op::arraylength);
+    code_.Bind(ok);
   }
 
   uint16_t ClassWord(const std::string& name, bool for_new) {
@@ -606,8 +935,7 @@ class Translator : public LibraryContext {
     const uint8_t op = insn.op;
     const size_t pc = insn.offset;
     switch (op) {
-      case 0:           // nop
-      case kCheckcast:  // checks nothing at run time: dropped
+      case 0:  // nop
         return;
       case 1:
       case 2:
@@ -790,9 +1118,22 @@ class Translator : public LibraryContext {
         return;
       case kInvokeDynamic:
         Stop("lambdas, method references and invokedynamic are not supported");
-      case 187:  // new
-        code_.EmitU16(Op::new_, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), true));
+      case 187: {  // new
+        const std::string& name = file_.ClassName(decoder_.U2(pc + 1));
+        if (IsBuilderClass(name)) {
+          code_.Emit(Op::iconst_1);
+          code_.EmitU16(Op::anewarray, 0);
+          return;
+        }
+        if (!program_.FindClass(name)) {
+          if (auto make = RuntimeMakeFor(program_, name)) {
+            code_.EmitU16(Op::invokestatic, static_cast<uint16_t>(RuntimeIndex(*make)));
+            return;
+          }
+        }
+        code_.EmitU16(Op::new_, ClassWord(name, true));
         return;
+      }
       case 188:
         NewArray(decoder_.U1(pc + 1));
         return;
@@ -802,7 +1143,39 @@ class Translator : public LibraryContext {
       case kAthrow:
         Stop("exceptions (throw) are not supported");
       case kInstanceof:
-        Stop("instanceof is not supported");
+        InstanceOf(file_.ClassName(decoder_.U2(pc + 1)));
+        return;
+      case kCheckcast:
+        CheckCast(file_.ClassName(decoder_.U2(pc + 1)));
+        return;
+      // Double values inside an expression (Math's functions, double constants) are floats.
+      case kDconst0:
+        code_.Emit(Op::fconst_0);
+        return;
+      case kDconst1:
+        code_.Emit(Op::fconst_1);
+        return;
+      case kF2d:
+      case kD2f:
+        return;
+      case kI2d:
+        code_.Emit(Op::i2f);
+        return;
+      case kD2i:
+        code_.Emit(Op::f2i);
+        return;
+      case kDadd:
+      case kDsub:
+      case kDmul:
+      case kDdiv:
+      case kDrem:
+      case kDneg:
+        code_.Emit(static_cast<Op>(op - 1));
+        return;
+      case kDcmpl:
+      case kDcmpg:
+        code_.Emit(static_cast<Op>(op - 2));
+        return;
       case kMonitorEnter:
       case kMonitorExit:
         Stop("synchronized is not supported");
@@ -817,8 +1190,16 @@ class Translator : public LibraryContext {
       case kMultiANewArray:
         MultiNewArray(insn);
         return;
-      case 93:
-        Stop("the instruction dup2_x1 is not supported");
+      case 93: {
+        // dup2_x1: t3 t2 t1 -> t2 t1 t3 t2 t1, which the runtime lacks. dup_x2 gives t1 t3 t2 t1;
+        // t1 waits in a scratch local while a second dup_x2 puts t2 below t3.
+        const unsigned scratch = Scratch(1);
+        code_.Emit(Op::dup_x2);
+        Local(Op::astore, scratch);
+        code_.Emit(Op::dup_x2);
+        Local(Op::aload, scratch);
+        return;
+      }
       default:
         Stop("long and double values are not supported");
     }
@@ -842,6 +1223,38 @@ class Translator : public LibraryContext {
 
 TranslatedMethod TranslateMethod(Program& program, const ProgramMethod& method) {
   return Translator(program, method).Run();
+}
+
+RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const CodeAttribute& code) {
+  RuntimeUse out;
+  const Decoder decoder(code.code);
+  const auto add = [&](const RuntimeTarget& t) { out.methods.push_back(t); };
+  for (const Instruction& insn : decoder.DecodeAll()) {
+    if (insn.op >= 182 && insn.op <= 185) {
+      const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
+      if (const ProgramClass* c = program.FindClass(ref.owner); c && c->is_runtime) {
+        for (const MethodInfo& m : c->file->methods) {
+          if (m.name == ref.name && m.descriptor == ref.descriptor) add({c, &m});
+        }
+      } else if (IsBuilderClass(ref.owner)) {
+        if (BuilderInline(ref)) continue;
+        for (const char* k : {"zorvik/rt/JStringBuilder", "zorvik/rt/JString"}) {
+          if (auto t = program.Runtime(k, ref, true)) {
+            add(*t);
+            break;
+          }
+        }
+      } else if (auto t = RuntimeCallFor(program, ref, insn.op)) {
+        add(*t);
+      }
+    } else if (insn.op == 187) {
+      if (auto t = RuntimeMakeFor(program, file.ClassName(decoder.U2(insn.offset + 1)))) add(*t);
+    } else if (insn.op == kCheckcast || insn.op == kInstanceof) {
+      const ProgramClass* c = program.FindClass(file.ClassName(decoder.U2(insn.offset + 1)));
+      if (c && !c->is_runtime) out.casts = true;
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> ClassesInitialisedBy(const ClassFile& file, const CodeAttribute& code) {

@@ -97,6 +97,80 @@ const FieldInfo* Program::ConstantField(const std::string& owner, const std::str
   return nullptr;
 }
 
+namespace {
+
+// A descriptor's parameter types, one string each; long becomes int and double float.
+std::vector<std::string> ParameterTypes(const std::string& descriptor) {
+  std::vector<std::string> out;
+  size_t i = 1;
+  while (i < descriptor.size() && descriptor[i] != ')') {
+    const size_t start = i;
+    while (i < descriptor.size() && descriptor[i] == '[')
+      ++i;
+    if (i < descriptor.size() && descriptor[i] == 'L') i = descriptor.find(';', i);
+    if (i == std::string::npos || i >= descriptor.size()) return {};
+    ++i;
+    std::string type = descriptor.substr(start, i - start);
+    if (type == "J") type = "I";
+    if (type == "D") type = "F";
+    out.push_back(type);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Program::RuntimeClassOf(const std::string& library_class) {
+  if (library_class == "java/lang/StringBuffer") return "zorvik/rt/JStringBuilder";
+  const size_t slash = library_class.rfind('/');
+  return "zorvik/rt/J" + library_class.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
+                                              const MemberRef& ref, bool has_receiver) const {
+  const ProgramClass* c = FindClass(runtime_class);
+  if (!c || !c->is_runtime) return std::nullopt;
+  const std::string name = ref.name == "<init>" ? "init" : ref.name;
+  const std::vector<std::string> wanted = ParameterTypes(ref.descriptor);
+  for (const MethodInfo& m : c->file->methods) {
+    if (m.name != name || !(m.access & kAccStatic) || !(m.access & kAccPublic)) continue;
+    std::vector<std::string> have = ParameterTypes(m.descriptor);
+    if (has_receiver) {
+      if (have.empty()) continue;
+      have.erase(have.begin());
+    }
+    if (have == wanted) return RuntimeTarget{c, &m};
+  }
+  return std::nullopt;
+}
+
+bool Program::IsEnum(const std::string& name) const {
+  for (const ProgramClass* c = FindClass(name); c; c = c->super) {
+    if (c->is_enum) return true;
+  }
+  return false;
+}
+
+uint32_t Program::InstanceMask(const std::string& name) const {
+  uint32_t mask = 0;
+  for (const ProgramClass& c : classes) {
+    if (c.is_interface || c.is_runtime || c.class_id < 0) continue;
+    bool is = false;
+    for (const ProgramClass* k = &c; k && !is; k = k->super) {
+      if (k->file->name == name) is = true;
+      std::vector<std::string> todo = k->file->interfaces;
+      for (size_t n = 0; n < todo.size() && n < 256 && !is; ++n) {
+        if (todo[n] == name) is = true;
+        if (const ProgramClass* i = FindClass(todo[n]); i && i->is_interface) {
+          todo.insert(todo.end(), i->file->interfaces.begin(), i->file->interfaces.end());
+        }
+      }
+    }
+    if (is) mask |= uint32_t{1} << c.class_id;
+  }
+  return mask;
+}
+
 std::optional<uint16_t> Program::InterfaceKey(const std::string& name,
                                               const std::string& descriptor) const {
   auto it = interface_keys.find(name + descriptor);

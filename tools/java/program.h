@@ -16,11 +16,22 @@ namespace tools::java {
 struct ProgramClass {
   const ClassFile* file = nullptr;
   bool is_interface = false;
-  int class_id = -1;                       // -1 for interfaces
+  bool is_runtime = false;     // a class of the runtime library (zorvik/rt): no class id
+  bool is_switch_map = false;  // javac's holder of enum switch maps: no class id either
+  bool is_enum = false;        // extends java.lang.Enum: fields 0 and 1 hold name and ordinal
+  int class_id = -1;           // -1 for interfaces
   const ProgramClass* super = nullptr;     // nullptr when the superclass is java/lang/Object
   int field_count = 0;                     // instance fields, inherited ones included
   std::map<std::string, int> own_fields;   // instance field name -> field index
   std::map<std::string, int> own_statics;  // static field name -> static field number
+};
+
+// Methods the converter writes itself, for instanceof and checked casts.
+enum class Synthetic : uint8_t {
+  kNone,
+  kClassId,    // pushes the class id of its class: what instanceof tests
+  kClassName,  // pushes the name of its class: what a failed cast reports
+  kNull,       // pushes null: an enum's valueOf, which calls are refused
 };
 
 struct ProgramMethod {
@@ -29,6 +40,19 @@ struct ProgramMethod {
   int index = 0;  // method index in the image
   uint8_t id = 0;
   int arg_words = 0;
+  Synthetic synthetic = Synthetic::kNone;
+};
+
+// The names of the synthetic methods (not Java identifiers, so no program method can clash).
+inline constexpr const char* kClassIdMethod = "<classid>";
+inline constexpr const char* kClassNameMethod = "<classname>";
+
+// The runtime library's stand-in for a library method: the static method of zorvik/rt/J<Name>
+// with the method's name ("init" for a constructor) whose parameters are the receiver (when the
+// call has one) and then the method's, with long read as int and double as float.
+struct RuntimeTarget {
+  const ProgramClass* owner = nullptr;
+  const MethodInfo* info = nullptr;
 };
 
 // Where a refusal happened.
@@ -60,6 +84,16 @@ class Program {
   // The key invokeinterface uses for an interface method.
   std::optional<uint16_t> InterfaceKey(const std::string& name,
                                        const std::string& descriptor) const;
+  // The runtime method standing in for a library call, looked up in `runtime_class`.
+  std::optional<RuntimeTarget> Runtime(const std::string& runtime_class, const MemberRef& ref,
+                                       bool has_receiver) const;
+  // The runtime class for a library class: java/lang/Math -> zorvik/rt/JMath.
+  static std::string RuntimeClassOf(const std::string& library_class);
+  // True when the class is an enum or extends one.
+  bool IsEnum(const std::string& name) const;
+  // Class ids (as bits) of the classes that are `name`, extend it or implement it.
+  uint32_t InstanceMask(const std::string& name) const;
+
   // The string table number of a text (added when new); refuses what 8-bit text cannot hold.
   int StringNumber(const Place& place, const std::u32string& text);
 
@@ -70,6 +104,8 @@ class Program {
   std::map<std::string, uint16_t> interface_keys;  // name + descriptor
   std::vector<std::string> strings;
   std::map<std::string, int> string_numbers;
+  int class_id_method = -1;    // a row of the synthetic class-id method, when casts need it
+  int class_name_method = -1;  // and of the class-name method
 };
 
 }  // namespace tools::java

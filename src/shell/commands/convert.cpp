@@ -5,20 +5,22 @@
 
 #include "java/converter.h"
 #include "shell/command.h"
+#include "shell/commands/java_project.h"
 
 namespace shell {
 namespace {
 
 void Setup(CLI::App& app) {
   auto* cmd = app.add_subcommand("convert", "Convert Java class files into a program image");
-  static std::string folder, output, main_class;
+  static std::string folder, output, main_class, sdk;
   cmd->add_option("classdir", folder, "Folder holding the .class files")->required();
   cmd->add_option("-o,--output", output, "Image file to write")->required();
   cmd->add_option("--main", main_class, "Class whose main(String[]) starts the program")
       ->required();
+  cmd->add_option("--sdk", sdk, "Folder with the compiled Zorvik API (for its runtime library)");
   cmd->callback([] {
     try {
-      tools::java::ConvertFolder(folder, main_class, output);
+      tools::java::ConvertFolder(folder, main_class, output, FindSdk(sdk).string());
       ExitStatus() = 0;
     } catch (const tools::java::ConvertError& e) {
       std::cerr << "zorvik convert: " << e.what() << "\n";

@@ -1,6 +1,7 @@
 // `zorvik dis IMAGE`: prints a program image as assembly text that `zorvik asm` reads back into
 // the same bytes.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ int DisassembleFile(const std::string& path) {
     return 1;
   }
   const std::vector<uint8_t> bytes(content->begin(), content->end());
-  std::cout << tools::Disassemble(bytes);
+  std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(path);
+  if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();
+  std::cout << tools::Disassemble(bytes, symbols ? &*symbols : nullptr);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/command.h"
+#include "shell/commands/java_project.h"
 #include "shell/headless/headless_platform.h"
 #include "shell/input_script.h"
 #include "shell/read_file.h"
@@ -84,9 +85,15 @@ void Run() {
       std::exit(1);
     }
   }
-  RunRuntime(*platform, {a.path.empty() ? DefaultImagePath() : a.path,
-                         a.settings.empty() ? SettingsStore::DefaultPath() : a.settings, a.frames,
-                         a.screenshot, a.reports});
+  std::string path = a.path.empty() ? DefaultImagePath() : a.path;
+  try {
+    path = PrepareRunPath(path);
+  } catch (const std::exception& e) {
+    std::cerr << "zorvik build: " << e.what() << "\n";
+    std::exit(1);
+  }
+  RunRuntime(*platform, {path, a.settings.empty() ? SettingsStore::DefaultPath() : a.settings,
+                         a.frames, a.screenshot, a.reports});
 }
 
 constexpr const char* kHotKeys =
@@ -95,7 +102,8 @@ constexpr const char* kHotKeys =
     "Hot keys: F11 toggles full screen; F12 saves a screenshot as PNG into the current folder.";
 
 void Setup(CLI::App& app) {
-  auto* cmd = app.add_subcommand("run", "Run a program image (a file, or a folder with main.zvb)");
+  auto* cmd = app.add_subcommand(
+      "run", "Run a program image (a file, a folder with main.zvb, or a folder of Java sources)");
   Arguments& a = Args();
   cmd->add_option("path", a.path, "Image file or folder; default: main.zvb beside zorvik");
   cmd->add_flag("--headless", a.headless,

@@ -344,7 +344,8 @@ TEST_F(ConverterRules, SparseLookupswitchBecomesACompareChainDenseOneATable) {
 TEST_F(ConverterRules, LibraryCallsBecomeNativeReferencesWithTheirFixUps) {
   const ImageDef image = Image("Library");
   const auto& code = Main(image).code;
-  EXPECT_TRUE(Contains(code, {0xBB, 0x14, 0x00, 0x59, 0xB6, 0x14, 0x00}));  // new StringBuilder()
+  // new StringBuilder(): an array of one text, the empty one.
+  EXPECT_TRUE(Contains(code, {0x04, 0xBD, 0x00, 0x00, 0x59, 0x03, 0x12}));
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x03}));                          // append(int)
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x04}));                          // append(char)
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x06}));                          // append(float)

@@ -73,7 +73,10 @@ std::vector<tools::java::ClassFile> ClassAndNested(const std::vector<tools::java
 
 std::string RefusalOf(const std::vector<tools::java::ClassFile>& classes, const std::string& main) {
   try {
-    tools::WriteImage(tools::java::Convert(classes, main));
+    // With the runtime library, as `zorvik build` converts.
+    static const std::vector<tools::java::ClassFile> runtime = tools::java::ReadRuntimeLibrary(
+        (fs::path(ZORVIK_BINARY).parent_path() / "sdk" / "java").string());
+    tools::WriteImage(tools::java::Convert(classes, main, runtime));
   } catch (const tools::java::ConvertError& e) {
     return e.what();
   } catch (const tools::ImageError& e) {

@@ -25,7 +25,8 @@ std::vector<tools::java::ClassFile> CompileJava(const std::map<std::string, std:
 std::vector<tools::java::ClassFile> ClassAndNested(const std::vector<tools::java::ClassFile>& all,
                                                    const std::string& name);
 
-// The converter's message for a program it refuses, or "" when it converts.
+// The converter's message for a program it refuses (converted with the runtime library of the
+// API beside zorvik), or "" when it converts.
 std::string RefusalOf(const std::vector<tools::java::ClassFile>& classes, const std::string& main);
 
 }  // namespace testing_support

@@ -22,14 +22,15 @@ class SyncMethod { synchronized void f() {} public static void main(String[] a) 
 class SyncBlock { public static void main(String[] a) { synchronized (a) { System.out.println(1); } } }
 class InstanceOf { public static void main(String[] a) { Object o = a; System.out.println(o instanceof String ? 1 : 0); } }
 class MultiArray { public static void main(String[] a) { int[][][] g = new int[2][3][4]; System.out.println(g.length); } }
-class LibraryMethod { public static void main(String[] a) { System.out.println("x".equals("y") ? 1 : 0); } }
-class LibraryClass { public static void main(String[] a) { Object o = new java.util.Random(); } }
-class AppendDiscarded { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.append("x"); } }
+class LibraryMethod { public static void main(String[] a) { System.out.println("x".split(",").length); } }
+class LibraryClass { public static void main(String[] a) { Object o = new java.util.HashMap(); } }
+class AppendObject { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.append(new Object()); } }
 class Lambda { public static void main(String[] a) { Runnable r = () -> { }; r.run(); } }
 class Wide8Bit { public static void main(String[] a) { System.out.println("\u20ac"); } }
 class ExtendsThread extends Thread { public static void main(String[] a) { } }
 class DefaultMethod { interface I { default int f() { return 1; } } public static void main(String[] a) { } }
 class Finally { static void f() {} public static void main(String[] a) { try { f(); } finally { f(); } } }
+class EnumValueOf { enum E { A } public static void main(String[] a) { System.out.println(E.valueOf("A").ordinal()); } }
 )";
 
 class Refusals : public ::testing::Test {
@@ -62,18 +63,21 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
       {"Throw", "Refused.java:4: Throw.f: exceptions (throw) are not supported"},
       {"SyncMethod", "Refused.java: SyncMethod.f: synchronized is not supported"},
       {"SyncBlock", "Refused.java:6: SyncBlock.main: synchronized is not supported"},
-      {"InstanceOf", "Refused.java:7: InstanceOf.main: instanceof is not supported"},
+      {"InstanceOf",
+       "Refused.java:7: InstanceOf.main: instanceof java.lang.String is not supported; it tests "
+       "the program's own classes and interfaces"},
       {"MultiArray",
        "Refused.java:8: MultiArray.main: arrays of more than two dimensions are not supported; "
        "make the rows in a loop"},
       {"LibraryMethod",
        "Refused.java:9: LibraryMethod.main: the library method "
-       "java.lang.String.equals(Ljava/lang/Object;)Z is not supported"},
+       "java.lang.String.split(Ljava/lang/String;)[Ljava/lang/String; is not supported"},
       {"LibraryClass",
-       "Refused.java:10: LibraryClass.main: the library class java.util.Random is not supported"},
-      {"AppendDiscarded",
-       "Refused.java:11: AppendDiscarded.main: append makes a new text and leaves the buffer "
-       "unchanged, so its result must be used (write sb = sb.append(...))"},
+       "Refused.java:10: LibraryClass.main: the library class java.util.HashMap is not supported"},
+      {"AppendObject",
+       "Refused.java:11: AppendObject.main: the library method "
+       "java.lang.StringBuilder.append(Ljava/lang/Object;)Ljava/lang/StringBuilder; is not "
+       "supported"},
       {"Lambda",
        "Refused.java:12: Lambda.main: lambdas, method references and invokedynamic are not "
        "supported"},
@@ -87,6 +91,9 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
        "Refused.java: DefaultMethod$I.f: interfaces with code (default methods, initialised "
        "fields) are not supported"},
       {"Finally", "Refused.java:16: Finally.main: try/finally is not supported"},
+      {"EnumValueOf",
+       "Refused.java:17: EnumValueOf.main: an enum's valueOf(String) is not supported; compare "
+       "name() over values()"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageFor(c.name), c.message);

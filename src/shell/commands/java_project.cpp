@@ -1,0 +1,307 @@
+// Building Java projects, the run cache and the starter project.
+#include "shell/commands/java_project.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/image_writer.h"
+#include "java/converter.h"
+#include "pack/resource_pack.h"
+#include "resources/png_encoder.h"
+
+extern char** environ;
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+fs::path FindSdk(const std::string& option) {
+  if (!option.empty()) return option;
+  if (const char* env = std::getenv("ZORVIK_SDK"); env && *env) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path("sdk/java") : exe.parent_path() / "sdk" / "java";
+}
+
+namespace {
+
+std::vector<std::string> JavaSources(const fs::path& src) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_directory() && it->path() == src / "res") {
+      it.disable_recursion_pending();
+    } else if (it->is_regular_file() && it->path().extension() == ".java") {
+      out.push_back(it->path().string());
+    }
+  }
+  if (ec) throw BuildError(src.string() + ": " + ec.message());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Runs javac directly (no shell), so file names are passed as they are.
+void RunJavac(const fs::path& sdk, const fs::path& classes,
+              const std::vector<std::string>& sources) {
+  std::vector<std::string> args = {
+      "javac", "--release",  "8",  "-Xlint:-options", "-encoding", "UTF-8", "-g:source,lines",
+      "-cp",   sdk.string(), "-d", classes.string()};
+  args.insert(args.end(), sources.begin(), sources.end());
+  std::vector<char*> argv;
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "javac", nullptr, nullptr, argv.data(), environ) != 0) {
+    throw BuildError("javac was not found; install a JDK (default-jdk-headless)");
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw BuildError("javac reported errors");
+  }
+}
+
+// Pictures: every folder SRCDIR/res/NAME with PNG files becomes the resource file OUTDIR/sc1_NAME,
+// the pictures in file-name order as entries 0, 1, 2, ...
+void PackResources(const fs::path& src, const fs::path& out) {
+  const fs::path res = src / "res";
+  std::error_code ec;
+  if (!fs::is_directory(res, ec)) return;
+  for (const auto& entry : fs::directory_iterator(res, ec)) {
+    if (!entry.is_directory()) continue;
+    std::vector<fs::path> pictures;
+    for (const auto& file : fs::directory_iterator(entry.path(), ec)) {
+      if (file.is_regular_file() && file.path().extension() == ".png")
+        pictures.push_back(file.path());
+    }
+    if (pictures.empty()) continue;
+    std::sort(pictures.begin(), pictures.end());
+    try {
+      tools::PackFiles(out / ("sc1_" + entry.path().filename().string()), pictures);
+    } catch (const tools::PackError& e) {
+      throw BuildError(e.what());
+    }
+  }
+  if (ec) throw BuildError(res.string() + ": " + ec.message());
+}
+
+// A scratch folder for the class files, removed again however the build ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zorvik-build-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw BuildError("cannot make a scratch folder");
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+void BuildJavaProject(const std::string& src_option, const std::string& out_option,
+                      std::string main_class, const std::string& sdk_option) {
+  const fs::path src = src_option, out = out_option;
+  std::error_code ec;
+  if (!fs::is_directory(src, ec)) throw BuildError(src_option + ": not a folder");
+  const std::vector<std::string> sources = JavaSources(src);
+  if (sources.empty()) throw BuildError(src_option + ": no .java files");
+  const fs::path sdk = FindSdk(sdk_option);
+  if (!fs::is_directory(sdk / "zorvik", ec)) {
+    throw BuildError(sdk.string() + ": the compiled Zorvik API is not there (use --sdk)");
+  }
+
+  ScratchFolder classes;
+  RunJavac(sdk, classes.Path(), sources);
+  const auto files = tools::java::ReadClassFolder(classes.Path().string());
+  if (main_class.empty()) {
+    const auto mains = tools::java::MainClasses(files);
+    if (mains.size() != 1) {
+      throw BuildError(mains.empty()
+                           ? "no class has a main(String[]) method"
+                           : "several classes have a main method; choose one with --main");
+    }
+    main_class = mains.front();
+  }
+  fs::create_directories(out, ec);
+  if (ec) throw BuildError(out_option + ": " + ec.message());
+  PackResources(src, out);
+  tools::java::ConvertFolder(classes.Path().string(), main_class, (out / "main.zvb").string(),
+                             sdk.string());
+}
+
+namespace {
+
+// What a cached build was made from: every source and picture (path, size, time of change) and
+// the API's runtime library. Equal fingerprints need no new build.
+std::string Fingerprint(const fs::path& src, const fs::path& sdk) {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  const auto stamp = [&](const fs::path& p, const std::string& name) {
+    std::error_code e;
+    const auto size = fs::file_size(p, e);
+    const auto time = fs::last_write_time(p, e).time_since_epoch().count();
+    entries.push_back(name + " " + std::to_string(size) + " " + std::to_string(time));
+  };
+  for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (it->is_directory() && p.filename().string().rfind('.', 0) == 0) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = p.extension().string();
+    if (it->is_regular_file() && (ext == ".java" || ext == ".png")) {
+      stamp(p, fs::relative(p, src, ec).string());
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  for (auto it = fs::directory_iterator(sdk / "zorvik" / "rt", ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    stamp(it->path(), "sdk/" + it->path().filename().string());
+  }
+  std::string out;
+  for (const std::string& e : entries)
+    out += e + "\n";
+  return out;
+}
+
+fs::path CacheFolderFor(const fs::path& project) {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".cache";
+  } else {
+    base = fs::temp_directory_path();
+  }
+  const std::string key = fs::weakly_canonical(project).string();
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(key));
+  return base / "zorvik" / (project.filename().string() + "-" + hash);
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string PrepareRunPath(const std::string& path) {
+  std::error_code ec;
+  const fs::path dir = path;
+  if (path.empty() || !fs::is_directory(dir, ec) || fs::exists(dir / "main.zvb", ec)) return path;
+  if (JavaSources(dir).empty()) return path;
+  const fs::path sdk = FindSdk("");
+  const fs::path cache = CacheFolderFor(dir);
+  const fs::path stamp = cache / "sources.stamp";
+  const std::string now = Fingerprint(dir, sdk);
+  if (fs::exists(cache / "main.zvb", ec) && ReadText(stamp) == now) return cache.string();
+  std::cerr << "zorvik: building " << path << " into " << cache.string() << "\n";
+  fs::remove(stamp, ec);
+  BuildJavaProject(path, cache.string(), "", "");
+  std::ofstream out(stamp, std::ios::binary | std::ios::trunc);
+  out << now;
+  if (!out) throw BuildError(stamp.string() + ": cannot be written");
+  return cache.string();
+}
+
+namespace {
+
+constexpr const char* kStarterMain = R"(import zorvik.ZvISL;
+import zorvik.ZvSurface;
+
+// A ball that the arrow keys move around the screen (240 x 320, y counts up from the bottom).
+public class Main {
+  public static void main(String[] args) {
+    ZvISL isl = new ZvISL();
+    ZvSurface ball = new ZvSurface("sprites", 0);  // res/sprites/00_ball.png
+    int x = 112, y = 152;
+    while (true) {
+      int keys = isl.keys();
+      if ((keys & ZvISL.KEY_LEFT) != 0 && x > 0) x -= 2;
+      if ((keys & ZvISL.KEY_RIGHT) != 0 && x < 224) x += 2;
+      if ((keys & ZvISL.KEY_UP) != 0 && y < 304) y += 2;
+      if ((keys & ZvISL.KEY_DOWN) != 0 && y > 0) y -= 2;
+      isl.beginFrame();
+      isl.clear(0, 0, 64);
+      ball.moveTo(x, y);
+      ball.draw();
+      isl.drawText(4, 4, "Arrow keys move the ball", 255, 255, 0);
+      isl.present();
+    }
+  }
+}
+)";
+
+// A 16 x 16 ball, shaded, on transparent corners.
+std::vector<uint8_t> BallPicture() {
+  constexpr int kSide = 16;
+  std::vector<uint8_t> rgba(kSide * kSide * 4, 0);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int dx = 2 * x - (kSide - 1), dy = 2 * y - (kSide - 1);
+      const int d2 = dx * dx + dy * dy;
+      if (d2 > kSide * kSide) continue;
+      uint8_t* p = &rgba[static_cast<size_t>((y * kSide + x) * 4)];
+      const int light = 255 - d2 * 150 / (kSide * kSide);
+      p[0] = static_cast<uint8_t>(light);
+      p[1] = static_cast<uint8_t>(light * 3 / 5);
+      p[2] = 40;
+      p[3] = 255;
+    }
+  }
+  return res::EncodePng(rgba.data(), kSide, kSide, res::PngChannels::Rgba);
+}
+
+void WriteFile(const fs::path& p, const void* data, size_t size) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) throw BuildError(p.string() + ": cannot be written");
+}
+
+}  // namespace
+
+void WriteStarterProject(const std::string& folder) {
+  const fs::path dir = folder;
+  std::error_code ec;
+  if (fs::exists(dir, ec)) throw BuildError(folder + ": already exists; choose a new name");
+  fs::create_directories(dir / "res" / "sprites", ec);
+  if (ec) throw BuildError(folder + ": " + ec.message());
+  const std::string main = kStarterMain;
+  WriteFile(dir / "Main.java", main.data(), main.size());
+  const std::vector<uint8_t> ball = BallPicture();
+  if (ball.empty()) throw BuildError("the starter picture could not be made");
+  WriteFile(dir / "res" / "sprites" / "00_ball.png", ball.data(), ball.size());
+  const std::string name = dir.filename().string();
+  const std::string readme = "# " + name + "\n" +
+                             "A Zorvik game in Java: Main.java moves res/sprites/00_ball.png with "
+                             "the arrow keys.\n" +
+                             "Run it with `zorvik run " + folder +
+                             "` (it builds first); docs/java.md has the rest.\n";
+  WriteFile(dir / "README.md", readme.data(), readme.size());
+}
+
+}  // namespace shell

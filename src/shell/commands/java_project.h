@@ -1,0 +1,34 @@
+// Java projects: building a folder of Java sources (and res/NAME/*.png pictures) into a program
+// image, for `zorvik build`, for `zorvik run DIR` (which builds into a cache folder and rebuilds
+// only when a source or picture changed) and for `zorvik new`.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace shell {
+
+class BuildError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The compiled API classes: `option`, else $ZORVIK_SDK, else sdk/java beside the executable.
+std::filesystem::path FindSdk(const std::string& option);
+
+// javac against the API, convert into OUTDIR/main.zvb (and its symbols), pack the pictures.
+// An empty main_class picks the one class with a main method.
+void BuildJavaProject(const std::string& src, const std::string& out, std::string main_class,
+                      const std::string& sdk);
+
+// For `zorvik run PATH`: a folder with Java sources and no main.zvb is built into a cache folder
+// (again only when a source, a picture or the API changed since) whose path comes back; any other
+// path comes back as it is. Progress and javac's messages go to standard error.
+std::string PrepareRunPath(const std::string& path);
+
+// Writes a starter project into a new folder: Main.java moving a sprite with the keys,
+// res/sprites/00_ball.png and a README.
+void WriteStarterProject(const std::string& folder);
+
+}  // namespace shell

@@ -1,0 +1,72 @@
+// The runtime library (zorvik/rt, written in Java): a program gets only the methods it calls, and
+// nothing at all when it calls none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "java/converter.h"
+#include "java/java_fixture.h"
+
+namespace tools::java {
+namespace {
+
+std::vector<ClassFile> Runtime() {
+  const auto sdk = std::filesystem::path(ZORVIK_BINARY).parent_path() / "sdk" / "java";
+  return ReadRuntimeLibrary(sdk.string());
+}
+
+TEST(RuntimeLibrary, AddsNothingToAProgramThatDoesNotUseIt) {
+  REQUIRE_JAVAC();
+  const auto classes = testing_support::CompileJava({{"Plain.java", R"(
+class Plain {
+  public static void main(String[] a) {
+    StringBuilder b = new StringBuilder();
+    b.append("n=").append(3);
+    System.out.println(b.toString() + b.length() + b.charAt(0) + "x".length() + Math.abs(-2));
+  }
+})"}});
+  const std::vector<ClassFile> runtime = Runtime();
+  ASSERT_FALSE(runtime.empty());
+  const ImageDef with = Convert(classes, "Plain", runtime);
+  const ImageDef without = Convert(classes, "Plain");
+  EXPECT_EQ(with.methods.size(), without.methods.size());
+  EXPECT_EQ(with.strings, without.strings);
+}
+
+TEST(RuntimeLibrary, LinksOnlyTheMethodsCalledAndThoseTheyCall) {
+  REQUIRE_JAVAC();
+  const auto classes = testing_support::CompileJava({{"Uses.java", R"(
+class Uses {
+  public static void main(String[] a) {
+    System.out.println("a".equals("b") ? 1 : 0);
+    System.out.println("abc".startsWith("ab") ? 1 : 0);
+  }
+})"}});
+  const ImageDef plain = Convert(classes, "Uses", Runtime());
+  // main and the constructor, equals, startsWith and the regionMatches it calls.
+  EXPECT_EQ(plain.methods.size(), 5u);
+}
+
+TEST(RuntimeLibrary, CastsAddTwoMethodsPerClassOnlyWhenUsed) {
+  REQUIRE_JAVAC();
+  const auto classes = testing_support::CompileJava({{"Casts.java", R"(
+class Casts {
+  static class A { }
+  static class B extends A { }
+  public static void main(String[] a) {
+    A x = new B();
+    System.out.println(x instanceof B ? 1 : 0);
+  }
+})"}});
+  const auto plain = testing_support::CompileJava({{"NoCasts.java", R"(
+class NoCasts {
+  static class A { }
+  static class B extends A { }
+  public static void main(String[] a) { A x = new B(); }
+})"}});
+  EXPECT_EQ(Convert(classes, "Casts").methods.size(), 4u + 3 * 2);
+  EXPECT_EQ(Convert(plain, "NoCasts").methods.size(), 4u);
+}
+
+}  // namespace
+}  // namespace tools::java
