@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "natives/native.h"
 #include "vm/errors.h"
@@ -49,8 +48,10 @@ int RunImageFile(const std::string& path, natives::Host& host) {
     host.ShowMessage("Zorvik", image_path);
     return 0;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  // One byte past the largest image is enough for the loader to refuse a larger file.
+  std::vector<uint8_t> bytes(vm::CImage::kMaxImageBytes + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   host.SetGameFolder(std::filesystem::path(image_path).parent_path());
   return RunImageBytes(bytes, host);
 }
