@@ -24,7 +24,7 @@
 namespace vm {
 namespace {
 
-// Instructions between safe points, counted at calls and backward branches.
+// Instructions between safe points, counted at calls, returns and backward branches.
 constexpr int kSafePointInterval = 4096;
 
 constexpr uint32_t kNativeObjectMarker = 0x3C5A7E91u;
@@ -206,7 +206,8 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     SYNC();         \
     call;           \
   } while (0)
-// Calls and backward branches count down to the next safe point, where other VM threads may run.
+// Calls, returns and backward branches count down to the next safe point, where other VM
+// threads may run.
 #define COUNT_SAFE_POINT()         \
   do {                             \
     if (--budget <= 0) {           \
@@ -889,6 +890,9 @@ call : {
     pc = data + resume;
     if (has_result) PUSH(result);
     CHECK_STACK();
+    // The saved words may have been pushed by the program itself, so a return can go backwards
+    // like a branch: it counts towards the next safe point too.
+    COUNT_SAFE_POINT();
     NEXT(0);
   }
 
