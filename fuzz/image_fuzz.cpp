@@ -1,6 +1,6 @@
 // Program images: loaded and run for a bounded time, headless. A run ends at a fatal error, when
 // main returns, after a fixed number of safe points (every loop passes them), after a few frames,
-// or after a second of wall time (a program that sleeps or waits). The game folder holds a BMP
+// or after 200 ms of wall time (a program that sleeps or waits). The game folder holds a BMP
 // file and a resource file, so programs that load pictures reach the loaders and the blitters.
 #include <atomic>
 #include <chrono>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint64_t kSafePoints = 64;  // times 4096 counted instructions
+constexpr uint64_t kSafePoints = 16;  // times 4096 counted instructions
 constexpr uint32_t kFrames = 8;
 
 class FuzzHost : public natives::Host {
@@ -72,7 +72,7 @@ int FuzzImage(const uint8_t* data, size_t size) {
   auto machine = std::make_unique<vm::CVM>(&host);
   machine->SetSafePointLimit(kSafePoints);
   {
-    Watchdog watchdog(*machine, std::chrono::seconds(1));
+    Watchdog watchdog(*machine, std::chrono::milliseconds(200));
     vm::VmLockScope hold(machine->Lock());
     try {
       machine->Start(data, size);
