@@ -26,6 +26,8 @@ namespace {
 
 // Instructions between safe points, counted at calls, returns and backward branches.
 constexpr int kSafePointInterval = 4096;
+// What a native call counts for towards the next safe point, in instructions.
+constexpr int kNativeCallWeight = 64;
 
 constexpr uint32_t kNativeObjectMarker = 0x3C5A7E91u;
 
@@ -801,6 +803,9 @@ invoke_method : {
     SYNC();
     natives::CallNative(vm, heap, stack, U16(pc + 1));
     sp = stack.TopAddress();
+    // One native operation (a frame cleared, a picture loaded) can cost as much as thousands of
+    // instructions: it brings the next safe point nearer, so a loop of them stops promptly too.
+    budget -= kNativeCallWeight;
     NEXT(3);
   }
   const int32_t r = S16(pc + 1);
