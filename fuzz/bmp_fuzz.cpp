@@ -23,10 +23,11 @@ uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
 int FuzzBmp(const uint8_t* data, size_t size) {
   static const bool ready = gfx::OpenFrame(gfx::PixelFormat::Rgb565);
   (void)ready;
-  // Pictures between a million pixels and the cap load like smaller ones, but each costs tens of
-  // megabytes; the unit tests load one. Above the cap the loader refuses before allocating.
+  // Pictures between 65536 pixels and the cap load like smaller ones, but each costs up to
+  // 64 MiB and slows the fuzzer down a hundredfold; the unit tests load one at the cap. Above the
+  // cap the loader refuses before allocating, and that is fuzzed.
   const uint64_t claimed = ClaimedPixels(data, size);
-  if (claimed > (uint64_t{1} << 20) && claimed <= gfx::kMaxSurfacePixels) return 0;
+  if (claimed > (uint64_t{1} << 16) && claimed <= gfx::kMaxSurfacePixels) return 0;
   gfx::CSurface surface;
   const char* complaint = res::LoadBmpBytes(surface, std::vector<uint8_t>(data, data + size), 0);
   FUZZ_CHECK(complaint == nullptr || (surface.width == 1 && surface.height == 1));
