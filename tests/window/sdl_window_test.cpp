@@ -386,6 +386,8 @@ TEST(SdlWindow, LosingTheDisplayEndsTheRun) {
   const pid_t zorvik = Spawn({ZORVIK_BINARY, "--settings", (dir.path() / "s.db").string(), image},
                              display.name(), out, err);
   ASSERT_TRUE(WindowShown(display.name())) << Slurp(err);
+  // Lost while the program presents its frames: the window shows before the run has started.
+  std::this_thread::sleep_for(1s);
   display.Stop(SIGKILL);
   const auto lost = std::chrono::steady_clock::now();
   const int status = WaitFor(zorvik, 5s);

@@ -57,6 +57,7 @@ class SdlPlatform final : public Platform {
       *error = "cannot open a window: no display (is DISPLAY set?); --headless runs without one";
       return false;
     }
+    if (driver == "x11") EndRunOnDisplayLoss();
     paint_event_ = SDL_RegisterEvents(2);
     quit_event_ = paint_event_ + 1;
     return paint_event_ != static_cast<uint32_t>(-1);
@@ -99,7 +100,7 @@ class SdlPlatform final : public Platform {
       return false;
     }
     shown_.assign(size_t{kWidth} * kHeight * (screen.bits_per_pixel / 8), 0);
-    // Once SDL has set up its own handlers.
+    // Again, once SDL has set up its own handlers for the window.
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") EndRunOnDisplayLoss();
     return true;
   }
