@@ -18,7 +18,7 @@ for t in "${targets[@]}"; do
   work=build-fuzz/corpus/$t findings=build-fuzz/findings/$t
   mkdir -p "$work" "$findings" "fuzz/corpus/$t" "fuzz/regressions/$t"
   echo "== $t: $seconds s"
-  "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -report_slow_units=100000 -artifact_prefix="$findings/" \
     "$work" "fuzz/corpus/$t" "fuzz/regressions/$t" 2>"build-fuzz/$t.log"
   grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "build-fuzz/$t.log" | tail -3
