@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 # Sanitizer builds: light optimisation and line tables only, to keep build time down.
 SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 
-.PHONY: deps build build-bench build-asan build-tsan run test format check-format bench bench-count bench-micro clean
+.PHONY: deps build build-bench build-asan build-tsan build-fuzz fuzz run test format check-format bench bench-count bench-micro clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,6 +21,17 @@ build-asan: deps
 build-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DZORVIK_TSAN=ON $(SANITIZER_FLAGS) $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target zorvik_tests
+
+# The libFuzzer targets of fuzz/, built with clang, ASan and UBSan; `make fuzz` runs each for
+# FUZZ_SECONDS seconds (docs/security.md).
+FUZZ_SECONDS ?= 300
+build-fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DZORVIK_FUZZ=ON -DZORVIK_GUI=OFF -DZORVIK_WERROR=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ $(SANITIZER_FLAGS) $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+fuzz: build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
 
 # Runs the bundled example game: in a window when a display is there, headless otherwise.
 run: build
@@ -54,4 +65,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan build-tsan build-bench
+	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -23,6 +23,7 @@ DisplayPixel CSurface::PixelAt(uint32_t index) const {
 }
 
 void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t frames) {
+  if (uint64_t{width} * height > kMaxSurfacePixels) width = height = 0;
   surface.frameCount = frames == 0 ? 1 : frames;
   surface.borrowedPixels = 0;
   surface.width = width;
@@ -31,6 +32,7 @@ void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t fr
   surface.x = static_cast<float>(kDisplayScale) * 0.0f;
   surface.y = static_cast<float>(kDisplayScale) * 0.0f;
   surface.pixelCount = uint32_t{width} * height;
+  // At most 2^24 pixels of 4 bytes: the byte size fits 32 bits.
   surface.byteSize = surface.pixelCount * static_cast<uint32_t>(BytesPerPixel());
   surface.zoom = 1.0f;
   surface.mirrorX = surface.mirrorY = 0;

@@ -48,12 +48,18 @@ struct CSurface {
   DisplayPixel PixelAt(uint32_t index) const;
 };
 
+// The most pixels a surface holds (64 MiB at 4 bytes per pixel): a picture file may ask for
+// sides up to 65535, and a few bytes of header must not make the runtime allocate gigabytes.
+constexpr uint32_t kMaxSurfacePixels = uint32_t{1} << 24;
+static_assert(kMaxSurfacePixels == res::PngDecoder::kMaxPixels);
+
 // Initialises every field and fills `pixels` by converting source, an array laid out like
 // `pixels` in the format of format_code (16-bit elements for 0x40, 0x80 and 0x200, 32-bit for
 // 0x100). With any other code the pixels stay black. Frame count 0 means one frame.
 void CreateFromPixels(CSurface& surface, const void* source, uint16_t width, uint16_t height,
                       uint32_t format_code, uint16_t frames);
-// As CreateFromPixels, with the pixels black.
+// As CreateFromPixels, with the pixels black. A size above kMaxSurfacePixels makes a 0 x 0
+// surface; loaders refuse such pictures before they get here.
 void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t frames);
 // Makes the surface the size of its decoded image (0 x 0 when there is none, or when a side
 // does not fit a surface), fills `pixels` with the picture's colours so pixel reads and the

@@ -36,7 +36,11 @@ CHeap::CHeap(uint32_t area_size)
   blocks_.reserve(area_size_ / 12 + 2);
 }
 
-CHeap::~CHeap() = default;
+CHeap::~CHeap() {
+  for (const auto& [handle, hook] : watched_) {
+    if (table_[handle] != 0) hook(ReadWord(table_[handle] + kHeaderBytes));
+  }
+}
 
 uint32_t CHeap::ReadWord(uint32_t offset) const {
   uint32_t w;
@@ -169,6 +173,10 @@ void CHeap::Unpin(uint32_t handle) {
   if (it != pins_.rend()) pins_.erase(std::next(it).base());
 }
 
+void CHeap::WatchRelease(uint32_t handle, ReleaseHook hook) {
+  if (IsLive(handle)) watched_[static_cast<uint16_t>(handle)] = hook;
+}
+
 void CHeap::MarkWord(Word w) {
   if (!vm::IsHeapReference(w)) return;
   const uint32_t handle = w & vm::kPayloadMask;
@@ -259,6 +267,14 @@ void CHeap::Collect() {
       if (dest != offset) std::memmove(area_.get() + dest, area_.get() + offset, length);
       if (handle != kOrphan) table_[handle] = dest;
     } else if (handle != kOrphan) {
+      if (!watched_.empty()) {
+        // The dead chunk's bytes are still in place: only survivors above it have moved.
+        const auto it = watched_.find(static_cast<uint16_t>(handle));
+        if (it != watched_.end()) {
+          released_.emplace_back(it->second, ReadWord(offset + kHeaderBytes));
+          watched_.erase(it);
+        }
+      }
       table_[handle] = 0;
       --live_chunks_;
       queue_[(queue_head_ + queue_count_) % queue_.size()] = static_cast<uint16_t>(handle);
@@ -266,6 +282,9 @@ void CHeap::Collect() {
     }
   }
   WriteWord(4, ((dest - kHeaderBytes) << 1) | (ReadWord(4) & 1));
+  for (const auto& [hook, word] : released_)
+    hook(word);
+  released_.clear();
 
   const auto pause = std::chrono::steady_clock::now() - started;
   ++stats_.collections;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vm/value.h"
@@ -127,6 +129,12 @@ class CHeap {
   void Pin(uint32_t handle);
   void Unpin(uint32_t handle);
 
+  // The owner of something kept outside the heap for a chunk (a surface object's picture) hears
+  // of the chunk's end: after the collection that frees the chunk, or when the heap goes, the
+  // hook is called once with the chunk's first payload word. The hook must not use the heap.
+  using ReleaseHook = void (*)(Word first_payload_word);
+  void WatchRelease(uint32_t handle, ReleaseHook hook);
+
   // Collect, verify and refill the free space on every Allocate and Resize (the GC stress mode).
   void SetStress(bool on) { stress_ = on; }
   // Walks every block and handle; raises the heap's corruption error on any inconsistency. Then
@@ -180,6 +188,8 @@ class CHeap {
   std::vector<uint16_t> work_;
   std::vector<uint32_t> blocks_;
   std::vector<uint16_t> pins_;  // pinned handles, one entry per pin
+  std::unordered_map<uint16_t, ReleaseHook> watched_;
+  std::vector<std::pair<ReleaseHook, Word>> released_;  // hooks due after this collection
   size_t live_chunks_ = 0;
 
   const vm::CImage* image_ = nullptr;

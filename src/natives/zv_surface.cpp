@@ -1,7 +1,8 @@
 // ZvSurface (class 25). A surface object's one payload word names its surface record: the
 // records live outside the heap in a table of this file, and the word holds the record's
 // position in it plus one. A word that names no record (a fresh object) makes the drawing
-// methods do nothing and the hit test miss.
+// methods do nothing and the hit test miss. A record lives as long as its object: it is released
+// when the collector frees the object, or when the object loads another picture.
 //
 //   0 receiver                        nothing
 //   1 object, file name               load a BMP file
@@ -30,10 +31,38 @@
 namespace natives {
 namespace {
 
-// Records are never released: a reload leaves the old record, as a collected object does.
-std::vector<std::unique_ptr<gfx::CSurface>>& Records() {
-  static std::vector<std::unique_ptr<gfx::CSurface>> records;
-  return records;
+// The records, by number minus one. A record goes when its object is collected (the heap's
+// release hook) or loaded again; its slot is given to the next record made. Used under the VM
+// lock only.
+struct RecordTable {
+  std::vector<std::unique_ptr<gfx::CSurface>> records;
+  std::vector<uint32_t> free_numbers;
+  uint64_t released = 0;
+};
+
+RecordTable& Table() {
+  static RecordTable table;
+  return table;
+}
+
+void ReleaseRecord(vm::Word n) {
+  RecordTable& table = Table();
+  if (n < 1 || n > table.records.size() || !table.records[n - 1]) return;
+  table.records[n - 1].reset();
+  table.free_numbers.push_back(n);
+  ++table.released;
+}
+
+uint32_t AddRecord(std::unique_ptr<gfx::CSurface> record) {
+  RecordTable& table = Table();
+  if (table.free_numbers.empty()) {
+    table.records.push_back(std::move(record));
+    return static_cast<uint32_t>(table.records.size());
+  }
+  const uint32_t n = table.free_numbers.back();
+  table.free_numbers.pop_back();
+  table.records[n - 1] = std::move(record);
+  return n;
 }
 
 // Messages of a run without a host go nowhere; files are looked up in the working directory.
@@ -51,11 +80,19 @@ uint8_t* ObjectWord(heap::CHeap& heap, vm::Word object) {
 gfx::CSurface* RecordOf(heap::CHeap& heap, vm::Word object) {
   uint32_t n = 0;
   std::memcpy(&n, ObjectWord(heap, object), 4);
-  auto& records = Records();
+  auto& records = Table().records;
   return n >= 1 && n <= records.size() ? records[n - 1].get() : nullptr;
 }
 
 }  // namespace
+
+size_t ZvSurface::RecordSlotCount() {
+  return Table().records.size();
+}
+
+uint64_t ZvSurface::ReleasedRecordCount() {
+  return Table().released;
+}
 
 int32_t ZvSurface::Invoke(uint8_t method_id) {
   gfx::EnsureFrameOpen();
@@ -88,9 +125,13 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
       }
       record->blendMode = gfx::BlendMode::Normal;
       uint8_t* word = ObjectWord(*heap, object);
-      Records().push_back(std::move(record));
-      const auto n = static_cast<uint32_t>(Records().size());
+      // A record of an earlier load is named by nothing else once the word changes.
+      uint32_t old = 0;
+      std::memcpy(&old, word, 4);
+      ReleaseRecord(old);
+      const uint32_t n = AddRecord(std::move(record));
       std::memcpy(word, &n, 4);
+      heap->WatchRelease(object & vm::kPayloadMask, ReleaseRecord);
       break;
     }
     case 3:

@@ -2,6 +2,9 @@
 // entries, moved, drawn, keyed and hit-tested.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "natives/native.h"
 
 namespace natives {
@@ -11,6 +14,11 @@ class ZvSurface : public CNative {
   static constexpr uint8_t kClassId = 25;
   ZvSurface() : CNative(kClassId) {}
   int32_t Invoke(uint8_t method_id) override;
+
+  // The most surface records held at once since the process started (the table's slots), and
+  // the records released (an object collected or loaded again, or the run's heap gone).
+  static size_t RecordSlotCount();
+  static uint64_t ReleasedRecordCount();
 };
 
 }  // namespace natives

@@ -2,9 +2,9 @@
 // checks, so a truncated file leaves its missing pixels black.
 #include "resources/bmp_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "graphics/pixel_ops.h"
@@ -16,6 +16,10 @@ namespace {
 constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
+constexpr const char* kTooLarge = "Too large :";
+// The headers, a colour table and the rows of the largest picture at 4 bytes per pixel, with
+// room for padding and a gap before the rows.
+constexpr size_t kMaxFileBytes = size_t{gfx::kMaxSurfacePixels} * 4 + (size_t{8} << 20);
 
 struct Bytes {
   const std::vector<uint8_t>& data;
@@ -38,8 +42,10 @@ const char* CheckHeaders(const Bytes& file) {
   if (bits != 8 && bits != 24 && bits != 32) return kIncompatible;
   const auto width = static_cast<int32_t>(file.U32(18));
   const auto height = static_cast<int32_t>(file.U32(22));
-  // A surface's sides are 16-bit.
+  // A surface's sides are 16-bit, and its size is capped like a PNG picture's.
   if (width < 0 || width > 65535 || height < -65535 || height > 65535) return kIncompatible;
+  const uint64_t rows = height < 0 ? -int64_t{height} : height;
+  if (uint64_t{static_cast<uint32_t>(width)} * rows > gfx::kMaxSurfacePixels) return kTooLarge;
   return nullptr;
 }
 
@@ -47,7 +53,8 @@ void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
   const uint32_t bits = file.U16(28);
   const auto width = static_cast<uint32_t>(static_cast<int32_t>(file.U32(18)));
   const auto signed_height = static_cast<int32_t>(file.U32(22));
-  const uint32_t height = signed_height < 0 ? -signed_height : signed_height;
+  const uint32_t height = signed_height < 0 ? 0u - static_cast<uint32_t>(signed_height)
+                                            : static_cast<uint32_t>(signed_height);
   const gfx::PixelOps& ops = gfx::Ops();
 
   // The colour table of an 8-bit file; indices past its end show black.
@@ -81,7 +88,7 @@ void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
       const uint64_t at = row_start + uint64_t{x} * bytes_per_pixel;
       if (at + bytes_per_pixel > file.data.size()) break;
       const uint8_t* p = file.data.data() + at;
-      const uint32_t index = row * width + x;
+      const uint32_t index = row * width + x;  // below the surface's 2^24 pixels
       if (bits == 8) {
         ops.SetPixel(surface.pixels.get(), index, colours[p[0]]);
       } else {
@@ -89,6 +96,12 @@ void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
       }
     }
   }
+}
+
+// One black pixel, the picture of a file that cannot be loaded.
+void MakeFallback(gfx::CSurface& surface) {
+  gfx::CreateEmpty(surface, 1, 1, 1);
+  gfx::Ops().FillSpan(surface.pixels.get(), 1, 0, 0, 0);
 }
 
 }  // namespace
@@ -100,18 +113,31 @@ void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames
   std::ifstream in;
   if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
   const char* complaint = "Inaccessible :";
-  std::vector<uint8_t> data;
   if (in.is_open()) {
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    complaint = CheckHeaders(Bytes{data});
+    // Past the largest picture's rows nothing is read: a huge file costs no more memory.
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    in.seekg(0);
+    std::vector<uint8_t> data(static_cast<size_t>(std::min<uint64_t>(size, kMaxFileBytes)));
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<size_t>(in.gcount()));
+    complaint = LoadBmpBytes(surface, data, frames);
+    if (complaint == nullptr) return;
+  } else {
+    MakeFallback(surface);
   }
-  if (complaint == nullptr) {
-    LoadPixels(surface, Bytes{data}, frames);
-    return;
-  }
-  gfx::CreateEmpty(surface, 1, 1, 1);
-  gfx::Ops().FillSpan(surface.pixels.get(), 1, 0, 0, 0);
   host.ShowMessage(complaint, GameFileText(host.GameFolder(), name));
+}
+
+const char* LoadBmpBytes(gfx::CSurface& surface, const std::vector<uint8_t>& file,
+                         uint16_t frames) {
+  const char* complaint = CheckHeaders(Bytes{file});
+  if (complaint == nullptr) {
+    LoadPixels(surface, Bytes{file}, frames);
+  } else {
+    MakeFallback(surface);
+  }
+  return complaint;
 }
 
 }  // namespace res

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "graphics/surface.h"
 #include "natives/host.h"
@@ -20,5 +21,8 @@ namespace res {
 
 void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames,
                   natives::Host& host);
+// The same for a whole file's bytes: the complaint, or null when the picture loaded. Pictures of
+// more than gfx::kMaxSurfacePixels pixels are refused ("Too large :").
+const char* LoadBmpBytes(gfx::CSurface& surface, const std::vector<uint8_t>& file, uint16_t frames);
 
 }  // namespace res

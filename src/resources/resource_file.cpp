@@ -56,12 +56,17 @@ void LoadResourceImage(gfx::CSurface& surface, std::string_view name, uint16_t f
     host.ShowMessage("Resource file not found", GameFileText(host.GameFolder(), file_name));
     vm::RaiseText("Resource not found");
   }
+  if (!LoadResourceEntry(surface, in, frames, n)) {
+    host.ShowMessage("Can't find this resource id", "surface");
+  }
+}
+
+bool LoadResourceEntry(gfx::CSurface& surface, std::istream& in, uint16_t frames, uint32_t n) {
   const ResourceTable table = ReadResourceTable(in);
   const uint32_t length = n < table.sizes.size() ? table.sizes[n] : 0;
   if (length == 0) {
     gfx::CreateEmpty(surface, 0, 0, frames);
-    host.ShowMessage("Can't find this resource id", "surface");
-    return;
+    return false;
   }
   // Only the bytes that the file really holds are read; an entry cut short fails to decode.
   in.clear();
@@ -77,6 +82,7 @@ void LoadResourceImage(gfx::CSurface& surface, std::string_view name, uint16_t f
   Descramble(bytes.data(), bytes.data(), bytes.size());
   surface.decoder.Decode(bytes.data(), bytes.size());
   gfx::CreateFromDecodedImage(surface, frames);
+  return true;
 }
 
 }  // namespace res

@@ -36,5 +36,8 @@ std::string ResourceFileName(std::string_view name);
 // "Can't find this resource id" and leaves a 0 x 0 surface.
 void LoadResourceImage(gfx::CSurface& surface, std::string_view name, uint16_t frames, uint32_t n,
                        natives::Host& host);
+// The same for a container already open: false (and a 0 x 0 surface) when entry n is missing or
+// empty. Only the bytes the container holds are read, whatever its table claims.
+bool LoadResourceEntry(gfx::CSurface& surface, std::istream& in, uint16_t frames, uint32_t n);
 
 }  // namespace res

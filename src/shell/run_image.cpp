@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "heap/census.h"
 #include "natives/native.h"
@@ -155,8 +154,10 @@ int RunImageFile(const std::string& path, natives::Host& host, const RunReports&
     host.ShowMessage("Zorvik", image_path);
     return 0;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  // One byte past the largest image is enough for the loader to refuse a larger file.
+  std::vector<uint8_t> bytes(vm::CImage::kMaxImageBytes + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   host.SetGameFolder(std::filesystem::path(image_path).parent_path());
   std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
   if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();

@@ -48,9 +48,13 @@ void RunRuntime(Platform& platform, const RuntimeOptions& options) {
   // Keys and stylus of frame 0 of an input script are there before the program starts.
   ApplyScriptedInput();
   PollKeys();
-  static DeviceHost host(platform, options.settings_path, options.frame_limit);
-  static CJVMThread worker(ResolveImagePath(options.image_path), host, options.reports);
-  RunMessageLoop(worker);
+  // Never destroyed: a library that calls exit() must not run destructors that wait for the
+  // worker, which may itself be waiting for this thread.
+  static DeviceHost* const host =
+      new DeviceHost(platform, options.settings_path, options.frame_limit);
+  static CJVMThread* const worker =
+      new CJVMThread(ResolveImagePath(options.image_path), *host, options.reports);
+  RunMessageLoop(*worker);
   EndProcess(RequestedExitStatus());
 }
 

@@ -16,6 +16,7 @@ namespace {
 }  // namespace
 
 void CImage::Load(const uint8_t* bytes, size_t size) {
+  if (size > kMaxImageBytes) Invalid();
   bytes_.assign(bytes, bytes + size);
   bytes_.resize(size + kSentinelBytes, kSentinelByte);
   size_ = size;

@@ -40,6 +40,9 @@ class CImage {
  public:
   static constexpr size_t kSentinelBytes = 32;
   static constexpr uint8_t kSentinelByte = 0xFF;
+  // Every table starts in the first 64 KiB and code and strings lie at most 64 KiB further, so
+  // a real image is far smaller than this; a larger file is refused before it is copied.
+  static constexpr size_t kMaxImageBytes = size_t{1} << 20;
 
   // Copies and validates the image; an image that cannot be a program raises
   // "IMAGE: not a valid program image".

@@ -24,8 +24,10 @@
 namespace vm {
 namespace {
 
-// Instructions between safe points, counted at calls and backward branches.
+// Instructions between safe points, counted at calls, returns and backward branches.
 constexpr int kSafePointInterval = 4096;
+// What a native call counts for towards the next safe point, in instructions.
+constexpr int kNativeCallWeight = 64;
 
 constexpr uint32_t kNativeObjectMarker = 0x3C5A7E91u;
 
@@ -253,7 +255,8 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
     SYNC();         \
     call;           \
   } while (0)
-// Calls and backward branches count down to the next safe point, where other VM threads may run.
+// Calls, returns and backward branches count down to the next safe point, where other VM
+// threads may run.
 #define COUNT_SAFE_POINT()         \
   do {                             \
     if (--budget <= 0) {           \
@@ -859,6 +862,9 @@ invoke_method : {
     SYNC();
     natives::CallNative(vm, heap, stack, U16(pc + 1));
     sp = stack.TopAddress();
+    // One native operation (a frame cleared, a picture loaded) can cost as much as thousands of
+    // instructions: it brings the next safe point nearer, so a loop of them stops promptly too.
+    budget -= kNativeCallWeight;
     NEXT(3);
   }
   const int32_t r = S16(pc + 1);
@@ -951,6 +957,9 @@ call : {
     pc = data + resume;
     if (has_result) PUSH(result);
     CHECK_STACK();
+    // The saved words may have been pushed by the program itself, so a return can go backwards
+    // like a branch: it counts towards the next safe point too.
+    COUNT_SAFE_POINT();
     NEXT(0);
   }
 

@@ -71,15 +71,23 @@ class CVM {
 
   // Threads share the instance under one lock (see vm_lock.h).
   VmLock& Lock() { return lock_; }
-  // Called by the interpreter every few thousand instructions, at backward branches and calls.
+  // Called by the interpreter every few thousand instructions, at backward branches, calls and
+  // returns.
   void SafePoint() {
     if (stopping_.load(std::memory_order_relaxed)) throw ThreadStop{};
+    if (safe_point_limit_ != 0 && ++safe_points_ >= safe_point_limit_) {
+      RequestStop();
+      throw ThreadStop{};
+    }
     if (lock_.HasWaiters()) {
       lock_.Release();
       lock_.Acquire();
     }
   }
   bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
+  // Stops the run once all its threads together have passed this many safe points (0: never),
+  // so a harness can run any program for a bounded time.
+  void SetSafePointLimit(uint64_t limit) { safe_point_limit_ = limit; }
   // Every thread leaves at its next safe point or wait; sleeping threads wake at once.
   void RequestStop();
   // Sleeps without the VM lock; false when a stop request ended the sleep early.
@@ -114,6 +122,8 @@ class CVM {
   std::unique_ptr<natives::ThreadTable> threads_;
   VmLock lock_;
   std::atomic<bool> stopping_{false};
+  uint64_t safe_point_limit_ = 0;
+  uint64_t safe_points_ = 0;        // counted under the VM lock
   mutable std::mutex state_mutex_;  // guards failure_ and the sleepers' wake-up
   std::condition_variable stop_cv_;
   std::optional<FatalError> failure_;

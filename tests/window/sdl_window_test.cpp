@@ -260,14 +260,16 @@ class XvfbDisplay {
   ~XvfbDisplay() { Stop(); }
   const std::string& name() const { return name_; }
 
- private:
-  void Stop() {
+  // Ends the server at once, as a crash or a closed remote session would.
+  void Stop(int signal = SIGTERM) {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+      kill(pid_, signal);
       waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
   }
+
+ private:
   pid_t pid_ = -1;
   std::string name_;
 };
@@ -359,6 +361,88 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
       {"--headless", "--input", record, "--frames", std::to_string(last_frame + 2), image});
   EXPECT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(replay.out, Slurp(out)) << session;
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until zorvik's window is on the display.
+bool WindowShown(const std::string& display) {
+  return Eventually(
+      [&] { return !Capture(display, "xdotool search --name 'Tumbo v0.91'").empty(); });
+}
+
+// Losing the X server ends the run with status 1 and a line on standard error, at once: not
+// through Xlib's exit(), whose clean-up would wait for the worker, which waits for a frame to be
+// shown. A second is asked; the test leaves room for a loaded machine.
+TEST(SdlWindow, LosingTheDisplayEndsTheRun) {
+  if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing";
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  const std::string image = dir.Assemble("interactive", kInteractive);
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const pid_t zorvik = Spawn({ZORVIK_BINARY, "--settings", (dir.path() / "s.db").string(), image},
+                             display.name(), out, err);
+  ASSERT_TRUE(WindowShown(display.name())) << Slurp(err);
+  // Lost while the program presents its frames: the window shows before the run has started.
+  std::this_thread::sleep_for(1s);
+  display.Stop(SIGKILL);
+  const auto lost = std::chrono::steady_clock::now();
+  const int status = WaitFor(zorvik, 5s);
+  if (status < 0) kill(zorvik, SIGKILL);
+  EXPECT_EQ(status, 1) << Slurp(err);
+  EXPECT_LT(std::chrono::steady_clock::now() - lost, 3s);
+  EXPECT_NE(Slurp(err).find("display was lost"), std::string::npos) << Slurp(err);
+}
+
+// SIGTERM and SIGINT end the process at any moment: while a message box is open, while the
+// program sleeps, and while it presents frames.
+TEST(SdlWindow, SignalsEndTheRunAtAnyMoment) {
+  if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing";
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  const std::string box = dir.Assemble("box", R"(
+.class Main
+.method main class=Main id=0 args=0 locals=0
+    new native 18
+    iconst_5
+    invokevirtual native 18:2
+    return
+)");
+  const std::string sleep = dir.Assemble("sleep", R"(
+.class Main
+.method main class=Main id=0 args=0 locals=0
+    aconst_null
+    sipush 30000
+    invokevirtual native 22:3
+    return
+)");
+  const std::string frames = dir.Assemble("frames", kInteractive);
+  const struct {
+    std::string name, image;
+    int signal;
+  } cases[] = {{"box", box, SIGTERM}, {"sleep", sleep, SIGTERM}, {"frames", frames, SIGTERM},
+               {"box", box, SIGINT},  {"sleep", sleep, SIGINT},  {"frames", frames, SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.signal));
+    const std::string err = (dir.path() / "err").string();
+    const pid_t zorvik =
+        Spawn({ZORVIK_BINARY, "--settings", (dir.path() / "s.db").string(), c.image},
+              display.name(), "/dev/null", err);
+    ASSERT_TRUE(WindowShown(display.name())) << Slurp(err);
+    // The program opens its box, starts its sleep or runs its frames at once.
+    std::this_thread::sleep_for(1s);
+    kill(zorvik, c.signal);
+    const int status = WaitFor(zorvik, 3s);
+    if (status < 0) kill(zorvik, SIGKILL);
+    EXPECT_EQ(status, 128 + c.signal) << Slurp(err);
+    // The next case's window must not be taken for this one's.
+    ASSERT_TRUE(Eventually(
+        [&] { return Capture(display.name(), "xdotool search --name 'Tumbo v0.91'").empty(); }));
+  }
 }
 
 }  // namespace

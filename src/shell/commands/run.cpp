@@ -1,6 +1,7 @@
 // `zorvik run [options] [PATH]` (also plain `zorvik [options] [PATH]`): runs a program image in
 // a window, or headless.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "shell/headless/headless_platform.h"
 #include "shell/input_script.h"
 #include "shell/read_file.h"
+#include "shell/run_image.h"
 #include "shell/settings_store.h"
 #include "shell/startup.h"
 #include "shell/window_backend.h"
@@ -65,6 +67,17 @@ void Run() {
     auto events = ParseInputScript(*text, &error);
     if (!events) BadArgument(a.input + ":" + error);
     PlayInputScript(std::move(*events));
+  }
+  // A path the user names must be there: only the default image beside zorvik may be missing
+  // (the program then shows a box naming it).
+  if (!a.path.empty()) {
+    const std::string image = ResolveImagePath(a.path);
+    std::error_code ec;
+    if (!std::filesystem::exists(image, ec)) {
+      BadArgument("no such file or folder: " +
+                  (std::filesystem::exists(a.path, ec) ? image : a.path));
+    }
+    if (!std::ifstream(image, std::ios::binary)) BadArgument("cannot read " + image);
   }
   const WindowBackend* backend = a.headless ? nullptr : GetWindowBackend();
   if (!a.headless && !backend)

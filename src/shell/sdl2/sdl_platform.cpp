@@ -20,6 +20,7 @@
 #include "shell/paint_handoff.h"
 #include "shell/platform.h"
 #include "shell/sdl2/sdl_keys.h"
+#include "shell/sdl2/x11_run_end.h"
 #include "shell/window_backend.h"
 
 namespace shell {
@@ -40,6 +41,10 @@ class SdlPlatform final : public Platform {
       : options_(options), keys_(std::move(keys)) {}
 
   bool Init(std::string* error) {
+    // SIGINT and SIGTERM keep their default action and end the process at any moment: SDL's
+    // handlers only queue a quit event, which a thread in a message box or a wait never reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    EndForkedChildrenWithTheRun();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       *error = SdlError("cannot open a window");
       return false;
@@ -52,6 +57,7 @@ class SdlPlatform final : public Platform {
       *error = "cannot open a window: no display (is DISPLAY set?); --headless runs without one";
       return false;
     }
+    if (driver == "x11") EndRunOnDisplayLoss();
     paint_event_ = SDL_RegisterEvents(2);
     quit_event_ = paint_event_ + 1;
     return paint_event_ != static_cast<uint32_t>(-1);
@@ -94,6 +100,8 @@ class SdlPlatform final : public Platform {
       return false;
     }
     shown_.assign(size_t{kWidth} * kHeight * (screen.bits_per_pixel / 8), 0);
+    // Again, once SDL has set up its own handlers for the window.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") EndRunOnDisplayLoss();
     return true;
   }
 

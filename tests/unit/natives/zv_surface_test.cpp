@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "asm/assembler.h"
 #include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
+#include "natives/zv_surface.h"
 #include "pack/resource_pack.h"
 #include "resources/png_encoder.h"
 #include "shell/run_image.h"
+#include "support/gc_stress.h"
 #include "support/run_capture.h"
 #include "vm/errors.h"
 
@@ -219,6 +222,55 @@ TEST_F(ZvSurfaceProgram, NonReferencesAreFatal) {
   const auto text = Run(Concat({kNewSurface, kSurface, {4}, Call(1)}));
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(text.err, "[Zorvik] FATAL ERROR: vm illegal reference\n");
+}
+
+}  // namespace
+}  // namespace natives
+
+namespace natives {
+namespace {
+
+// Loads dot.bmp `loads` times, into fresh objects or again and again into one object.
+uint64_t RunLoads(int loads, bool fresh_objects) {
+  const std::string loop = fresh_objects ? "loop:\n    new native 25\n    dup\n"
+                                           "    invokespecial native 16:0\n"
+                                         : "    new native 25\n    astore_1\nloop:\n    aload_1\n";
+  const std::string source =
+      ".class Main\n.string file \"dot.bmp\"\n"
+      ".method main class=Main id=0 args=0 locals=2\n"
+      "    sipush " +
+      std::to_string(loads) + "\n    istore_0\n" + loop +
+      "    ldc file\n"
+      "    invokevirtual native 25:1\n"
+      "    iinc 0 -1\n"
+      "    iload_0\n"
+      "    ifgt loop\n"
+      "    return\n";
+  const uint64_t released = ZvSurface::ReleasedRecordCount();
+  const auto run = testing_support::RunBytes(
+      tools::Assemble(source), std::filesystem::path(ZORVIK_TEST_DATA) / "programs" / "surface");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  return ZvSurface::ReleasedRecordCount() - released;
+}
+
+// A record goes with its object: collected, loaded again, or left when the run ends. The table
+// of records then never holds more than the heap holds surface objects (about 4000 of 16 bytes).
+TEST(ZvSurfaceRecords, AreReleasedWithTheirObjects) {
+  gfx::EnsureFrameOpen();
+  const size_t slots = ZvSurface::RecordSlotCount();
+  EXPECT_EQ(RunLoads(20000, true), 20000u);
+  EXPECT_LE(ZvSurface::RecordSlotCount(), slots + 4200);
+  EXPECT_EQ(RunLoads(500, false), 500u);
+}
+
+TEST(ZvSurfaceRecords, AreReleasedWithTheirObjectsUnderGcStress) {
+  gfx::EnsureFrameOpen();
+  testing_support::GcStressScope stress;
+  const size_t slots = ZvSurface::RecordSlotCount();
+  // Every allocation collects: only the newest objects' records are held at any time.
+  EXPECT_EQ(RunLoads(3000, true), 3000u);
+  EXPECT_LE(ZvSurface::RecordSlotCount(), slots + 4);
 }
 
 }  // namespace

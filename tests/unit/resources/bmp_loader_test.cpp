@@ -200,6 +200,34 @@ TEST_F(BmpLoader, EveryComplaintLeavesOneBlackPixel) {
       {"65536 wide", with([](BmpFile& f) { f.width = 65536; }), "Format Incompatible :"},
       {"65536 tall", with([](BmpFile& f) { f.height = -65536; }), "Format Incompatible :"},
       {"negative width", with([](BmpFile& f) { f.width = -1; }), "Format Incompatible :"},
+      // Sides whose byte size wraps in 32 bits (to 4 bytes at 2 bytes per pixel, to 0 at 4),
+      // the same from a top-down file, and a small header that asks for gigabytes.
+      {"33025 x 65026", with([](BmpFile& f) {
+         f.width = 33025;
+         f.height = 65026;
+       }),
+       "Too large :"},
+      {"32768 x 32768", with([](BmpFile& f) {
+         f.width = 32768;
+         f.height = 32768;
+       }),
+       "Too large :"},
+      {"65535 x -32769", with([](BmpFile& f) {
+         f.width = 65535;
+         f.height = -32769;
+       }),
+       "Too large :"},
+      {"64000 x 49921 in 54 bytes", with([](BmpFile& f) {
+         f.width = 64000;
+         f.height = 49921;
+         f.rows.clear();
+       }),
+       "Too large :"},
+      {"one pixel over the cap", with([](BmpFile& f) {
+         f.width = 4097;
+         f.height = 4096;
+       }),
+       "Too large :"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load(c.bytes), std::vector<gfx::DisplayPixel>{0}) << c.name;
@@ -208,6 +236,23 @@ TEST_F(BmpLoader, EveryComplaintLeavesOneBlackPixel) {
     EXPECT_EQ(host_.lines, "[" + c.caption + "] " + (folder_ / "picture.bmp").string() + "\n")
         << c.name;
   }
+}
+
+TEST_F(BmpLoader, APictureAtTheSizeCapLoadsBlackWhereTheFileEnds) {
+  BmpFile f;
+  f.width = 4096;
+  f.height = -4096;
+  f.rows = {1, 2, 3};
+  Write("picture.bmp", f.Bytes());
+  surface_ = std::make_unique<gfx::CSurface>();
+  LoadBmpImage(*surface_, "picture.bmp", 0, host_);
+  EXPECT_EQ(host_.lines, "");
+  EXPECT_EQ(surface_->width, 4096);
+  EXPECT_EQ(surface_->height, 4096);
+  EXPECT_EQ(uint64_t{surface_->byteSize}, uint64_t{4096} * 4096 * 4);
+  // Top-down: the file's first row is the surface's top row.
+  EXPECT_EQ(gfx::GetPixel(*surface_, 0, 4095), gfx::Ops().PackRgb(3, 2, 1));
+  EXPECT_EQ(gfx::GetPixel(*surface_, 1, 4095), 0u);
 }
 
 TEST_F(BmpLoader, NamesStayInsideTheGameFolder) {

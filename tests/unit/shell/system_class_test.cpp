@@ -334,9 +334,14 @@ TEST(RunCommand, ExitStatusesAndMessages) {
   } cases[] = {
       {{"--headless", image}, 0, ""},
       {{"run", "--headless", image}, 0, ""},
-      // A folder stands for its main.zvb; a missing image is named in a box and ends with 0.
-      {{"--headless", missing}, 0, "[Zorvik] " + (dir.path() / "missing").string()},
-      {{"--headless", dir.path().string()}, 0, "[Zorvik] " + (dir.path() / "main.zvb").string()},
+      // A folder stands for its main.zvb. An image the user names must be there; only the
+      // default main.zvb beside zorvik may be missing, which a box names before status 0.
+      {{"--headless", missing}, 2, "zorvik: no such file or folder: " + missing},
+      {{"--headless", dir.path().string()},
+       2,
+       "zorvik: no such file or folder: " + (dir.path() / "main.zvb").string()},
+      {{"run", "--headless", "/no/such/dir"}, 2, "zorvik: no such file or folder: /no/such/dir"},
+      {{"--headless"}, 0, "[Zorvik] "},
       {{"--headless", broken}, 1, "[Zorvik] "},
       {{"--headless", "--frames", "0", image}, 2, "--frames: "},
       {{"--headless", "--format", "444", image}, 2, "--format: "},
@@ -350,7 +355,10 @@ TEST(RunCommand, ExitStatusesAndMessages) {
   };
   for (const auto& c : cases) {
     const ProcessResult run = RunZorvik(c.args);
-    SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
+    std::string trace;
+    for (const auto& arg : c.args)
+      trace += arg + " ";
+    SCOPED_TRACE(trace);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(run.err.starts_with(c.err_start)) << run.err;
   }
