@@ -143,6 +143,14 @@ std::string_view CHeap::TextAt(Word value) const {
   return std::string_view(chars, strnlen(chars, limit));
 }
 
+std::string_view CHeap::TextPrefix(Word value, size_t max_chars) const {
+  const Resolved r = Resolve(value);
+  const char* chars = reinterpret_cast<const char*>(r.address);
+  const size_t limit =
+      r.in_image ? max_chars : std::min<size_t>(max_chars, PayloadSizeOf(value & vm::kPayloadMask));
+  return std::string_view(chars, strnlen(chars, limit));
+}
+
 uint8_t* CHeap::CheckedPayload(Word reference, uint32_t min_bytes) const {
   const uint32_t handle = reference & vm::kPayloadMask;
   if (!vm::IsHeapReference(reference) || !IsLive(handle) || PayloadSizeOf(handle) < min_bytes) {

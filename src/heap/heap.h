@@ -106,6 +106,8 @@ class CHeap {
   Resolved Resolve(Word value) const;
   // The zero-terminated text a reference names, bounded by its chunk or the image file.
   std::string_view TextAt(Word value) const;
+  // The text's first characters, at most max_chars of them: reads no further than it returns.
+  std::string_view TextPrefix(Word value, size_t max_chars) const;
   // The payload of a live heap reference of at least min_bytes, or "VM: illegal reference".
   uint8_t* CheckedPayload(Word reference, uint32_t min_bytes = 4) const;
 

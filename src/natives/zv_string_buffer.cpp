@@ -112,7 +112,8 @@ int32_t ZvStringBuffer::Invoke(uint8_t method_id) {
     case 7: {  // the character at an index; the terminator's position reads as 0
       RequireArgs(*stack, 2);
       const uint32_t index = stack->Peek(0);
-      const std::string_view text = heap->TextAt(stack->Peek(1));
+      // Only the characters up to the index are read: a loop over a long text stays linear.
+      const std::string_view text = heap->TextPrefix(stack->Peek(1), size_t{index} + 1);
       if (index > text.size()) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
       const int32_t character = index < text.size() ? static_cast<int8_t>(text[index]) : 0;
       stack->Pop();
