@@ -68,10 +68,19 @@ void Run() {
     if (!events) BadArgument(a.input + ":" + error);
     PlayInputScript(std::move(*events));
   }
+  // A folder of Java sources is built first (into its cache folder, only when something changed),
+  // before any window opens.
+  std::string path = a.path.empty() ? DefaultImagePath() : a.path;
+  try {
+    path = PrepareRunPath(path);
+  } catch (const std::exception& e) {
+    std::cerr << "zorvik build: " << e.what() << "\n";
+    std::exit(1);
+  }
   // A path the user names must be there: only the default image beside zorvik may be missing
   // (the program then shows a box naming it).
   if (!a.path.empty()) {
-    const std::string image = ResolveImagePath(a.path);
+    const std::string image = ResolveImagePath(path);
     std::error_code ec;
     if (!std::filesystem::exists(image, ec)) {
       BadArgument("no such file or folder: " +
@@ -97,13 +106,6 @@ void Run() {
       std::cerr << "[Zorvik] " << error << "\n";
       std::exit(1);
     }
-  }
-  std::string path = a.path.empty() ? DefaultImagePath() : a.path;
-  try {
-    path = PrepareRunPath(path);
-  } catch (const std::exception& e) {
-    std::cerr << "zorvik build: " << e.what() << "\n";
-    std::exit(1);
   }
   RunRuntime(*platform, {path, a.settings.empty() ? SettingsStore::DefaultPath() : a.settings,
                          a.frames, a.screenshot, a.reports});
