@@ -13,6 +13,7 @@
 #include "resources/png_encoder.h"
 #include "shell/run_image.h"
 #include "support/gc_stress.h"
+#include "support/program_files.h"
 #include "support/run_capture.h"
 #include "vm/errors.h"
 
@@ -51,7 +52,7 @@ class ZvSurfaceProgram : public ::testing::Test {
     ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb888));
     gfx::BeginFrame();
     gfx::ClearFrame(0, 0, 0);
-    folder_ = std::filesystem::path(::testing::TempDir()) / "zorvik_zvsurface";
+    folder_ = testing_support::TestFolder("zorvik_zvsurface");
     std::filesystem::create_directories(folder_);
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {

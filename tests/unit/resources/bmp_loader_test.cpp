@@ -9,6 +9,7 @@
 #include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
 #include "resources/bmp_loader.h"
+#include "support/program_files.h"
 #include "support/run_capture.h"
 
 namespace res {
@@ -63,7 +64,7 @@ class BmpLoader : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb888));
-    folder_ = std::filesystem::path(::testing::TempDir()) / "zorvik_bmp";
+    folder_ = testing_support::TestFolder("zorvik_bmp");
     std::filesystem::create_directories(folder_);
     host_.SetGameFolder(folder_);
   }

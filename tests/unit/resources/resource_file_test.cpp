@@ -15,6 +15,7 @@
 #include "resources/descrambler.h"
 #include "resources/png_encoder.h"
 #include "resources/resource_file.h"
+#include "support/program_files.h"
 #include "support/run_capture.h"
 #include "vm/errors.h"
 
@@ -87,7 +88,7 @@ class ResourceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb565));
-    folder_ = std::filesystem::path(::testing::TempDir()) / "zorvik_resources";
+    folder_ = testing_support::TestFolder("zorvik_resources");
     std::filesystem::create_directories(folder_);
     host_.SetGameFolder(folder_);
   }
@@ -173,7 +174,7 @@ TEST_F(ResourceFiles, MalformedContainers) {
 }
 
 TEST(ResourcePack, RoundTripsThroughTheCommands) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "zorvik_pack";
+  const auto folder = testing_support::TestFolder("zorvik_pack");
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::vector<std::vector<uint8_t>> pictures = {Png(1, 1, 1), Png(7, 3, 2), Png(2, 9, 3)};
@@ -213,7 +214,7 @@ TEST(ResourcePack, RoundTripsThroughTheCommands) {
 }
 
 TEST(ResourcePack, RefusesWhatIsNotAPicture) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "zorvik_pack_bad";
+  const auto folder = testing_support::TestFolder("zorvik_pack_bad");
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::vector<uint8_t> png = Png(1, 1, 1);

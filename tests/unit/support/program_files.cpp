@@ -1,6 +1,9 @@
 // Finding and reading the assembly programs under tests/programs.
 #include "support/program_files.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -25,6 +28,16 @@ std::vector<std::filesystem::path> ProgramFiles() {
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path TestFolder(const std::string& stem) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = stem + "_" + std::to_string(getpid());
+  if (test) name += std::string("_") + test->test_suite_name() + "_" + test->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return std::filesystem::path(::testing::TempDir()) / name;
 }
 
 }  // namespace testing_support
