@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "natives/host.h"
+#include "bench_support.h"
 #include "shell/run_image.h"
 #include "vm/errors.h"
 
@@ -31,11 +31,6 @@ const Workload kWorkloads[] = {
     {"strswitch", "450000\n", 100000, "switch on a string (8 cases)"},
 };
 
-class NullHost : public natives::Host {
- public:
-  void ShowMessage(std::string_view, std::string_view) override {}
-};
-
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -44,39 +39,10 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return {bytes.begin(), bytes.end()};
 }
 
-std::string RunZorvik(const std::vector<uint8_t>& image) {
-  std::string out;
-  vm::SetConsoleSink([&](std::string_view text) { out += text; });
-  NullHost host;
-  shell::RunImageBytes(image, host);
-  vm::SetConsoleSink({});
-  return out;
-}
-
-std::string RunLua(const std::string& script) {
-  std::string out;
-  FILE* p = popen(("lua5.4 " + script).c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p))
-    out += buf;
-  pclose(p);
-  return out;
-}
-
-// CPU seconds of the code that runs the workload, on both sides.
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double ChildSeconds() {
-  rusage u;
-  getrusage(RUSAGE_CHILDREN, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
-         u.ru_stime.tv_usec / 1e6;
-}
+using bench_support::ChildSeconds;
+using bench_support::RunLua;
+using bench_support::RunZorvik;
+using bench_support::ThreadSeconds;
 
 std::map<std::string, double> g_ms;
 

@@ -15,7 +15,7 @@
 #include <time.h>
 
 #include "asm/assembler.h"
-#include "natives/host.h"
+#include "bench_support.h"
 #include "shell/run_image.h"
 #include "vm/errors.h"
 
@@ -34,11 +34,6 @@ const Workload kWorkloads[] = {
     {"loop", "21440\n", 30000000.0 * 14 + 13},
 };
 
-class NullHost : public natives::Host {
- public:
-  void ShowMessage(std::string_view, std::string_view) override {}
-};
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -46,40 +41,10 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-std::string RunZorvik(const std::vector<uint8_t>& image) {
-  std::string out;
-  vm::SetConsoleSink([&](std::string_view text) { out += text; });
-  NullHost host;
-  shell::RunImageBytes(image, host);
-  vm::SetConsoleSink({});
-  return out;
-}
-
-std::string RunLua(const std::string& script) {
-  std::string out;
-  FILE* p = popen(("lua5.4 " + script).c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p))
-    out += buf;
-  pclose(p);
-  return out;
-}
-
-// Both sides are timed in CPU seconds of the code that runs the workload, so that a busy machine
-// slows neither more than the other.
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-double ChildSeconds() {
-  rusage u;
-  getrusage(RUSAGE_CHILDREN, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
-         u.ru_stime.tv_usec / 1e6;
-}
+using bench_support::ChildSeconds;
+using bench_support::RunLua;
+using bench_support::RunZorvik;
+using bench_support::ThreadSeconds;
 
 // Times one run of the image per iteration, in CPU seconds of this thread.
 void RegisterImage(const std::string& name, std::vector<uint8_t> image) {

@@ -1,0 +1,58 @@
+// What the side-by-side benchmarks share: running a converted image in this process and a Lua
+// script in a child, with their console output, and the CPU clocks both are timed by (so that a
+// busy machine slows neither side more than the other).
+#pragma once
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "natives/host.h"
+#include "shell/run_image.h"
+#include "vm/errors.h"
+
+namespace bench_support {
+
+class NullHost : public natives::Host {
+ public:
+  void ShowMessage(std::string_view, std::string_view) override {}
+};
+
+inline std::string RunZorvik(const std::vector<uint8_t>& image) {
+  std::string out;
+  vm::SetConsoleSink([&](std::string_view text) { out += text; });
+  NullHost host;
+  shell::RunImageBytes(image, host);
+  vm::SetConsoleSink({});
+  return out;
+}
+
+inline std::string RunLua(const std::string& script) {
+  std::string out;
+  FILE* p = popen(("lua5.4 " + script).c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p))
+    out += buf;
+  pclose(p);
+  return out;
+}
+
+inline double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+inline double ChildSeconds() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+         u.ru_stime.tv_usec / 1e6;
+}
+
+}  // namespace bench_support
