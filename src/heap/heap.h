@@ -134,7 +134,7 @@ class CHeap {
   // The owner of something kept outside the heap for a chunk (a surface object's picture) hears
   // of the chunk's end: after the collection that frees the chunk, or when the heap goes, the
   // hook is called once with the chunk's first payload word. The hook must not use the heap.
-  using ReleaseHook = void (*)(Word first_payload_word);
+  using ReleaseHook = std::function<void(Word first_payload_word)>;
   void WatchRelease(uint32_t handle, ReleaseHook hook);
 
   // Collect, verify and refill the free space on every Allocate and Resize (the GC stress mode).

@@ -1,33 +1,36 @@
 // CNative: the base of the native classes that hosted programs reach through invoke
-// instructions whose operand names class id 16 or more, and the table that dispatches to them.
+// instructions whose operand names class id 16 or more, and the set of them that one run
+// dispatches to.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
-namespace vm {
-class CVM;
-class CStack;
-}  // namespace vm
+#include "vm/vm.h"
+
 namespace heap {
 class CHeap;
 }
 
 namespace natives {
 
+class Device;
+
 class CNative {
  public:
   explicit CNative(uint8_t class_id) : class_id_(class_id) {}
+  virtual ~CNative() = default;
   virtual int32_t Invoke(uint8_t method_id) = 0;
   uint8_t ClassId() const { return class_id_; }
 
-  // Set by the dispatcher before every call: the caller's heap, stack and VM instance.
+  // Set by the dispatcher before every call: the caller's heap, stack and VM instance, and the
+  // device of the run.
   heap::CHeap* heap = nullptr;
   vm::CStack* stack = nullptr;
   vm::CVM* vm = nullptr;
-
- protected:
-  ~CNative() = default;  // registered instances live until the process ends
+  Device* device = nullptr;
 
  private:
   uint8_t class_id_;
@@ -35,15 +38,23 @@ class CNative {
 
 constexpr int kNativeTableSize = 100;
 
-// Stores the instance in the slot of its class id, replacing what was there.
-bool RegisterNative(CNative* native);
-// Registers the built-in native classes once; later calls do nothing.
-void RegisterStandardNatives();
 // The name of a native class id (16 and above), or empty.
 std::string_view NativeClassName(uint32_t class_id);
-// The interpreter's entry: class 16 is handled here (method 0 drops the receiver), everything
-// else goes to Dispatch.
-void CallNative(vm::CVM& vm, heap::CHeap& heap, vm::CStack& stack, uint16_t reference);
-int32_t Dispatch(vm::CVM& vm, heap::CHeap& heap, vm::CStack& stack, uint16_t reference);
+
+// The built-in native classes of one run, each its own instance, working on that run's device.
+// Class 16 is handled here (method 0 drops the receiver); a class without an instance is ignored.
+class NativeSet final : public vm::NativeDispatcher {
+ public:
+  explicit NativeSet(Device& device);
+  ~NativeSet();
+  NativeSet(const NativeSet&) = delete;
+  NativeSet& operator=(const NativeSet&) = delete;
+
+  void Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) override;
+
+ private:
+  Device& device_;
+  std::array<std::unique_ptr<CNative>, kNativeTableSize> table_;
+};
 
 }  // namespace natives

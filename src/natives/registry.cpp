@@ -1,7 +1,4 @@
 // The native class table and the dispatcher behind invoke instructions that name a native class.
-#include <array>
-#include <mutex>
-
 #include "natives/native.h"
 #include "natives/zv_isl.h"
 #include "natives/zv_print_stream.h"
@@ -15,19 +12,9 @@
 namespace natives {
 namespace {
 
-std::array<CNative*, kNativeTableSize>& Table() {
-  static std::array<CNative*, kNativeTableSize> table{};
-  return table;
-}
-
 constexpr uint8_t kObjectClass = 16;
 
 }  // namespace
-
-bool RegisterNative(CNative* native) {
-  Table()[native->ClassId()] = native;
-  return true;
-}
 
 std::string_view NativeClassName(uint32_t class_id) {
   switch (class_id) {
@@ -50,39 +37,35 @@ std::string_view NativeClassName(uint32_t class_id) {
   }
 }
 
-void RegisterStandardNatives() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    static ZvPrintStream print_stream;
-    static ZvStringBuffer string_buffer;
-    static ZvVector vector;
-    static ZvThread thread;
-    static ZvSurface surface;
-    static ZvISL system;
-    for (CNative* native : std::initializer_list<CNative*>{&print_stream, &string_buffer, &vector,
-                                                           &thread, &surface, &system}) {
-      RegisterNative(native);
-    }
-  });
+NativeSet::NativeSet(Device& device) : device_(device) {
+  std::unique_ptr<CNative> natives[] = {
+      std::make_unique<ZvPrintStream>(), std::make_unique<ZvStringBuffer>(),
+      std::make_unique<ZvVector>(),      std::make_unique<ZvThread>(),
+      std::make_unique<ZvSurface>(),     std::make_unique<ZvISL>(),
+  };
+  for (auto& native : natives) {
+    const uint8_t id = native->ClassId();
+    table_[id] = std::move(native);
+  }
 }
 
-void CallNative(vm::CVM& vm, heap::CHeap& heap, vm::CStack& stack, uint16_t reference) {
-  if ((reference >> 8) == kObjectClass) {
+NativeSet::~NativeSet() = default;
+
+void NativeSet::Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) {
+  const unsigned class_id = reference >> 8;
+  if (class_id == kObjectClass) {
     // Object's constructor: the receiver goes, nothing else happens.
     if ((reference & 0xFF) != 0) vm::RaiseError(vm::ErrorIndex::kUnknownNativeMethod);
     stack.Pop();
+    return;
   }
-  Dispatch(vm, heap, stack, reference);
-}
-
-int32_t Dispatch(vm::CVM& vm, heap::CHeap& heap, vm::CStack& stack, uint16_t reference) {
-  const unsigned class_id = reference >> 8;
-  if (class_id >= kNativeTableSize || Table()[class_id] == nullptr) return 0;
-  CNative* native = Table()[class_id];
-  native->heap = &heap;
-  native->stack = &stack;
-  native->vm = &vm;
-  return native->Invoke(static_cast<uint8_t>(reference & 0xFF));
+  if (class_id >= kNativeTableSize || table_[class_id] == nullptr) return;
+  CNative& native = *table_[class_id];
+  native.heap = &vm.Heap();
+  native.stack = &stack;
+  native.vm = &vm;
+  native.device = &device_;
+  native.Invoke(static_cast<uint8_t>(reference & 0xFF));
 }
 
 }  // namespace natives

@@ -1,5 +1,5 @@
 // ZvISL moves values between the operand stack and the display, input, clock and settings of
-// the device host; drawing is the graphics module's.
+// the device; drawing is the graphics module's.
 #include "natives/zv_isl.h"
 
 #include <cstring>
@@ -9,10 +9,9 @@
 #include "graphics/surface_table.h"
 #include "graphics/text.h"
 #include "heap/heap.h"
-#include "natives/host.h"
+#include "natives/device.h"
 #include "vm/stack.h"
 #include "vm/value.h"
-#include "vm/vm.h"
 
 namespace natives {
 namespace {
@@ -24,32 +23,20 @@ uint8_t Component(vm::Word word) {
   return static_cast<uint8_t>(vm::DecodeInt(word) & 0xFF);
 }
 
-// Host services for a run without one: nothing happens, nothing is there.
-Host& NoDevice() {
-  struct Empty final : Host {
-    void ShowMessage(std::string_view, std::string_view) override {}
-  };
-  static Empty empty;
-  return empty;
-}
-
 }  // namespace
 
 int32_t ZvISL::Invoke(uint8_t method_id) {
   if (method_id > 13) return 1;
-  Host& host = vm->GetHost() ? *vm->GetHost() : NoDevice();
   switch (method_id) {
     case 1:
       stack->Pop();
-      host.BeginFrame();
+      device->BeginFrame();
       break;
-    case 2: {
+    case 2:
       stack->Pop();
-      // The present waits for the screen; other VM threads run meanwhile.
-      vm::VmUnlockScope unlocked(vm->Lock());
-      host.PresentFrame();
+      // The thread goes on once the frame has been shown; other VM threads may run meanwhile.
+      device->PresentFrame();
       break;
-    }
     case 4: {
       const uint8_t blue = Component(stack->Pop());
       const uint8_t green = Component(stack->Pop());
@@ -75,30 +62,30 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
     }
     case 6:
       stack->Pop();
-      stack->Push(static_cast<vm::Word>(host.PenX()));
+      stack->Push(static_cast<vm::Word>(device->PenX()));
       break;
     case 7:
       stack->Pop();
-      stack->Push(static_cast<vm::Word>(host.PenY()));
+      stack->Push(static_cast<vm::Word>(device->PenY()));
       break;
     case 8:
       stack->Pop();
-      stack->Push(host.KeyFlags());
+      stack->Push(device->KeyFlags());
       break;
     case 9:
       stack->Pop();
-      stack->Push(host.PenDown());
+      stack->Push(device->PenDown());
       break;
     case 10:
       stack->Pop();
-      stack->Push(host.ElapsedMs());
+      stack->Push(device->ElapsedMs());
       break;
     case 11: {
       const std::string name(heap->TextAt(stack->Pop()));
       const std::string key(heap->TextAt(stack->Pop()));
       stack->Pop();
       // A missing value, or one too long for the device's buffer, reads as the empty text.
-      std::string value = host.ReadSetting(key, name).value_or("");
+      std::string value = device->ReadSetting(key, name).value_or("");
       if (value.size() > kLongestSetting) value.clear();
       const auto size = static_cast<uint32_t>(value.size());
       const uint32_t handle = heap->Allocate(heap::ChunkKind::kText, size + 2);
@@ -113,12 +100,12 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
       const std::string name(heap->TextAt(stack->Pop()));
       const std::string key(heap->TextAt(stack->Pop()));
       stack->Pop();
-      host.WriteSetting(key, name, value);
+      device->WriteSetting(key, name, value);
       break;
     }
     case 13:
       stack->Pop();
-      stack->Push(host.FramesPerSecond());
+      stack->Push(device->FramesPerSecond());
       break;
     default:  // 0 and 3
       stack->Pop();

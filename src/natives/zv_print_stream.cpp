@@ -3,13 +3,11 @@
 #include <string>
 
 #include "heap/heap.h"
+#include "natives/device.h"
 #include "natives/format.h"
-#include "natives/host.h"
 #include "natives/native.h"
 #include "natives/zv_print_stream.h"
-#include "vm/errors.h"
 #include "vm/stack.h"
-#include "vm/vm.h"
 
 namespace natives {
 
@@ -38,17 +36,10 @@ int32_t ZvPrintStream::Invoke(uint8_t method_id) {
       boxed = false;
       break;
   }
-  // Other threads' calls overwrite this shared instance's fields while the lock is let go.
-  vm::CStack& caller_stack = *stack;
-  if (boxed && vm->GetHost()) {
-    // The box blocks only this thread: the others run while the user reads it.
-    vm::CVM& machine = *vm;
-    vm::VmUnlockScope unlocked(machine.Lock());
-    machine.GetHost()->ShowMessage("ZvPrint", text);
-  }
+  if (boxed) device->ShowMessage("ZvPrint", text);
   if (line_end) text += '\n';
-  vm::ConsoleWrite(text);
-  caller_stack.Pop();
+  device->Console(text);
+  stack->Pop();
   return 1;
 }
 

@@ -1,5 +1,5 @@
 // ZvSurface (class 25). A surface object's one payload word names its surface record: the
-// records live outside the heap in a table of this file, and the word holds the record's
+// records live outside the heap in the run's SurfaceRecords, and the word holds the record's
 // position in it plus one. A word that names no record (a fresh object) makes the drawing
 // methods do nothing and the hit test miss. A record lives as long as its object: it is released
 // when the collector frees the object, or when the object loads another picture.
@@ -21,54 +21,26 @@
 #include "graphics/blitter.h"
 #include "graphics/frame.h"
 #include "heap/heap.h"
+#include "natives/device.h"
 #include "natives/host.h"
 #include "resources/bmp_loader.h"
 #include "resources/resource_file.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
-#include "vm/vm.h"
 
 namespace natives {
 namespace {
 
-// The records, by number minus one. A record goes when its object is collected (the heap's
-// release hook) or loaded again; its slot is given to the next record made. Used under the VM
-// lock only.
-struct RecordTable {
-  std::vector<std::unique_ptr<gfx::CSurface>> records;
-  std::vector<uint32_t> free_numbers;
-  uint64_t released = 0;
-};
-
-RecordTable& Table() {
-  static RecordTable table;
-  return table;
-}
-
-void ReleaseRecord(vm::Word n) {
-  RecordTable& table = Table();
-  if (n < 1 || n > table.records.size() || !table.records[n - 1]) return;
-  table.records[n - 1].reset();
-  table.free_numbers.push_back(n);
-  ++table.released;
-}
-
-uint32_t AddRecord(std::unique_ptr<gfx::CSurface> record) {
-  RecordTable& table = Table();
-  if (table.free_numbers.empty()) {
-    table.records.push_back(std::move(record));
-    return static_cast<uint32_t>(table.records.size());
-  }
-  const uint32_t n = table.free_numbers.back();
-  table.free_numbers.pop_back();
-  table.records[n - 1] = std::move(record);
-  return n;
-}
-
-// Messages of a run without a host go nowhere; files are looked up in the working directory.
-class SilentHost : public Host {
+// Resource and BMP loaders report through a host: the device's message boxes and game folder.
+class LoaderHost : public Host {
  public:
-  void ShowMessage(std::string_view, std::string_view) override {}
+  explicit LoaderHost(Device& device) : device_(device) { SetGameFolder(device.GameFolder()); }
+  void ShowMessage(std::string_view caption, std::string_view text) override {
+    device_.ShowMessage(caption, text);
+  }
+
+ private:
+  Device& device_;
 };
 
 // The payload word of a surface object.
@@ -77,21 +49,37 @@ uint8_t* ObjectWord(heap::CHeap& heap, vm::Word object) {
   return heap.CheckedPayload(object);
 }
 
-gfx::CSurface* RecordOf(heap::CHeap& heap, vm::Word object) {
+gfx::CSurface* RecordOf(const SurfaceRecords& records, heap::CHeap& heap, vm::Word object) {
   uint32_t n = 0;
   std::memcpy(&n, ObjectWord(heap, object), 4);
-  auto& records = Table().records;
-  return n >= 1 && n <= records.size() ? records[n - 1].get() : nullptr;
+  return records.Find(n);
 }
 
 }  // namespace
 
-size_t ZvSurface::RecordSlotCount() {
-  return Table().records.size();
+SurfaceRecords::SurfaceRecords() = default;
+SurfaceRecords::~SurfaceRecords() = default;
+
+void SurfaceRecords::Release(vm::Word n) {
+  if (n < 1 || n > records_.size() || !records_[n - 1]) return;
+  records_[n - 1].reset();
+  free_numbers_.push_back(n);
+  ++released_;
 }
 
-uint64_t ZvSurface::ReleasedRecordCount() {
-  return Table().released;
+uint32_t SurfaceRecords::Add(std::unique_ptr<gfx::CSurface> record) {
+  if (free_numbers_.empty()) {
+    records_.push_back(std::move(record));
+    return static_cast<uint32_t>(records_.size());
+  }
+  const uint32_t n = free_numbers_.back();
+  free_numbers_.pop_back();
+  records_[n - 1] = std::move(record);
+  return n;
+}
+
+gfx::CSurface* SurfaceRecords::Find(uint32_t n) const {
+  return n >= 1 && n <= records_.size() ? records_[n - 1].get() : nullptr;
 }
 
 int32_t ZvSurface::Invoke(uint8_t method_id) {
@@ -106,37 +94,35 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
       const vm::Word name_word = stack->Pop();
       const vm::Word object = stack->Pop();
       const std::string name(heap->TextAt(name_word));
-      // The object is off the stack while the load runs unlocked: keep it alive.
+      // The object is off the stack while the picture loads: it stays alive should anything
+      // collect.
       std::unique_ptr<heap::PinScope> pin;
       if (vm::IsHeapReference(object) && heap->IsLive(object & vm::kPayloadMask)) {
         pin = std::make_unique<heap::PinScope>(*heap, object & vm::kPayloadMask);
       }
       auto record = std::make_unique<gfx::CSurface>();
-      {
-        // Files and message boxes block only this thread.
-        vm::VmUnlockScope unlocked(vm->Lock());
-        SilentHost silent;
-        Host& host = vm->GetHost() ? *vm->GetHost() : silent;
-        if (method_id == 1) {
-          res::LoadBmpImage(*record, name, 0, host);
-        } else {
-          res::LoadResourceImage(*record, name, 0, entry, host);
-        }
+      LoaderHost host(*device);
+      if (method_id == 1) {
+        res::LoadBmpImage(*record, name, 0, host);
+      } else {
+        res::LoadResourceImage(*record, name, 0, entry, host);
       }
       record->blendMode = gfx::BlendMode::Normal;
       uint8_t* word = ObjectWord(*heap, object);
       // A record of an earlier load is named by nothing else once the word changes.
+      SurfaceRecords& records = device->Surfaces();
       uint32_t old = 0;
       std::memcpy(&old, word, 4);
-      ReleaseRecord(old);
-      const uint32_t n = AddRecord(std::move(record));
+      records.Release(old);
+      const uint32_t n = records.Add(std::move(record));
       std::memcpy(word, &n, 4);
-      heap->WatchRelease(object & vm::kPayloadMask, ReleaseRecord);
+      heap->WatchRelease(object & vm::kPayloadMask,
+                         [&records](vm::Word number) { records.Release(number); });
       break;
     }
     case 3:
     case 5: {
-      gfx::CSurface* surface = RecordOf(*heap, stack->Pop());
+      gfx::CSurface* surface = RecordOf(device->Surfaces(), *heap, stack->Pop());
       if (surface == nullptr) break;
       if (method_id == 3) {
         gfx::DrawSurface(*surface, surface->x, surface->y, 0);
@@ -149,7 +135,7 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
     case 6: {
       const int32_t y = vm::DecodeInt(stack->Pop());
       const int32_t x = vm::DecodeInt(stack->Pop());
-      gfx::CSurface* surface = RecordOf(*heap, stack->Pop());
+      gfx::CSurface* surface = RecordOf(device->Surfaces(), *heap, stack->Pop());
       if (method_id == 4) {
         if (surface == nullptr) break;
         surface->x = static_cast<float>(gfx::kDisplayScale) * static_cast<float>(x);

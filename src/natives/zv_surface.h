@@ -4,21 +4,48 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "natives/native.h"
+#include "vm/value.h"
+
+namespace gfx {
+struct CSurface;
+}
 
 namespace natives {
+
+// The pictures of one run's surface objects. An object's one payload word holds its record's
+// number (position plus one); a record goes when its object is collected (the heap's release
+// hook) or loaded again, and its number is given to the next record made.
+class SurfaceRecords {
+ public:
+  SurfaceRecords();
+  ~SurfaceRecords();
+  SurfaceRecords(const SurfaceRecords&) = delete;
+  SurfaceRecords& operator=(const SurfaceRecords&) = delete;
+
+  uint32_t Add(std::unique_ptr<gfx::CSurface> record);
+  // Nothing for a number that names no record.
+  void Release(vm::Word number);
+  gfx::CSurface* Find(uint32_t number) const;
+
+  // The most records held at once (the table's slots), and the records released so far.
+  size_t SlotCount() const { return records_.size(); }
+  uint64_t ReleasedCount() const { return released_; }
+
+ private:
+  std::vector<std::unique_ptr<gfx::CSurface>> records_;
+  std::vector<uint32_t> free_numbers_;
+  uint64_t released_ = 0;
+};
 
 class ZvSurface : public CNative {
  public:
   static constexpr uint8_t kClassId = 25;
   ZvSurface() : CNative(kClassId) {}
   int32_t Invoke(uint8_t method_id) override;
-
-  // The most surface records held at once since the process started (the table's slots), and
-  // the records released (an object collected or loaded again, or the run's heap gone).
-  static size_t RecordSlotCount();
-  static uint64_t ReleasedRecordCount();
 };
 
 }  // namespace natives

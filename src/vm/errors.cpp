@@ -1,9 +1,8 @@
-// The error table, the fatal-error exception's texts and the console sink.
+// The error table and the fatal-error exception's texts.
 #include "vm/errors.h"
 
 #include <array>
 #include <cstdio>
-#include <mutex>
 
 namespace vm {
 namespace {
@@ -25,16 +24,6 @@ constexpr std::array<const char*, 15> kErrorTable = {
     "VM: division by zero",
     "VM: stack corrupted",
 };
-
-std::mutex& ConsoleMutex() {
-  static std::mutex m;
-  return m;
-}
-
-ConsoleSink& Sink() {
-  static ConsoleSink sink;
-  return sink;
-}
 
 }  // namespace
 
@@ -58,29 +47,17 @@ std::string FatalError::Describe() const {
   return s;
 }
 
+std::string FatalError::ConsoleLine() const {
+  return console_line_ ? std::string("Zorvik error: ") + text_ + "\n" : std::string();
+}
+
 [[noreturn]] void RaiseError(ErrorIndex index) {
   const char* text = kErrorTable[static_cast<size_t>(index)];
-  ConsoleWrite(std::string("Zorvik error: ") + text + "\n");
-  throw FatalError::Text(text);
+  throw FatalError::Table(text);
 }
 
 [[noreturn]] void RaiseText(const char* text) {
   throw FatalError::Text(text);
-}
-
-void ConsoleWrite(std::string_view text) {
-  std::lock_guard lock(ConsoleMutex());
-  if (Sink()) {
-    Sink()(text);
-  } else {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
-}
-
-void SetConsoleSink(ConsoleSink sink) {
-  std::lock_guard lock(ConsoleMutex());
-  Sink() = std::move(sink);
 }
 
 }  // namespace vm

@@ -37,6 +37,12 @@ class FatalError : public std::exception {
   enum class Kind : uint8_t { Text, Opcode, Number };
 
   static FatalError Text(const char* text) { return FatalError(Kind::Text, text, 0); }
+  // An error of the fixed table: the run's console gets "Zorvik error: TEXT" when it ends.
+  static FatalError Table(const char* text) {
+    FatalError error(Kind::Text, text, 0);
+    error.console_line_ = true;
+    return error;
+  }
   static FatalError Opcode(uint8_t opcode) { return FatalError(Kind::Opcode, nullptr, opcode); }
   static FatalError Number(uint32_t number) { return FatalError(Kind::Number, nullptr, number); }
 
@@ -44,6 +50,8 @@ class FatalError : public std::exception {
   // The payload text (Text kind), exactly as raised, line end included where it has one.
   const char* text() const { return text_; }
   uint32_t number() const { return number_; }  // the opcode or the number
+  // The console line that goes with a table error, else empty.
+  std::string ConsoleLine() const;
   // What the user is shown: the payload in words, without a trailing line end.
   std::string Describe() const;
   const char* what() const noexcept override { return text_ ? text_ : "fatal VM error"; }
@@ -54,15 +62,11 @@ class FatalError : public std::exception {
   Kind kind_;
   const char* text_;
   uint32_t number_;
+  bool console_line_ = false;
 };
 
-// Writes "Zorvik error: %s\n" with the table text to the console, then throws it.
+// Throws the table text, with "Zorvik error: %s\n" for the run's console.
 [[noreturn]] void RaiseError(ErrorIndex index);
 [[noreturn]] void RaiseText(const char* text);  // throws a text payload, no console line
-
-// The console is the process's standard output; tests may redirect it.
-using ConsoleSink = std::function<void(std::string_view)>;
-void ConsoleWrite(std::string_view text);
-void SetConsoleSink(ConsoleSink sink);  // an empty sink restores standard output
 
 }  // namespace vm

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "heap/heap.h"
-#include "natives/native.h"
 #include "vm/errors.h"
 #include "vm/fusion.h"
 #include "vm/opcodes.h"
@@ -171,10 +170,37 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
 
 }  // namespace
 
-void Execute(CVM& vm, CStack& stack, uint16_t method) {
+namespace {
+
+RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
+               ResumePoint* pause_point);
+
+}  // namespace
+
+RunOutcome Execute(CVM& vm, CStack& stack, uint16_t method, ResumePoint* resume) {
+  const CImage& image = vm.Image();
+  if (method >= image.MethodCount()) Invalid();
+  // Entering: the locals start just above top; the floor keeps them and the marker safe.
+  Word* locals = stack.TopAddress() + 1;
+  stack.Adjust(image.Method(method).locals);
+  stack.MarkFloor();
+  stack.Push(kFrameMarker);
+  return Run(vm, stack, method, image.Data() + image.Method(method).code, locals, resume);
+}
+
+RunOutcome Resume(CVM& vm, CStack& stack, ResumePoint* resume) {
+  const CImage& image = vm.Image();
+  if (resume->method >= image.MethodCount() || resume->pc >= image.Size()) Invalid();
+  return Run(vm, stack, resume->method, image.Data() + resume->pc,
+             stack.LowestTop() + resume->locals, resume);
+}
+
+namespace {
+
+RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
+               ResumePoint* pause_point) {
   CImage& image = vm.Image();
   heap::CHeap& heap = vm.Heap();
-  if (method >= image.MethodCount()) Invalid();
 
   const uint8_t* const data = image.Data();
   const ptrdiff_t image_size = static_cast<ptrdiff_t>(image.Size());
@@ -188,16 +214,9 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   Word* const lowest = stack.LowestTop();
   const size_t span = static_cast<size_t>(stack.HighestTop() - lowest);
 
-  // Entering: the locals start just above top; the floor keeps them and the marker safe.
-  Word* locals = stack.TopAddress() + 1;
-  stack.Adjust(methods[method].locals);
-  stack.MarkFloor();
-  stack.Push(kFrameMarker);
   Word* const floor = stack.Floor();
   Word* sp = stack.TopAddress();
-  uint32_t current = method;
-  const uint8_t* entry = data + methods[method].entry;
-  const uint8_t* pc = data + methods[method].code;
+  const uint8_t* entry = data + methods[current].entry;
   int budget = kSafePointInterval;
   FAULT_GUARD_BEGIN
 
@@ -257,13 +276,23 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   } while (0)
 // Calls, returns and backward branches count down to the next safe point, where other VM
 // threads may run.
-#define COUNT_SAFE_POINT()         \
-  do {                             \
-    if (--budget <= 0) {           \
-      budget = kSafePointInterval; \
-      SYNC();                      \
-      vm.SafePoint();              \
-    }                              \
+#define COUNT_SAFE_POINT()          \
+  do {                              \
+    if (--budget <= 0) {            \
+      budget = kSafePointInterval;  \
+      SYNC();                       \
+      if (vm.SafePoint()) {         \
+        PAUSE_HERE();               \
+        return RunOutcome::kPaused; \
+      }                             \
+    }                               \
+  } while (0)
+// Notes where the thread goes on: pc is the next instruction to run.
+#define PAUSE_HERE()                                              \
+  do {                                                            \
+    pause_point->method = current;                                \
+    pause_point->pc = static_cast<uint32_t>(pc - data);           \
+    pause_point->locals = static_cast<uint32_t>(locals - lowest); \
   } while (0)
 // A taken branch: the target is an offset into the image, checked before pc moves; one at or
 // below the branch instruction's own offset goes back, which is where the stack is checked and
@@ -272,23 +301,25 @@ void Execute(CVM& vm, CStack& stack, uint16_t method) {
   do {                                                \
     const ptrdiff_t t_ = (target_offset);             \
     if (t_ < 0 || t_ >= image_size) RAISE(Invalid()); \
-    if (t_ <= (branch_offset)) {                      \
+    const bool back_ = t_ <= (branch_offset);         \
+    pc = data + t_;                                   \
+    if (back_) {                                      \
       CHECK_STACK();                                  \
       COUNT_SAFE_POINT();                             \
     }                                                 \
-    pc = data + t_;                                   \
     NEXT(0);                                          \
   } while (0)
 #define BRANCH_TO(target_offset) BRANCH_FROM(target_offset, HERE)
 // A fused compare's branch, whose target was checked when it was fused.
-#define FUSED_BRANCH(f)     \
-  do {                      \
-    if ((f).backward) {     \
-      CHECK_STACK();        \
-      COUNT_SAFE_POINT();   \
-    }                       \
-    pc = data + (f).target; \
-    NEXT(0);                \
+#define FUSED_BRANCH(f)              \
+  do {                               \
+    const bool back_ = (f).backward; \
+    pc = data + (f).target;          \
+    if (back_) {                     \
+      CHECK_STACK();                 \
+      COUNT_SAFE_POINT();            \
+    }                                \
+    NEXT(0);                         \
   } while (0)
 #define HERE (pc - data)
 // A folded constant's run also left words above the constant's own slot; `slot` is the first.
@@ -860,8 +891,14 @@ L_invokestatic:
 invoke_method : {
   if (static_cast<int8_t>(pc[1]) >= 16) {
     SYNC();
-    natives::CallNative(vm, heap, stack, U16(pc + 1));
+    vm.CallNative(stack, U16(pc + 1));
     sp = stack.TopAddress();
+    // A native that waits (a sleep, a frame to show) asks the thread to pause after it.
+    if (vm.PauseRequested()) [[unlikely]] {
+      pc += 3;
+      PAUSE_HERE();
+      return RunOutcome::kPaused;
+    }
     // One native operation (a frame cleared, a picture loaded) can cost as much as thousands of
     // instructions: it brings the next safe point nearer, so a loop of them stops promptly too.
     budget -= kNativeCallWeight;
@@ -933,11 +970,11 @@ call : {
     result = 0;
     has_result = false;
   do_return:
-    if (POP() != kFrameMarker) ConsoleWrite("stack corrupted\n");
+    if (POP() != kFrameMarker) vm.Console("stack corrupted\n");
     if (sp == floor) {
       sp -= methods[current].locals;
       SYNC();
-      return;
+      return RunOutcome::kReturned;
     }
     const Word distance = POP();
     const Word caller = POP();
@@ -1182,6 +1219,8 @@ stack_out_of_range:
 #undef FIELD
 #undef FAULT_GUARD_BEGIN
 #undef FAULT_GUARD_END
+#undef PAUSE_HERE
 }
 
+}  // namespace
 }  // namespace vm

@@ -2,13 +2,10 @@
 #include "vm/vm.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
-#include "natives/thread_table.h"
 #include "vm/errors.h"
-#include "vm/interpreter.h"
 
 namespace vm {
 namespace {
@@ -21,18 +18,16 @@ bool GcStressRequested() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
-// Methods run from here get no arguments: all their locals start as null, not as what an earlier
-// method left above the top of the stack (a stale reference would name a freed chunk).
-void ClearLocals(CStack& stack, int locals) {
+}  // namespace
+
+CVM::CVM(NativeDispatcher* natives) : natives_(natives) {}
+CVM::~CVM() = default;
+
+void CVM::ClearLocalsAbove(CStack& stack, int locals) {
   Word* first = stack.TopAddress() + 1;
   for (int i = 0; i < locals; ++i)
     first[i] = 0;
 }
-
-}  // namespace
-
-CVM::CVM(natives::Host* host) : host_(host) {}
-CVM::~CVM() = default;
 
 void CVM::Start(const uint8_t* bytes, size_t size) {
   statics_.reset(new Word[kStaticWords]());
@@ -49,21 +44,18 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
     virtual_cache_.reset(new int16_t[16 * 256]);
     std::fill_n(virtual_cache_.get(), 16 * 256, int16_t{-1});
     main_stack_->Adjust(image_.ReservedWords());
-    for (size_t m = 0; m < image_.MethodCount(); ++m) {
-      if (image_.Method(m).flags & 1) {
-        ClearLocals(*main_stack_, image_.Method(m).locals);
-        Execute(*this, *main_stack_, static_cast<uint16_t>(m));
-      }
-    }
   } catch (...) {
     Release();
     throw;
   }
 }
 
-void CVM::RunMain() {
-  ClearLocals(*main_stack_, image_.Method(image_.MainMethod()).locals);
-  Execute(*this, *main_stack_, image_.MainMethod());
+std::vector<uint16_t> CVM::ClassInitializers() const {
+  std::vector<uint16_t> methods;
+  for (size_t m = 0; m < image_.MethodCount(); ++m) {
+    if (image_.Method(m).flags & 1) methods.push_back(static_cast<uint16_t>(m));
+  }
+  return methods;
 }
 
 void CVM::Teardown() {
@@ -71,56 +63,23 @@ void CVM::Teardown() {
 }
 
 void CVM::Release() {
-  // The threads go first: they may run until their next safe point.
-  if (threads_) {
-    threads_->StopAll(*this);
-    threads_.reset();
-  }
   image_.Release();
   heap_.reset();
   main_stack_.reset();
 }
 
-void CVM::RequestStop() {
-  {
-    std::lock_guard lock(state_mutex_);
-    stopping_.store(true, std::memory_order_relaxed);
-  }
-  stop_cv_.notify_all();
-}
-
-bool CVM::SleepUnlessStopping(uint32_t milliseconds) {
-  std::unique_lock lock(state_mutex_);
-  return !stop_cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                            [this] { return Stopping(); });
-}
-
-natives::ThreadTable& CVM::Threads() {
-  if (!threads_) threads_ = std::make_unique<natives::ThreadTable>();
-  return *threads_;
+void CVM::CallNative(CStack& stack, uint16_t reference) {
+  // A VM without natives (a bare test run) ignores them, as the dispatcher ignores unknown classes.
+  if (natives_ != nullptr) natives_->Call(*this, stack, reference);
 }
 
 void CVM::Fail(const FatalError& error) {
-  {
-    std::lock_guard lock(state_mutex_);
-    if (!failure_) failure_ = error;
-  }
+  if (!failure_) failure_ = error;
   RequestStop();
 }
 
 void CVM::NoteFaultTrace(std::vector<TraceFrame> frames) {
-  std::lock_guard lock(state_mutex_);
   if (fault_trace_.empty() && !failure_) fault_trace_ = std::move(frames);
-}
-
-std::vector<CVM::TraceFrame> CVM::FaultTrace() const {
-  std::lock_guard lock(state_mutex_);
-  return fault_trace_;
-}
-
-std::optional<FatalError> CVM::Failure() const {
-  std::lock_guard lock(state_mutex_);
-  return failure_;
 }
 
 uint16_t CVM::FindVirtual(uint8_t class_id, uint8_t method_id) {

@@ -1,14 +1,12 @@
 // CVM: one run of a hosted program: static-field table, main stack, heap and image.
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "heap/heap.h"
@@ -16,35 +14,37 @@
 #include "vm/image.h"
 #include "vm/stack.h"
 #include "vm/value.h"
-#include "vm/vm_lock.h"
-
-namespace natives {
-class Host;
-class ThreadTable;
-}  // namespace natives
 
 namespace vm {
 
-// Thrown at a safe point, or when a sleep ends early, once the run is stopping (teardown, or a
-// fatal error in another thread). It unwinds that thread's Execute; a VM thread's start routine
-// catches it, and so does the runner for the main thread.
-struct ThreadStop {};
+class CVM;
+
+// Native methods: invoke instructions whose operand names class 16 or more go to the dispatcher
+// that the VM's owner installs.
+class NativeDispatcher {
+ public:
+  virtual void Call(CVM& vm, CStack& stack, uint16_t reference) = 0;
+
+ protected:
+  ~NativeDispatcher() = default;
+};
 
 class CVM {
  public:
   static constexpr uint32_t kStaticWords = 65535;
 
-  explicit CVM(natives::Host* host = nullptr);
+  explicit CVM(NativeDispatcher* natives = nullptr);
   ~CVM();
   CVM(const CVM&) = delete;
   CVM& operator=(const CVM&) = delete;
 
-  // Start, RunMain and Teardown are called with the VM lock held.
-  // Copies and loads the image, builds stack and heap, runs the class initialisers. A fatal
-  // error releases what Start built before it goes on to the caller.
+  // Copies and loads the image, builds the statics, the main stack and the heap; the stack holds
+  // the image's reserved words. The class initialisers and main are the owner's to run
+  // (ClassInitializers, Execute). A fatal error releases what Start built before it goes on.
   void Start(const uint8_t* bytes, size_t size);
-  void RunMain();
-  // Stops the VM threads at their next safe point and waits for them, then releases the memory.
+  // The methods that initialise classes, in the order they run before main.
+  std::vector<uint16_t> ClassInitializers() const;
+  // Releases the memory of the run.
   void Teardown();
 
   Word GetStatic(uint32_t n) const { return statics_[n]; }
@@ -60,44 +60,51 @@ class CVM {
   std::unique_ptr<CStack> CreateStack() const {
     return std::make_unique<CStack>(CStack::GuardWordsFor(image_.Size()));
   }
+  // Methods run from the top of a stack get no arguments: their locals start as null, not as
+  // what an earlier method left above the top (a stale reference would name a freed chunk).
+  static void ClearLocalsAbove(CStack& stack, int locals);
 
   CImage& Image() { return image_; }
   heap::CHeap& Heap() { return *heap_; }
   CStack& MainStack() { return *main_stack_; }
-  natives::Host* GetHost() const { return host_; }
   bool Started() const { return heap_ != nullptr; }
-  // Given to the heap as soon as Start makes it, before the class initialisers run.
+  // Given to the heap as soon as Start makes it.
   void SetHeapListener(heap::CHeap::Listener listener) { heap_listener_ = std::move(listener); }
 
-  // Threads share the instance under one lock (see vm_lock.h).
-  VmLock& Lock() { return lock_; }
-  // Called by the interpreter every few thousand instructions, at backward branches, calls and
-  // returns.
-  void SafePoint() {
-    if (stopping_.load(std::memory_order_relaxed)) throw ThreadStop{};
-    if (safe_point_limit_ != 0 && ++safe_points_ >= safe_point_limit_) {
-      RequestStop();
-      throw ThreadStop{};
-    }
-    if (lock_.HasWaiters()) {
-      lock_.Release();
-      lock_.Acquire();
-    }
+  void CallNative(CStack& stack, uint16_t reference);
+
+  // The run's console (what the program prints); nothing is written before one is set.
+  using ConsoleSink = std::function<void(std::string_view)>;
+  void SetConsole(ConsoleSink sink) { console_ = std::move(sink); }
+  void Console(std::string_view text) {
+    if (console_) console_(text);
   }
-  bool Stopping() const { return stopping_.load(std::memory_order_relaxed); }
+
+  // Called by the interpreter every few thousand calls, returns and backward branches: true when
+  // the running thread must pause there (its turn is over, or the run is stopping).
+  bool SafePoint() {
+    ++safe_points_;
+    if (safe_point_limit_ != 0 && safe_points_ >= safe_point_limit_) stopping_ = true;
+    return stopping_ || safe_points_ >= pause_at_;
+  }
+  // The running thread pauses at the safe point where the count reaches this value.
+  void PauseAtSafePoint(uint64_t count) { pause_at_ = count; }
+  uint64_t SafePoints() const { return safe_points_; }
+  // A native asks its thread to pause as soon as it returns (a sleep, a frame to show).
+  void RequestPause() { pause_requested_ = true; }
+  bool PauseRequested() const { return pause_requested_; }
+  void ClearPauseRequest() { pause_requested_ = false; }
+
+  bool Stopping() const { return stopping_; }
   // Stops the run once all its threads together have passed this many safe points (0: never),
   // so a harness can run any program for a bounded time.
   void SetSafePointLimit(uint64_t limit) { safe_point_limit_ = limit; }
-  // Every thread leaves at its next safe point or wait; sleeping threads wake at once.
-  void RequestStop();
-  // Sleeps without the VM lock; false when a stop request ended the sleep early.
-  bool SleepUnlessStopping(uint32_t milliseconds);
+  // No thread runs on after its next safe point.
+  void RequestStop() { stopping_ = true; }
 
-  // The VM threads that the hosted program made (created on first use).
-  natives::ThreadTable& Threads();
   // Records a fatal error of any thread and stops the run; the first error is the one reported.
   void Fail(const FatalError& error);
-  std::optional<FatalError> Failure() const;
+  std::optional<FatalError> Failure() const { return failure_; }
   // Where the first fatal error struck: the failing method and offset first, then its callers
   // (at most kMaxTraceFrames). The interpreter notes it as the error leaves.
   struct TraceFrame {
@@ -106,12 +113,13 @@ class CVM {
   };
   static constexpr size_t kMaxTraceFrames = 16;
   void NoteFaultTrace(std::vector<TraceFrame> frames);
-  std::vector<TraceFrame> FaultTrace() const;
+  std::vector<TraceFrame> FaultTrace() const { return fault_trace_; }
 
  private:
   void Release();
 
-  natives::Host* host_;
+  NativeDispatcher* natives_;
+  ConsoleSink console_;
   std::unique_ptr<Word[]> statics_;
   uint32_t statics_used_ = 0;
   std::unique_ptr<CStack> main_stack_;
@@ -119,13 +127,11 @@ class CVM {
   heap::CHeap::Listener heap_listener_;
   CImage image_;
   std::unique_ptr<int16_t[]> virtual_cache_;  // [class id * 256 + method id], -1 unknown
-  std::unique_ptr<natives::ThreadTable> threads_;
-  VmLock lock_;
-  std::atomic<bool> stopping_{false};
+  bool stopping_ = false;
+  bool pause_requested_ = false;
   uint64_t safe_point_limit_ = 0;
-  uint64_t safe_points_ = 0;        // counted under the VM lock
-  mutable std::mutex state_mutex_;  // guards failure_ and the sleepers' wake-up
-  std::condition_variable stop_cv_;
+  uint64_t safe_points_ = 0;
+  uint64_t pause_at_ = UINT64_MAX;
   std::optional<FatalError> failure_;
   std::vector<TraceFrame> fault_trace_;
 };

@@ -1,19 +1,19 @@
 // `zorvik run [options] [PATH]` (also plain `zorvik [options] [PATH]`): runs a program image in
 // a window, or headless.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <memory>
 #include <string>
 
+#include "machine/input_script.h"
 #include "shell/command.h"
 #include "shell/commands/java_project.h"
-#include "shell/headless/headless_platform.h"
-#include "shell/input_script.h"
+#include "shell/headless/headless_frontend.h"
 #include "shell/read_file.h"
-#include "shell/run_image.h"
 #include "shell/settings_store.h"
-#include "shell/startup.h"
 #include "shell/window_backend.h"
 
 namespace shell {
@@ -32,13 +32,8 @@ struct Arguments {
   std::string settings;
   bool realtime = false;
   std::string keys;
-  RunReports reports;
+  zorvik::RunReports reports;
 };
-
-Arguments& Args() {
-  static Arguments args;
-  return args;
-}
 
 std::string DefaultImagePath() {
   std::error_code ec;
@@ -46,10 +41,10 @@ std::string DefaultImagePath() {
   return ((ec ? std::filesystem::path() : exe.parent_path()) / "main.zvb").string();
 }
 
-ScreenFormat ScreenOf(const std::string& format) {
-  static const std::map<std::string, ScreenFormat> formats = {
-      {"555", {16, 0x40}}, {"565", {16, 0x80}}, {"888", {32, 0x100}}};
-  return formats.at(format);
+gfx::PixelFormat FormatOf(const std::string& format) {
+  if (format == "555") return gfx::PixelFormat::Rgb555;
+  if (format == "888") return gfx::PixelFormat::Rgb888;
+  return gfx::PixelFormat::Rgb565;
 }
 
 // A message and status 2 for arguments that do not hold.
@@ -58,15 +53,15 @@ void BadArgument(const std::string& message) {
   std::exit(2);
 }
 
-void Run() {
-  const Arguments& a = Args();
+void Run(const Arguments& a) {
+  RunOptions options;
   if (!a.input.empty()) {
     const auto text = ReadWholeFile(a.input);
     if (!text) BadArgument(a.input + ": cannot be read");
     std::string error;
-    auto events = ParseInputScript(*text, &error);
+    auto events = zorvik::ParseInputScript(*text, &error);
     if (!events) BadArgument(a.input + ":" + error);
-    PlayInputScript(std::move(*events));
+    options.script = std::move(*events);
   }
   // A folder of Java sources is built first (into its cache folder, only when something changed),
   // before any window opens.
@@ -80,7 +75,7 @@ void Run() {
   // A path the user names must be there: only the default image beside zorvik may be missing
   // (the program then shows a box naming it).
   if (!a.path.empty()) {
-    const std::string image = ResolveImagePath(path);
+    const std::string image = zorvik::ResolveImagePath(path);
     std::error_code ec;
     if (!std::filesystem::exists(image, ec)) {
       BadArgument("no such file or folder: " +
@@ -93,22 +88,23 @@ void Run() {
     BadArgument("this zorvik was built without a window; use --headless");
   std::string error;
   if (backend && !a.keys.empty() && !backend->check_key_map(a.keys, &error)) BadArgument(error);
-  if (!a.record.empty() && !RecordInputTo(a.record, &error)) BadArgument(error);
-
-  std::unique_ptr<Platform> platform;
-  if (a.headless) {
-    platform = std::make_unique<HeadlessPlatform>(
-        ScreenOf(a.format), a.realtime ? ClockKind::kReal : ClockKind::kVirtual);
-  } else {
-    platform = backend->create({ScreenOf(a.format), a.scale, a.fullscreen, a.keys}, &error);
-    if (!platform) {
-      // No display to run on: the program cannot be shown.
-      std::cerr << "[Zorvik] " << error << "\n";
-      std::exit(1);
-    }
+  if (!a.record.empty()) {
+    // Checked before anything runs, so a bad path is a bad argument.
+    if (!std::ofstream(a.record)) BadArgument(a.record + ": cannot be written");
   }
-  RunRuntime(*platform, {path, a.settings.empty() ? SettingsStore::DefaultPath() : a.settings,
-                         a.frames, a.screenshot, a.reports});
+  options.image_path = path;
+  options.settings_path = a.settings.empty() ? SettingsStore::DefaultPath() : a.settings;
+  options.format = FormatOf(a.format);
+  options.frame_limit = a.frames;
+  options.screenshot = a.screenshot;
+  options.reports = a.reports;
+  options.record_path = a.record;
+  options.real_time = a.realtime;
+  const int status =
+      a.headless ? RunHeadless(options) : backend->run(options, {a.scale, a.fullscreen, a.keys});
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(status);
 }
 
 constexpr const char* kHotKeys =
@@ -119,10 +115,11 @@ constexpr const char* kHotKeys =
 void Setup(CLI::App& app) {
   auto* cmd = app.add_subcommand(
       "run", "Run a program image (a file, a folder with main.zvb, or a folder of Java sources)");
-  Arguments& a = Args();
+  auto args = std::make_shared<Arguments>();
+  Arguments& a = *args;
   cmd->add_option("path", a.path, "Image file or folder; default: main.zvb beside zorvik");
   cmd->add_flag("--headless", a.headless,
-                "No window: message boxes go to standard error, the clock is virtual");
+                "No window: message boxes go to standard error, frames run as fast as they can");
   cmd->add_option("--frames", a.frames, "End with status 0 after N presented frames")
       ->check(CLI::Range(uint32_t{1}, uint32_t{0x7FFFFFFF}));
   cmd->add_option("--screenshot", a.screenshot, "At the end, write the last frame shown as PNG");
@@ -136,7 +133,8 @@ void Setup(CLI::App& app) {
   cmd->add_flag("--fullscreen", a.fullscreen, "Start in full screen");
   cmd->add_option("--settings", a.settings,
                   "Settings database (default " + SettingsStore::DefaultPath() + ")");
-  cmd->add_flag("--realtime", a.realtime, "Headless runs keep real time instead of 20 ms a frame");
+  cmd->add_flag("--realtime", a.realtime,
+                "Headless runs keep to the wall clock, 20 ms a frame, as the window does");
   cmd->add_option("--keys", a.keys, "Key map CONTROL=KEY,... e.g. a=J,b=K,up=W (docs/running.md)");
   cmd->add_flag("--heap-report", a.reports.heap_report,
                 "At the end, print what fills the heap to standard error (docs/running.md)");
@@ -145,7 +143,7 @@ void Setup(CLI::App& app) {
                 "At the end, print frames, collections, peak live bytes and time collecting");
   cmd->footer(kHotKeys);
   app.footer(kHotKeys);
-  cmd->callback(Run);
+  cmd->callback([args] { Run(*args); });
 }
 
 const CommandRegistration registration(0, Setup);

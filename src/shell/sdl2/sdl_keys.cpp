@@ -3,9 +3,11 @@
 
 #include <vector>
 
-#include "shell/key_state.h"
+#include "machine/input.h"
 
 namespace shell {
+
+using zorvik::ControlKeyCode;
 
 std::optional<SdlKeyMap> BuildKeyMap(const std::string& mapping, std::string* error) {
   SdlKeyMap map = {

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "shell/run_image.h"
 #include "support/code_builder.h"
 #include "support/gc_stress.h"
 #include "support/run_capture.h"
@@ -62,22 +61,17 @@ Code& WaitForStatic(Code& c, uint16_t n, int32_t value, const std::string& name)
   return c.label(name + "_done");
 }
 
+// A sleep moves the run's clock on by the time slept (a sleep of 0 only lets others run); the
+// clock then reads where the sleep ended.
 TEST(VmThread, SleepPausesTheCallingThread) {
-  const struct {
-    int32_t ms;
-    int min_ms;
-  } cases[] = {{0, 0}, {60, 60}};
-  for (const auto& k : cases) {
+  for (const int32_t ms : {0, 60, 1000}) {
     Code main;
-    Sleep(main, k.ms).op(Op::return_);
-    const auto begin = std::chrono::steady_clock::now();
-    const auto run = RunImage(ThreadImage(main, 0, Code().op(Op::return_), 1));
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - begin)
-                             .count();
+    main.printer_to_local0();
+    Sleep(main, ms);
+    main.aload(0).op(Op::aconst_null).native(23, 10).native(0x12, 2).op(Op::return_);
+    const auto run = RunImage(ThreadImage(main, 1, Code().op(Op::return_), 1));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_GE(elapsed, k.min_ms);
-    EXPECT_LT(elapsed, k.min_ms + 3000);
+    EXPECT_EQ(run.out, std::to_string(ms) + "\n");
   }
 }
 
@@ -171,15 +165,7 @@ TEST(VmThread, TeardownStopsThreadsThatRunOrSleepForEver) {
   EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
-// A message box that stays open a while, so that other threads run while it is shown.
-class SlowBoxHost : public natives::Host {
- public:
-  void ShowMessage(std::string_view, std::string_view) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-};
-
-// While main's box is open the thread keeps calling the same print stream, which records the
+// While main's box is open the thread has been calling the same print stream, which records the
 // thread's stack in the shared native; main's call must still finish on its own stack.
 TEST(VmThread, AMessageBoxDoesNotDisturbOtherThreadsCalls) {
   Code run;
@@ -198,14 +184,9 @@ TEST(VmThread, AMessageBoxDoesNotDisturbOtherThreadsCalls) {
   WaitForStatic(main, 0, 1, "wait");
   main.ldc(1).print_top(1).op(Op::return_);
 
-  std::string out;
-  vm::SetConsoleSink([&](std::string_view text) { out += text; });
-  SlowBoxHost host;
-  const int status =
-      shell::RunImageBytes(tools::WriteImage(ThreadImage(main, 3, run, 2, {"x", "done"})), host);
-  vm::SetConsoleSink({});
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, kBegin + "Max locals: 0\nx\n" + kEnd + "done\n");
+  const auto result = RunImage(ThreadImage(main, 3, run, 2, {"x", "done"}));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kBegin + "Max locals: 0\nx\n" + kEnd + "done\n");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "natives/zv_surface.h"
 #include "pack/resource_pack.h"
 #include "resources/png_encoder.h"
-#include "shell/run_image.h"
 #include "support/gc_stress.h"
 #include "support/program_files.h"
 #include "support/run_capture.h"
@@ -68,14 +67,8 @@ class ZvSurfaceProgram : public ::testing::Test {
     main.code = Concat({code, {177}});
     image.methods = {main};
     image.strings = std::move(strings);
-    testing_support::RunOutput output;
-    testing_support::CapturingHost host;
-    host.SetGameFolder(folder_);
-    vm::SetConsoleSink([&](std::string_view text) { output.out += text; });
-    output.status = shell::RunImageBytes(tools::WriteImage(image), host);
-    vm::SetConsoleSink({});
-    output.err = host.lines;
-    return output;
+    return testing_support::RunBytes(tools::WriteImage(image),
+                                     {.game_folder = folder_, .format = gfx::PixelFormat::Rgb888});
   }
 
   std::filesystem::path folder_;
@@ -117,7 +110,8 @@ TEST_F(ZvSurfaceProgram, BmpSurfaceMovesDrawsAndHitTests) {
   EXPECT_EQ(gfx::FramePixel(10, 20), 0x00FF0000u);
   EXPECT_EQ(gfx::FramePixel(11, 20), 0x0000FF00u);
   EXPECT_EQ(gfx::FramePixel(10, 21), 0x000000FFu);
-  EXPECT_EQ(gfx::FramePixel(11, 21), 0u);  // magenta is the key: not drawn
+  // Magenta is the key: not drawn on the frame, white since the run began.
+  EXPECT_EQ(gfx::FramePixel(11, 21), 0x00FFFFFFu);
 }
 
 TEST_F(ZvSurfaceProgram, NegativePositionsInBothIntegerForms) {
@@ -144,7 +138,6 @@ TEST_F(ZvSurfaceProgram, ResourceSurfaceDrawsItsPicture) {
   const uint8_t rgba[] = {10, 20, 30, 255, 99, 99, 99, 0};
   Write("sc1_sprites",
         tools::PackResources({{}, res::EncodePng(rgba, 2, 1, res::PngChannels::Rgba)}));
-  gfx::ClearFrame(1, 2, 3);
   const auto run = Run(Concat({kNewSurface,
                                kSurface,
                                {18, 0},
@@ -162,7 +155,7 @@ TEST_F(ZvSurfaceProgram, ResourceSurfaceDrawsItsPicture) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\n0\n");
   EXPECT_EQ(gfx::FramePixel(3, 4), 0x000A141Eu);
-  EXPECT_EQ(gfx::FramePixel(4, 4), 0x00010203u);
+  EXPECT_EQ(gfx::FramePixel(4, 4), 0x00FFFFFFu);  // the run's white frame shows through
 }
 
 TEST_F(ZvSurfaceProgram, LoadFailures) {
@@ -213,7 +206,7 @@ TEST_F(ZvSurfaceProgram, ObjectsWithoutARecordAndTheStack) {
                                Call(0)}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "0\n42\n");
-  EXPECT_EQ(gfx::FramePixel(0, 0), 0u);
+  EXPECT_EQ(gfx::FramePixel(0, 0), 0x00FFFFFFu);
 }
 
 TEST_F(ZvSurfaceProgram, NonReferencesAreFatal) {
@@ -231,8 +224,13 @@ TEST_F(ZvSurfaceProgram, NonReferencesAreFatal) {
 namespace natives {
 namespace {
 
+struct Loads {
+  uint64_t released = 0;  // records released by the end of the run
+  size_t slots = 0;       // the most records held at once
+};
+
 // Loads dot.bmp `loads` times, into fresh objects or again and again into one object.
-uint64_t RunLoads(int loads, bool fresh_objects) {
+Loads RunLoads(int loads, bool fresh_objects) {
   const std::string loop = fresh_objects ? "loop:\n    new native 25\n    dup\n"
                                            "    invokespecial native 16:0\n"
                                          : "    new native 25\n    astore_1\nloop:\n    aload_1\n";
@@ -247,31 +245,34 @@ uint64_t RunLoads(int loads, bool fresh_objects) {
       "    iload_0\n"
       "    ifgt loop\n"
       "    return\n";
-  const uint64_t released = ZvSurface::ReleasedRecordCount();
+  Loads seen;
   const auto run = testing_support::RunBytes(
-      tools::Assemble(source), std::filesystem::path(ZORVIK_TEST_DATA) / "programs" / "surface");
+      tools::Assemble(source),
+      {.game_folder = std::filesystem::path(ZORVIK_TEST_DATA) / "programs" / "surface",
+       .after = [&](const zorvik::Machine& machine) {
+         seen.released = machine.SurfacesReleased();
+         seen.slots = machine.SurfaceSlots();
+       }});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  return ZvSurface::ReleasedRecordCount() - released;
+  return seen;
 }
 
 // A record goes with its object: collected, loaded again, or left when the run ends. The table
 // of records then never holds more than the heap holds surface objects (about 4000 of 16 bytes).
 TEST(ZvSurfaceRecords, AreReleasedWithTheirObjects) {
-  gfx::EnsureFrameOpen();
-  const size_t slots = ZvSurface::RecordSlotCount();
-  EXPECT_EQ(RunLoads(20000, true), 20000u);
-  EXPECT_LE(ZvSurface::RecordSlotCount(), slots + 4200);
-  EXPECT_EQ(RunLoads(500, false), 500u);
+  const Loads fresh = RunLoads(20000, true);
+  EXPECT_EQ(fresh.released, 20000u);
+  EXPECT_LE(fresh.slots, 4200u);
+  EXPECT_EQ(RunLoads(500, false).released, 500u);
 }
 
 TEST(ZvSurfaceRecords, AreReleasedWithTheirObjectsUnderGcStress) {
-  gfx::EnsureFrameOpen();
   testing_support::GcStressScope stress;
-  const size_t slots = ZvSurface::RecordSlotCount();
   // Every allocation collects: only the newest objects' records are held at any time.
-  EXPECT_EQ(RunLoads(3000, true), 3000u);
-  EXPECT_LE(ZvSurface::RecordSlotCount(), slots + 4);
+  const Loads loads = RunLoads(3000, true);
+  EXPECT_EQ(loads.released, 3000u);
+  EXPECT_LE(loads.slots, 4u);
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "image/image_writer.h"
+#include "machine/machine.h"
 #include "natives/host.h"
 
 namespace testing_support {
@@ -19,16 +20,35 @@ struct RunOutput {
   int status = 0;
 };
 
-class CapturingHost : public natives::Host {
+// A frontend that keeps the console and the message boxes.
+class CapturingFrontend : public zorvik::Frontend {
  public:
-  void ShowMessage(std::string_view caption, std::string_view text) override;
+  void ShowMessage(std::string_view caption, std::string_view text) override {
+    lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
+  }
+  void Console(std::string_view text) override { out += text; }
   std::string lines;
-
- private:
-  std::mutex mutex_;
+  std::string out;
 };
 
-// Files that the program names are looked up in game_folder (the working directory if empty).
+// Message boxes of the resource loaders as "[CAPTION] TEXT" lines.
+class CapturingHost : public natives::Host {
+ public:
+  void ShowMessage(std::string_view caption, std::string_view text) override {
+    lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
+  }
+  std::string lines;
+};
+
+// Files that the program names are looked up in game_folder.
+struct RunSetup {
+  std::filesystem::path game_folder;  // where the program's files are; empty: the working one
+  gfx::PixelFormat format = gfx::PixelFormat::Rgb565;
+  // Looks at the machine once the run has ended.
+  std::function<void(const zorvik::Machine&)> after;
+};
+
+RunOutput RunBytes(const std::vector<uint8_t>& image, const RunSetup& setup);
 RunOutput RunBytes(const std::vector<uint8_t>& image,
                    const std::filesystem::path& game_folder = {});
 RunOutput RunImage(const tools::ImageDef& image);

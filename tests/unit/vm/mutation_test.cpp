@@ -1,67 +1,22 @@
 // Random mutations of valid images: whatever the bytes, a run ends with a fatal error or
 // normally, never with a crash or a read outside a buffer (the sanitizer build checks the
-// latter). Runs that loop forever are stopped by a watchdog at their next safe point.
+// latter). Runs that loop forever are stopped after a bounded number of safe points.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <random>
-#include <thread>
 
 #include "image/image_writer.h"
-#include "natives/host.h"
-#include "natives/native.h"
-#include "vm/errors.h"
-#include "vm/vm.h"
+#include "machine/machine.h"
 
 namespace {
 
 using tools::ImageDef;
 using tools::MethodDef;
 
-class SilentHost : public natives::Host {
+class SilentFrontend final : public zorvik::Frontend {
  public:
   void ShowMessage(std::string_view, std::string_view) override {}
-};
-
-// Stops the VM it watches once a run takes longer than a deadline.
-class Watchdog {
- public:
-  Watchdog() : thread_([this] { Loop(); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-  void Watch(vm::CVM* machine) {
-    std::lock_guard lock(mutex_);
-    machine_ = machine;
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    cv_.notify_all();
-  }
-
- private:
-  void Loop() {
-    std::unique_lock lock(mutex_);
-    while (!done_) {
-      if (machine_ && std::chrono::steady_clock::now() >= deadline_) {
-        machine_->RequestStop();
-        machine_ = nullptr;
-      }
-      cv_.wait_for(lock, std::chrono::milliseconds(20));
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  vm::CVM* machine_ = nullptr;
-  std::chrono::steady_clock::time_point deadline_;
-  bool done_ = false;
-  std::thread thread_;
+  void Console(std::string_view) override {}
 };
 
 std::vector<std::vector<uint8_t>> Seeds() {
@@ -102,10 +57,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 }
 
 TEST(Mutation, AnyBytesEndCleanly) {
-  natives::RegisterStandardNatives();
-  vm::SetConsoleSink([](std::string_view) {});
-  SilentHost host;
-  Watchdog watchdog;
+  SilentFrontend frontend;
   std::mt19937 rng(20261215);
   const auto seeds = Seeds();
   int runs = 0;
@@ -127,25 +79,14 @@ TEST(Mutation, AnyBytesEndCleanly) {
       }
       if (bytes.empty()) bytes.push_back(0);
     }
-    vm::CVM machine(&host);
-    watchdog.Watch(&machine);
-    try {
-      vm::VmLockScope hold(machine.Lock());
-      machine.Start(bytes.data(), bytes.size());
-      try {
-        machine.RunMain();
-      } catch (...) {
-        machine.Teardown();
-        throw;
+    // Runs that loop for ever stop at a bounded number of safe points, or of frames.
+    zorvik::Machine machine(frontend, {.safe_point_limit = 500});
+    if (machine.Start(bytes)) {
+      for (int step = 0; step < 200 && machine.RunFrame() != zorvik::Step::kEnded; ++step) {
       }
-      machine.Teardown();
-    } catch (const vm::FatalError&) {
-    } catch (const vm::ThreadStop&) {
     }
-    watchdog.Watch(nullptr);
     ++runs;
   }
-  vm::SetConsoleSink({});
   EXPECT_EQ(runs, 3000);
 }
 

@@ -1,29 +1,16 @@
-// Parsing, playing and recording input scripts.
-#include "shell/input_script.h"
+// Parsing, formatting and playing input scripts.
+#include "machine/input_script.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <cstdio>
-#include <deque>
-#include <mutex>
 #include <sstream>
 
-#include "shell/input.h"
-#include "shell/key_state.h"
+#include "machine/input.h"
 
-namespace shell {
+namespace zorvik {
 namespace {
 
 using Kind = ScriptEvent::Kind;
-
-std::atomic<uint32_t> g_program_frames{0};
-
-// Playback and recording state; the main thread applies events, the worker reads clocks.
-std::mutex g_mutex;
-std::deque<ScriptEvent> g_pending_input;
-std::deque<ScriptEvent> g_pending_reads;
-FILE* g_record = nullptr;
 
 bool ParseNumber(std::string_view word, uint32_t limit, uint32_t& out) {
   const auto* end = word.data() + word.size();
@@ -46,10 +33,18 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// FRAME or FRAME+STEP.
+bool ParseFrame(std::string_view word, ScriptEvent& event) {
+  const size_t plus = word.find('+');
+  if (plus == std::string_view::npos) return ParseNumber(word, 0x7FFFFFFF, event.frame);
+  return ParseNumber(word.substr(0, plus), 0x7FFFFFFF, event.frame) &&
+         ParseNumber(word.substr(plus + 1), 0x7FFFFFFF, event.step);
+}
+
 // One line's event, or the problem with it.
 std::optional<ScriptEvent> ParseLine(const std::vector<std::string_view>& w, std::string& problem) {
   ScriptEvent event;
-  if (w.size() < 3 || !ParseNumber(w[0], 0x7FFFFFFF, event.frame)) {
+  if (w.size() < 3 || !ParseFrame(w[0], event)) {
     problem = "expected FRAME KIND ARGUMENTS";
     return std::nullopt;
   }
@@ -84,6 +79,15 @@ std::optional<ScriptEvent> ParseLine(const std::vector<std::string_view>& w, std
     }
     return event;
   }
+  if (w[1] == "focus" && w.size() == 3) {
+    if (w[2] != "on" && w[2] != "off") {
+      problem = "focus goes on or off";
+      return std::nullopt;
+    }
+    event.kind = Kind::kFocus;
+    event.value = w[2] == "on" ? 1 : 0;
+    return event;
+  }
   if ((w[1] == "time" || w[1] == "fps") && w.size() == 3) {
     event.kind = w[1] == "time" ? Kind::kTime : Kind::kFps;
     if (!ParseNumber(w[2], 0xFFFFFFFF, event.value)) {
@@ -92,29 +96,10 @@ std::optional<ScriptEvent> ParseLine(const std::vector<std::string_view>& w, std
     }
     return event;
   }
-  problem = "expected \"key NAME down|up\", \"stylus down|up|move X Y\", \"time MS\" or \"fps N\"";
+  problem =
+      "expected \"key NAME down|up\", \"stylus down|up|move X Y\", \"focus on|off\", \"time MS\" "
+      "or \"fps N\"";
   return std::nullopt;
-}
-
-uint32_t ReadValue(Kind kind, uint32_t live_value) {
-  std::lock_guard lock(g_mutex);
-  const uint32_t frame = g_program_frames;
-  while (!g_pending_reads.empty() && g_pending_reads.front().frame < frame)
-    g_pending_reads.pop_front();
-  uint32_t value = live_value;
-  // A read of the other kind waiting first means the recorded run read in another order;
-  // then the live value serves.
-  if (!g_pending_reads.empty() && g_pending_reads.front().frame == frame &&
-      g_pending_reads.front().kind == kind) {
-    value = g_pending_reads.front().value;
-    g_pending_reads.pop_front();
-  }
-  if (g_record) {
-    ScriptEvent event{.frame = frame, .kind = kind, .value = value};
-    const std::string line = FormatScriptEvent(event) + "\n";
-    std::fputs(line.c_str(), g_record);
-  }
-  return value;
 }
 
 }  // namespace
@@ -147,7 +132,9 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
 
 std::string FormatScriptEvent(const ScriptEvent& event) {
   std::ostringstream out;
-  out << event.frame << ' ';
+  out << event.frame;
+  if (event.step != 0) out << '+' << event.step;
+  out << ' ';
   switch (event.kind) {
     case Kind::kKeyDown:
     case Kind::kKeyUp:
@@ -167,101 +154,48 @@ std::string FormatScriptEvent(const ScriptEvent& event) {
     case Kind::kFps:
       out << (event.kind == Kind::kTime ? "time " : "fps ") << event.value;
       break;
+    case Kind::kFocus:
+      out << "focus " << (event.value ? "on" : "off");
+      break;
   }
   return out.str();
 }
 
-void PlayInputScript(std::vector<ScriptEvent> events) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const auto& a, const auto& b) { return a.frame < b.frame; });
-  std::lock_guard lock(g_mutex);
+const char* const kScriptHeader =
+    "# zorvik input script: FRAME[+STEP] key NAME down|up | FRAME[+STEP] stylus down|up|move X Y"
+    " | FRAME[+STEP] focus on|off | FRAME time MS | FRAME fps N\n";
+
+void ScriptPlayer::Play(std::vector<ScriptEvent> events) {
+  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+    return a.frame != b.frame ? a.frame < b.frame : a.step < b.step;
+  });
   for (const auto& event : events) {
-    auto& queue =
-        event.kind == Kind::kTime || event.kind == Kind::kFps ? g_pending_reads : g_pending_input;
+    auto& queue = event.kind == Kind::kTime || event.kind == Kind::kFps ? reads_ : input_;
     queue.push_back(event);
   }
 }
 
-void ApplyScriptedInput() {
+std::vector<ScriptEvent> ScriptPlayer::TakeDue(uint32_t frame, uint32_t step) {
   std::vector<ScriptEvent> due;
-  {
-    std::lock_guard lock(g_mutex);
-    while (!g_pending_input.empty() && g_pending_input.front().frame <= g_program_frames) {
-      due.push_back(g_pending_input.front());
-      g_pending_input.pop_front();
-    }
+  while (!input_.empty() && (input_.front().frame < frame ||
+                             (input_.front().frame == frame && input_.front().step <= step))) {
+    due.push_back(input_.front());
+    input_.pop_front();
   }
-  for (const auto& event : due) {
-    switch (event.kind) {
-      case Kind::kKeyDown:
-        PressKey(event.key_code);
-        break;
-      case Kind::kKeyUp:
-        ReleaseKey(event.key_code);
-        break;
-      case Kind::kStylusDown:
-      case Kind::kStylusUp:
-      case Kind::kStylusMove:
-        StylusMessage(event.kind, event.x | (event.y << 16));
-        break;
-      case Kind::kTime:
-      case Kind::kFps:
-        break;
-    }
+  return due;
+}
+
+uint32_t ScriptPlayer::Answer(Kind kind, uint32_t frame, uint32_t live_value) {
+  while (!reads_.empty() && reads_.front().frame < frame)
+    reads_.pop_front();
+  // A read of the other kind waiting first means the recorded run read in another order; then
+  // the live value serves.
+  if (!reads_.empty() && reads_.front().frame == frame && reads_.front().kind == kind) {
+    const uint32_t value = reads_.front().value;
+    reads_.pop_front();
+    return value;
   }
+  return live_value;
 }
 
-void StylusMessage(ScriptEvent::Kind kind, uint32_t position) {
-  const StylusKind stylus = kind == Kind::kStylusDown ? StylusKind::kDown
-                            : kind == Kind::kStylusUp ? StylusKind::kUp
-                                                      : StylusKind::kMove;
-  if (stylus != StylusKind::kMove || PenDown()) {
-    RecordEvent({.kind = kind, .x = position & 0xFFFF, .y = position >> 16});
-  }
-  OnStylus(stylus, position);
-}
-
-bool RecordInputTo(const std::string& path, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
-    if (error) *error = path + ": cannot be written";
-    return false;
-  }
-  std::fputs(
-      "# zorvik input script: FRAME key NAME down|up | FRAME stylus down|up|move X Y |"
-      " FRAME time MS | FRAME fps N\n",
-      file);
-  std::lock_guard lock(g_mutex);
-  g_record = file;
-  return true;
-}
-
-void RecordEvent(ScriptEvent event) {
-  std::lock_guard lock(g_mutex);
-  if (!g_record) return;
-  event.frame = g_program_frames;
-  const std::string line = FormatScriptEvent(event) + "\n";
-  std::fputs(line.c_str(), g_record);
-}
-
-void FinishRecording() {
-  std::lock_guard lock(g_mutex);
-  if (g_record) std::fclose(g_record);
-  g_record = nullptr;
-}
-
-void CountProgramFrame() {
-  ++g_program_frames;
-}
-uint32_t ProgramFrames() {
-  return g_program_frames;
-}
-
-uint32_t ReadProgramClock(uint32_t live_value) {
-  return ReadValue(Kind::kTime, live_value);
-}
-uint32_t ReadProgramFps(uint32_t live_value) {
-  return ReadValue(Kind::kFps, live_value);
-}
-
-}  // namespace shell
+}  // namespace zorvik

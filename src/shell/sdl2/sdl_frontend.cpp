@@ -1,7 +1,8 @@
-// The SDL2 platform: a resizable window showing the frame at the largest integer scale that fits,
+// The SDL2 frontend: a resizable window showing the frame at the largest integer scale that fits,
 // centred, without smoothing; the mouse as the stylus through the same transform; keyboard and
 // game controllers as the device's keys; SDL message boxes. F11 toggles full screen, F12 saves
-// the frame on screen as a PNG file in the current folder.
+// the frame on screen as a PNG file in the current folder. One loop on the main thread handles
+// the window's events, steps the machine and waits until the wall clock has caught up with it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,16 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "graphics/frame.h"
 #include "graphics/frame_capture.h"
-#include "shell/clock.h"
 #include "shell/cp1252.h"
-#include "shell/key_state.h"
-#include "shell/paint_handoff.h"
-#include "shell/platform.h"
+#include "shell/run_session.h"
 #include "shell/sdl2/sdl_keys.h"
 #include "shell/sdl2/x11_run_end.h"
 #include "shell/window_backend.h"
@@ -35,32 +32,42 @@ std::string SdlError(const std::string& what) {
   return what + ": " + SDL_GetError();
 }
 
-class SdlPlatform final : public Platform {
+class SdlFrontend final : public FrontendSettings {
  public:
-  SdlPlatform(const WindowOptions& options, SdlKeyMap keys)
-      : options_(options), keys_(std::move(keys)) {}
+  SdlFrontend(const RunOptions& options, const WindowOptions& window, SdlKeyMap keys)
+      : FrontendSettings(options.settings_path),
+        options_(options),
+        window_options_(window),
+        keys_(std::move(keys)) {}
+
+  ~SdlFrontend() {
+    for (auto* controller : controllers_)
+      SDL_GameControllerClose(controller);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (initialised_) SDL_Quit();
+  }
 
   bool Init(std::string* error) {
     // SIGINT and SIGTERM keep their default action and end the process at any moment: SDL's
-    // handlers only queue a quit event, which a thread in a message box or a wait never reads.
+    // handlers only queue a quit event, which nothing reads while a message box is open.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     EndForkedChildrenWithTheRun();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       *error = SdlError("cannot open a window");
       return false;
     }
+    initialised_ = true;
     // SDL falls back to drivers that show nothing; without a display asked for them, that is no
     // window at all.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-      SDL_Quit();
       *error = "cannot open a window: no display (is DISPLAY set?); --headless runs without one";
       return false;
     }
     if (driver == "x11") EndRunOnDisplayLoss();
-    paint_event_ = SDL_RegisterEvents(2);
-    quit_event_ = paint_event_ + 1;
-    return paint_event_ != static_cast<uint32_t>(-1);
+    return true;
   }
 
   void ShowMessage(std::string_view caption, std::string_view text) override {
@@ -71,15 +78,13 @@ class SdlPlatform final : public Platform {
     }
   }
 
-  Clock& GetClock() override { return clock_; }
-
-  bool CreateWindow(const std::string& title, std::string* error) override {
-    window_thread_ = std::this_thread::get_id();
+  bool CreateWindow(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (window_options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int scale = window_options_.scale;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kWidth * options_.scale, kHeight * options_.scale, flags);
+                               kWidth * scale, kHeight * scale, flags);
     if (!window_) {
       *error = SdlError("cannot open a window");
       return false;
@@ -90,72 +95,61 @@ class SdlPlatform final : public Platform {
       *error = SdlError("cannot draw into the window");
       return false;
     }
-    const ScreenFormat screen = options_.screen;
-    const Uint32 format = screen.format_flags == 0x40   ? SDL_PIXELFORMAT_RGB555
-                          : screen.format_flags == 0x80 ? SDL_PIXELFORMAT_RGB565
-                                                        : SDL_PIXELFORMAT_RGB888;
+    const Uint32 format = options_.format == gfx::PixelFormat::Rgb555   ? SDL_PIXELFORMAT_RGB555
+                          : options_.format == gfx::PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565
+                                                                        : SDL_PIXELFORMAT_RGB888;
     texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     if (!texture_) {
       *error = SdlError("cannot make the frame's texture");
       return false;
     }
-    shown_.assign(size_t{kWidth} * kHeight * (screen.bits_per_pixel / 8), 0);
     // Again, once SDL has set up its own handlers for the window.
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") EndRunOnDisplayLoss();
     return true;
   }
 
-  ScreenFormat QueryScreen() override { return options_.screen; }
-
-  void ShowFrame(const void* frame, uint32_t first_row, uint32_t row_count) override {
-    if (std::this_thread::get_id() == window_thread_) {
-      Show({frame, first_row, row_count});
-      return;
+  // The loop: events, a step of the machine, the frame if there is one, then a wait for the
+  // wall clock. Ends when the run ends or the window is closed.
+  int Play() {
+    zorvik::Machine machine(*this, {.format = options_.format, .reports = options_.reports});
+    machine_ = &machine;
+    RecordingFile recording;
+    if (!options_.record_path.empty()) {
+      std::string error;
+      if (!recording.Open(options_.record_path, &error)) {
+        std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+        return 2;
+      }
+      recording.Attach(machine);
     }
-    handoff_.HandOver({frame, first_row, row_count}, [this] {
-      SDL_Event event{};
-      event.type = paint_event_;
-      SDL_PushEvent(&event);
-    });
-  }
-
-  const void* LastShownFrame() override { return shown_any_ ? shown_.data() : nullptr; }
-
-  bool GetMessage(WindowMessage& message) override {
-    // The worker goes on after the pacing step that followed its frame.
-    if (painted_) {
-      painted_ = false;
-      handoff_.Done();
+    const bool started = StartRun(machine, options_);
+    Show(machine);
+    if (started) {
+      RealTimePacer pacer(machine);
+      while (!machine.Ended() && !closed_) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+          Handle(event);
+        if (closed_) break;
+        const zorvik::Step step = machine.RunFrame();
+        if (step == zorvik::Step::kFrame) {
+          Show(machine);
+          if (options_.frame_limit != 0 && machine.FramesPresented() >= options_.frame_limit) {
+            machine.Stop();
+            break;
+          }
+        }
+        if (step == zorvik::Step::kBusy) pacer.StartOver();
+        // Events that come while waiting are handled as they come.
+        for (auto wait = pacer.Remaining(); wait.count() > 0 && !closed_;
+             wait = pacer.Remaining()) {
+          if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) Handle(event);
+        }
+      }
     }
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
-      message = {};
-      return true;  // an error result counts as a message
-    }
-    if (event.type == quit_event_) return false;
-    message = Translate(event);
-    return true;
-  }
-
-  void DefaultWindowProc(const WindowMessage& message) override {
-    if (message.kind != WindowMessage::Kind::kPaint) return;
-    Show(handoff_.Pending());
-    painted_ = true;
-  }
-
-  void PostQuit() override {
-    SDL_Event event{};
-    event.type = quit_event_;
-    SDL_PushEvent(&event);
-  }
-
-  void Close() override {
-    for (auto* controller : controllers_)
-      SDL_GameControllerClose(controller);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    WriteExitScreenshot(machine, options_);
+    machine_ = nullptr;
+    return closed_ ? 0 : machine.ExitStatus();
   }
 
  private:
@@ -169,13 +163,10 @@ class SdlPlatform final : public Platform {
     return {scale, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2};
   }
 
-  void Show(const PaintRequest& request) {
-    std::memcpy(shown_.data(), request.frame, shown_.size());
-    shown_any_ = true;
-    first_row_ = request.first_row;
-    row_count_ = request.row_count;
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(),
-                      kWidth * (options_.screen.bits_per_pixel / 8));
+  void Show(const zorvik::Machine& machine) {
+    if (machine.FrameBytes() == 0) return;
+    shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
+    SDL_UpdateTexture(texture_, nullptr, shown_.data(), static_cast<int>(shown_.size() / kHeight));
     Render();
   }
 
@@ -185,20 +176,17 @@ class SdlPlatform final : public Platform {
     const Placement p = Place(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (shown_any_) {
+    if (!shown_.empty()) {
       // Row 0 of the texture is the bottom line of the picture: flipped, it stands upright.
-      // Shown rows count from the top of the picture.
-      const auto first = static_cast<int>(first_row_), count = static_cast<int>(row_count_);
-      const SDL_Rect source{0, kHeight - first - count, kWidth, count};
-      const SDL_Rect target{p.x, p.y + first * p.scale, kWidth * p.scale, count * p.scale};
-      SDL_RenderCopyEx(renderer_, texture_, &source, &target, 0, nullptr, SDL_FLIP_VERTICAL);
+      const SDL_Rect target{p.x, p.y, kWidth * p.scale, kHeight * p.scale};
+      SDL_RenderCopyEx(renderer_, texture_, nullptr, &target, 0, nullptr, SDL_FLIP_VERTICAL);
     }
     SDL_RenderPresent(renderer_);
   }
 
-  // A window position as a frame position, packed for the stylus; left of or above the picture
-  // counts as its first column or row.
-  uint32_t StylusPosition(int window_x, int window_y) const {
+  // A window position as a frame position; left of or above the picture counts as its first
+  // column or row.
+  std::pair<uint32_t, uint32_t> StylusPosition(int window_x, int window_y) const {
     int width = 0, height = 0, out_width = 0, out_height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     SDL_GetRendererOutputSize(renderer_, &out_width, &out_height);
@@ -208,13 +196,13 @@ class SdlPlatform final : public Platform {
     const Placement p = Place(out_width, out_height);
     auto frame = [&](int v, int offset) {
       const int d = v - offset;
-      return std::clamp(d >= 0 ? d / p.scale : -1, 0, 0xFFFF);
+      return static_cast<uint32_t>(std::clamp(d >= 0 ? d / p.scale : -1, 0, 0xFFFF));
     };
-    return static_cast<uint32_t>(frame(x, p.x)) | static_cast<uint32_t>(frame(y, p.y)) << 16;
+    return {frame(x, p.x), frame(y, p.y)};
   }
 
   void Screenshot() {
-    if (!shown_any_) return;
+    if (shown_.empty()) return;
     char name[64];
     const std::time_t now = std::time(nullptr);
     std::strftime(name, sizeof name, "zorvik-%Y%m%d-%H%M%S", std::localtime(&now));
@@ -224,13 +212,12 @@ class SdlPlatform final : public Platform {
     }
   }
 
-  void Key(SDL_Keycode key, bool down) {
-    const auto it = keys_.find(key);
-    if (it == keys_.end()) return;
+  void Key(uint16_t code, bool down) {
+    if (code == 0 || !machine_) return;
     if (down) {
-      PressKey(it->second);
+      machine_->PressKey(code);
     } else {
-      ReleaseKey(it->second);
+      machine_->ReleaseKey(code);
     }
   }
 
@@ -238,25 +225,33 @@ class SdlPlatform final : public Platform {
   void Stick(int16_t value, const char* negative, const char* positive, int& state) {
     const int now = value < -kStickThreshold ? -1 : value > kStickThreshold ? 1 : 0;
     if (now == state) return;
-    if (state != 0) ReleaseKey(ControlKeyCode(state < 0 ? negative : positive));
-    if (now != 0) PressKey(ControlKeyCode(now < 0 ? negative : positive));
+    if (state != 0) Key(zorvik::ControlKeyCode(state < 0 ? negative : positive), false);
+    if (now != 0) Key(zorvik::ControlKeyCode(now < 0 ? negative : positive), true);
     state = now;
   }
 
-  WindowMessage Translate(const SDL_Event& event) {
-    using Kind = WindowMessage::Kind;
-    if (event.type == paint_event_) return {Kind::kPaint, 0};
+  void Stylus(zorvik::StylusKind kind, int x, int y) {
+    if (!machine_) return;
+    const auto [fx, fy] = StylusPosition(x, y);
+    machine_->Stylus(kind, fx, fy);
+  }
+
+  void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        return {Kind::kClose, 0};
+        closed_ = true;
+        break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            return {Kind::kClose, 0};
+            closed_ = true;
+            break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            return {Kind::kSetFocus, 0};
+            if (machine_) machine_->SetFocus(true);
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            return {Kind::kKillFocus, 0};
+            if (machine_) machine_->SetFocus(false);
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             Render();
@@ -269,11 +264,14 @@ class SdlPlatform final : public Platform {
       case SDL_MOUSEBUTTONUP: {
         const Uint8 b = event.button.button;
         if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) break;
-        return {event.type == SDL_MOUSEBUTTONDOWN ? Kind::kStylusDown : Kind::kStylusUp,
-                StylusPosition(event.button.x, event.button.y)};
+        Stylus(
+            event.type == SDL_MOUSEBUTTONDOWN ? zorvik::StylusKind::kDown : zorvik::StylusKind::kUp,
+            event.button.x, event.button.y);
+        break;
       }
       case SDL_MOUSEMOTION:
-        return {Kind::kStylusMove, StylusPosition(event.motion.x, event.motion.y)};
+        Stylus(zorvik::StylusKind::kMove, event.motion.x, event.motion.y);
+        break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;
         if (event.key.keysym.sym == SDLK_F11) {
@@ -281,12 +279,14 @@ class SdlPlatform final : public Platform {
           SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         } else if (event.key.keysym.sym == SDLK_F12) {
           Screenshot();
-        } else {
-          Key(event.key.keysym.sym, true);
+        } else if (const auto it = keys_.find(event.key.keysym.sym); it != keys_.end()) {
+          Key(it->second, true);
         }
         break;
       case SDL_KEYUP:
-        Key(event.key.keysym.sym, false);
+        if (const auto it = keys_.find(event.key.keysym.sym); it != keys_.end()) {
+          Key(it->second, false);
+        }
         break;
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
@@ -295,13 +295,7 @@ class SdlPlatform final : public Platform {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
-        if (const uint16_t code = ControllerKeyCode(event.cbutton.button)) {
-          if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-            PressKey(code);
-          } else {
-            ReleaseKey(code);
-          }
-        }
+        Key(ControllerKeyCode(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
@@ -313,25 +307,19 @@ class SdlPlatform final : public Platform {
       default:
         break;
     }
-    return {Kind::kOther, 0};
   }
 
-  WindowOptions options_;
+  const RunOptions& options_;
+  WindowOptions window_options_;
   SdlKeyMap keys_;
-  RealClock clock_;
-  std::thread::id window_thread_;
+  bool initialised_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  uint32_t paint_event_ = 0;
-  uint32_t quit_event_ = 0;
-  PaintHandoff handoff_;
-  bool painted_ = false;
+  zorvik::Machine* machine_ = nullptr;
   std::vector<uint8_t> shown_;
-  bool shown_any_ = false;
-  uint32_t first_row_ = 0;
-  uint32_t row_count_ = kHeight;
-  bool fullscreen_ = options_.fullscreen;
+  bool closed_ = false;
+  bool fullscreen_ = window_options_.fullscreen;
   int screenshots_ = 0;
   std::vector<SDL_GameController*> controllers_;
   int stick_x_ = 0, stick_y_ = 0;
@@ -341,17 +329,29 @@ bool CheckKeyMap(const std::string& mapping, std::string* error) {
   return BuildKeyMap(mapping, error).has_value();
 }
 
-std::unique_ptr<Platform> Create(const WindowOptions& options, std::string* error) {
-  auto keys = BuildKeyMap(options.key_map, error);
-  if (!keys) return nullptr;
-  auto platform = std::make_unique<SdlPlatform>(options, std::move(*keys));
-  if (!platform->Init(error)) return nullptr;
-  return platform;
+int Run(const RunOptions& options, const WindowOptions& window) {
+  std::string error;
+  auto keys = BuildKeyMap(window.key_map, &error);
+  if (!keys) {
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+    return 2;
+  }
+  SdlFrontend frontend(options, window, std::move(*keys));
+  if (!frontend.Init(&error)) {
+    // No display to run on: the program cannot be shown.
+    std::fprintf(stderr, "[Zorvik] %s\n", error.c_str());
+    return 1;
+  }
+  if (!frontend.CreateWindow("Tumbo v0.91", &error)) {
+    frontend.ShowMessage("Zorvik", error);
+    return 1;
+  }
+  return frontend.Play();
 }
 
 // The executable's window backend.
 const struct Registration {
-  Registration() { RegisterWindowBackend({CheckKeyMap, Create}); }
+  Registration() { RegisterWindowBackend({CheckKeyMap, Run}); }
 } registration;
 
 }  // namespace

@@ -1,0 +1,51 @@
+// Input scripts: keys, stylus and focus events by frame, for reproducible runs and tests
+// (`--input`), and the recording of a live session in the same form (`--record`). A machine is
+// deterministic, so the same image with the same script is the same run; the format is described
+// in docs/input-scripts.md.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik {
+
+struct ScriptEvent {
+  enum class Kind { kKeyDown, kKeyUp, kStylusDown, kStylusUp, kStylusMove, kTime, kFps, kFocus };
+  uint32_t frame = 0;  // the number of frames the program had presented
+  // Which input point after that frame's: 0 is the key poll that follows the present, n the n-th
+  // step of the machine after it that presented nothing (a sleep, a long computation).
+  uint32_t step = 0;
+  Kind kind = Kind::kKeyDown;
+  uint16_t key_code = 0;  // keys
+  uint32_t x = 0, y = 0;  // stylus: frame pixels from the top-left corner
+  uint32_t value = 0;     // time (ms), fps, focus (1 gained, 0 lost)
+};
+
+// The events of a script, in their order within the file; nothing and "LINE: problem" in *error
+// when a line is not understood.
+std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, std::string* error);
+std::string FormatScriptEvent(const ScriptEvent& event);
+// The first line of a recording.
+extern const char* const kScriptHeader;
+
+// Playback of one script: input events come due at their input point; time and fps values answer
+// the program's reads within their frame, one value per read.
+class ScriptPlayer {
+ public:
+  void Play(std::vector<ScriptEvent> events);
+  // The key, stylus and focus events due at input point (frame, step), in script order.
+  std::vector<ScriptEvent> TakeDue(uint32_t frame, uint32_t step);
+  // The script's value for a read of this kind in this frame, or the live value.
+  uint32_t Answer(ScriptEvent::Kind kind, uint32_t frame, uint32_t live_value);
+
+ private:
+  std::deque<ScriptEvent> input_;
+  std::deque<ScriptEvent> reads_;
+};
+
+}  // namespace zorvik

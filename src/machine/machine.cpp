@@ -1,0 +1,716 @@
+// The machine: the run's state, the device that natives reach, and the scheduler that lets the
+// VM threads take turns.
+#include "machine/machine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "graphics/frame.h"
+#include "graphics/pixel_ops.h"
+#include "graphics/surface_table.h"
+#include "graphics/text.h"
+#include "heap/census.h"
+#include "heap/heap.h"
+#include "natives/device.h"
+#include "natives/native.h"
+#include "natives/native_args.h"
+#include "natives/zv_surface.h"
+#include "vm/errors.h"
+#include "vm/interpreter.h"
+#include "vm/symbols.h"
+#include "vm/vm.h"
+
+namespace zorvik {
+
+void Frontend::Console(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+std::optional<std::string> Frontend::ReadSetting(std::string_view, std::string_view) {
+  return std::nullopt;
+}
+void Frontend::WriteSetting(std::string_view, std::string_view, std::string_view) {}
+
+std::string ResolveImagePath(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    return (std::filesystem::path(path) / "main.zvb").string();
+  }
+  return path;
+}
+
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+// Safe points a thread runs before the next ready thread takes its turn; each comes after a few
+// thousand calls, returns or backward branches.
+constexpr uint64_t kSafePointsPerTurn = 1;
+// Safe points of computing without a frame after which RunFrame lets its frontend look at its
+// events (Step::kBusy).
+constexpr uint64_t kSafePointsPerStep = 256;
+// A clock that nothing moves (no frame, no sleep) still moves 1 ms every this many reads, so a
+// program that waits by watching the clock sees time pass.
+constexpr uint32_t kReadsPerMillisecond = 10000;
+// The device slows down while the window lacks the focus.
+constexpr uint32_t kUnfocusedFrameDelayMs = 50;
+
+// A thread object's payload word: an index into the thread list under a tag, so that the marker
+// of a fresh native object or some other object's word is not taken for a thread.
+constexpr vm::Word kThreadTag = 0x54000000u;
+constexpr vm::Word kThreadTagMask = 0x7F000000u;
+constexpr vm::Word kThreadIndexMask = 0x00FFFFFFu;
+constexpr uint16_t kRunMethodKey = 0x1801;
+constexpr size_t kLocalsProbeMethod = 3;
+
+// The millisecond clock of the run.
+class MachineClock {
+ public:
+  // A read by the program or the frame counter.
+  uint32_t Read() {
+    if (++reads_ >= kReadsPerMillisecond) MoveOn(1);
+    return static_cast<uint32_t>(now_);
+  }
+  uint64_t Now() const { return now_; }
+  void MoveOn(uint64_t ms) {
+    if (ms == 0) return;  // a yield is no wait: it must not restart the count of reads
+    now_ += ms;
+    reads_ = 0;
+  }
+  void MoveTo(uint64_t t) {
+    if (t > now_) MoveOn(t - now_);
+  }
+
+ private:
+  uint64_t now_ = 0;
+  uint32_t reads_ = 0;  // reads since the clock last moved
+};
+
+struct VmThread {
+  enum class State : uint8_t { kCreated, kReady, kSleeping, kDone };
+  State state = State::kCreated;
+  bool main = false;
+  bool begun = false;      // a created thread has printed its begin lines and found its method
+  bool in_method = false;  // resume goes on in the method being run
+  vm::ResumePoint resume;
+  std::unique_ptr<vm::CStack> stack;  // the main thread runs on the VM's main stack
+  std::vector<uint16_t> entries;      // main: the class initialisers, then main
+  size_t next_entry = 0;
+  vm::Word target = 0;
+  uint64_t wake_at = 0;
+};
+
+// Keeps a thread's stack among the collector's roots while the thread lives.
+void Root(heap::CHeap& heap, const vm::CStack& stack) {
+  heap.AddRootStack(&stack);
+}
+
+std::string WithTrace(std::string message, const std::vector<vm::CVM::TraceFrame>& frames,
+                      const vm::Symbols& symbols) {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    message += i == 0 ? " at " : ", called from ";
+    message += symbols.Describe(frames[i].method, frames[i].offset);
+  }
+  return message;
+}
+
+double Milliseconds(std::chrono::nanoseconds t) {
+  return std::chrono::duration<double, std::milli>(t).count();
+}
+
+}  // namespace
+
+class Machine::Run final : public natives::Device {
+ public:
+  Run(Frontend& frontend, MachineOptions options)
+      : frontend_(frontend), options_(std::move(options)), natives_(*this), vm_(&natives_) {}
+
+  ~Run() {
+    threads_.clear();
+    vm_.Teardown();
+  }
+
+  bool Start(std::vector<uint8_t> image, std::optional<vm::Symbols> symbols);
+  bool StartFile(const std::string& path);
+  Step RunFrame();
+  void Stop();
+
+  void Input(const ScriptEvent& event);
+  void PlayScript(std::vector<ScriptEvent> events) { player_.Play(std::move(events)); }
+  void RecordTo(std::function<void(const std::string&)> sink) { record_ = std::move(sink); }
+
+  const uint8_t* Frame() const { return shown_.data(); }
+  size_t FrameBytes() const { return shown_.size(); }
+  gfx::PixelFormat Format() const { return options_.format; }
+  uint32_t FramesPresented() const { return program_frames_; }
+  uint64_t Now() const { return clock_.Now(); }
+  bool Ended() const { return ended_; }
+  int ExitStatus() const { return status_; }
+  size_t SurfaceSlots() const { return surfaces_.SlotCount(); }
+  uint64_t SurfacesReleased() const { return surfaces_.ReleasedCount(); }
+
+  // natives::Device
+  void Console(std::string_view text) override { frontend_.Console(text); }
+  void ShowMessage(std::string_view caption, std::string_view text) override {
+    frontend_.ShowMessage(caption, text);
+  }
+  void BeginFrame() override { gfx::BeginFrame(); }
+  void PresentFrame() override;
+  uint32_t KeyFlags() override { return input_.KeyFlags(); }
+  int32_t PenX() override { return input_.PenX(); }
+  int32_t PenY() override { return input_.PenY(); }
+  uint8_t PenDown() override { return input_.PenDown(); }
+  uint32_t ElapsedMs() override {
+    return Recorded(Kind::kTime,
+                    player_.Answer(Kind::kTime, program_frames_, clock_.Read() - start_ms_));
+  }
+  uint32_t FramesPerSecond() override {
+    return Recorded(Kind::kFps, player_.Answer(Kind::kFps, program_frames_, frames_per_second_));
+  }
+  std::optional<std::string> ReadSetting(std::string_view key, std::string_view name) override {
+    return frontend_.ReadSetting(key, name);
+  }
+  void WriteSetting(std::string_view key, std::string_view name, std::string_view value) override {
+    frontend_.WriteSetting(key, name, value);
+  }
+  vm::Word CreateThread(vm::Word target) override;
+  void StartThread(vm::Word thread) override;
+  void Sleep(uint32_t milliseconds) override;
+  natives::SurfaceRecords& Surfaces() override { return surfaces_; }
+  const std::filesystem::path& GameFolder() const override { return options_.game_folder; }
+
+ private:
+  // The clock and frame-rate values the program read go into a recording too, so that a replay
+  // by an older runtime, or one whose clock differs, reads the same.
+  uint32_t Recorded(Kind kind, uint32_t value) {
+    if (record_)
+      record_(FormatScriptEvent({.frame = program_frames_, .kind = kind, .value = value}));
+    return value;
+  }
+  // Applies one input event now; a recording gets it at the input point where it takes effect.
+  void Apply(const ScriptEvent& event, uint32_t step);
+  void ShowLoadingScreen();
+  void CountShownFrame();
+  void Show();
+  // The key poll at the start of each step: script events due, then the keys.
+  void InputPoint();
+  VmThread* NextReady();
+  bool AnotherReady(const VmThread* running) const;
+  // Runs one thread until it pauses or ends; a fatal error stops the run.
+  void RunTurn(VmThread& thread);
+  void RunThread(VmThread& thread);
+  void BeginThread(VmThread& thread);
+  void EndRun();
+  void ReportRunEnd();
+  void PrintCensus(const heap::CHeap& heap, std::string_view title) const;
+  void HeapEvent(const heap::CHeap& heap, heap::CHeap::Event event);
+
+  Frontend& frontend_;
+  MachineOptions options_;
+  std::optional<vm::Symbols> symbols_;
+  // Declared before the VM: the heap's release hooks reach the records as the heap goes.
+  natives::SurfaceRecords surfaces_;
+  natives::NativeSet natives_;
+  vm::CVM vm_;
+  std::vector<std::unique_ptr<VmThread>> threads_;
+  size_t turn_ = 0;  // the thread whose turn came last
+  VmThread* running_ = nullptr;
+
+  MachineClock clock_;
+  uint32_t start_ms_ = 0;
+  uint64_t pacing_ms_ = 0;
+  bool focused_ = true;
+  InputState input_;
+  ScriptPlayer player_;
+  std::function<void(const std::string&)> record_;
+  uint32_t input_step_ = 0;  // input points since the last frame's
+  bool stepped_ = false;     // an input point has been
+  uint64_t busy_at_ = 0;     // the safe point count at which the step gives up
+
+  std::vector<uint8_t> shown_;  // the frame on screen
+  uint32_t program_frames_ = 0;
+  uint32_t frames_counted_ = 0;  // frames shown since the frame rate was last updated
+  uint32_t frames_per_second_ = 0;
+  uint32_t rate_updated_ms_ = 0;
+  bool frame_presented_ = false;  // during a step: the program presented a frame
+  bool after_frame_ = false;      // the last step ended with a frame: the next one paces
+
+  bool started_ = false;
+  bool ended_ = false;
+  bool reports_done_ = false;
+  int status_ = 0;
+  heap::CollectorStats last_stats_;
+  bool out_of_memory_shown_ = false;
+};
+
+bool Machine::Run::StartFile(const std::string& path) {
+  const std::string image_path = ResolveImagePath(path);
+  std::ifstream in(image_path, std::ios::binary);
+  if (!in) {
+    ShowMessage("Zorvik", image_path);
+    ended_ = true;
+    status_ = 0;
+    return false;
+  }
+  // One byte past the largest image is enough for the loader to refuse a larger file.
+  std::vector<uint8_t> bytes(vm::CImage::kMaxImageBytes + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  options_.game_folder = std::filesystem::path(image_path).parent_path();
+  std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
+  if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();
+  return Start(std::move(bytes), std::move(symbols));
+}
+
+bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> symbols) {
+  if (started_) return !ended_;
+  started_ = true;
+  symbols_ = std::move(symbols);
+  if (!gfx::OpenFrame(options_.format)) {
+    ShowMessage("", "Incompatible native video mode format.");
+    ended_ = true;
+    status_ = 1;
+    return false;
+  }
+  gfx::SetClipBand(0, gfx::kFrameHeight);
+  gfx::InitSurfaceTable();
+  ShowLoadingScreen();
+  gfx::ClearFrame(255, 255, 255);
+  start_ms_ = clock_.Read();
+  pacing_ms_ = clock_.Read();
+
+  vm_.SetConsole([this](std::string_view text) { Console(text); });
+  vm_.SetHeapListener(
+      [this](const heap::CHeap& heap, heap::CHeap::Event event) { HeapEvent(heap, event); });
+  vm_.SetSafePointLimit(options_.safe_point_limit);
+  try {
+    vm_.Start(image.data(), image.size());
+  } catch (const vm::FatalError& error) {
+    Console(error.ConsoleLine());
+    vm_.Fail(error);
+    EndRun();
+    return false;
+  }
+  auto main = std::make_unique<VmThread>();
+  main->main = true;
+  main->state = VmThread::State::kReady;
+  main->entries = vm_.ClassInitializers();
+  main->entries.push_back(vm_.Image().MainMethod());
+  threads_.push_back(std::move(main));
+  turn_ = threads_.size() - 1;
+  return true;
+}
+
+void Machine::Run::ShowLoadingScreen() {
+  gfx::BeginFrame();
+  gfx::Ops().FillSpan(gfx::DrawTarget(), gfx::kFramePixelCount, 0, 0, 0);
+  gfx::DrawTextAt(gfx::FontSurface(), 0, 0, "Loading...");
+  CountShownFrame();
+  Show();
+}
+
+void Machine::Run::CountShownFrame() {
+  // Once the clock is more than a second past the last update, the count becomes the rate.
+  ++frames_counted_;
+  const uint32_t now = clock_.Read();
+  if (now > rate_updated_ms_ + 1000u) {
+    frames_per_second_ = frames_counted_;
+    rate_updated_ms_ = now;
+    frames_counted_ = 0;
+  }
+}
+
+void Machine::Run::Show() {
+  const auto* back = static_cast<const uint8_t*>(gfx::BackBuffer());
+  shown_.assign(back, back + gfx::FrameByteSize());
+}
+
+void Machine::Run::PresentFrame() {
+  // Counted first: the input applied after it belongs to the frames presented so far.
+  ++program_frames_;
+  CountShownFrame();
+  Show();
+  if (!focused_) clock_.MoveOn(kUnfocusedFrameDelayMs);
+  // The thread goes on in the next step, after the frontend has shown the frame.
+  frame_presented_ = true;
+  vm_.RequestPause();
+}
+
+vm::Word Machine::Run::CreateThread(vm::Word target) {
+  if (threads_.size() > kThreadIndexMask) vm::RaiseText("FATAL ERROR: cannot start thread\n");
+  // The target is pinned until the thread has it on its own stack.
+  if (vm::IsHeapReference(target)) vm_.Heap().Pin(target & vm::kPayloadMask);
+  auto thread = std::make_unique<VmThread>();
+  thread->target = target;
+  threads_.push_back(std::move(thread));
+  return kThreadTag | static_cast<vm::Word>(threads_.size() - 1);
+}
+
+void Machine::Run::StartThread(vm::Word word) {
+  // A word that names no thread (an object that method 1 never saw) is ignored, and so is a
+  // second start.
+  if ((word & (kThreadTagMask | 0x80000000u)) != kThreadTag) return;
+  const size_t index = word & kThreadIndexMask;
+  if (index >= threads_.size()) return;
+  VmThread& thread = *threads_[index];
+  if (thread.state != VmThread::State::kCreated || thread.main) return;
+  thread.state = VmThread::State::kReady;
+  // The starting thread's turn ends at its next safe point, so the new one begins soon.
+  vm_.PauseAtSafePoint(vm_.SafePoints() + kSafePointsPerTurn);
+}
+
+void Machine::Run::Sleep(uint32_t milliseconds) {
+  running_->state = VmThread::State::kSleeping;
+  running_->wake_at = clock_.Now() + milliseconds;
+  vm_.RequestPause();
+}
+
+void Machine::Run::Input(const ScriptEvent& event) {
+  // Live input waits for the next input point, where a replay applies it too.
+  Apply(event, after_frame_ || !stepped_ ? 0 : input_step_ + 1);
+}
+
+void Machine::Run::Apply(const ScriptEvent& event, uint32_t step) {
+  if (record_ && event.kind != Kind::kTime && event.kind != Kind::kFps &&
+      (event.kind != Kind::kStylusMove || input_.PenDown())) {
+    ScriptEvent recorded = event;
+    recorded.frame = program_frames_;
+    recorded.step = step;
+    record_(FormatScriptEvent(recorded));
+  }
+  switch (event.kind) {
+    case Kind::kKeyDown:
+      input_.PressKey(event.key_code);
+      break;
+    case Kind::kKeyUp:
+      input_.ReleaseKey(event.key_code);
+      break;
+    case Kind::kStylusDown:
+      input_.Stylus(StylusKind::kDown, event.x, event.y);
+      break;
+    case Kind::kStylusUp:
+      input_.Stylus(StylusKind::kUp, event.x, event.y);
+      break;
+    case Kind::kStylusMove:
+      input_.Stylus(StylusKind::kMove, event.x, event.y);
+      break;
+    case Kind::kFocus:
+      focused_ = event.value != 0;
+      break;
+    case Kind::kTime:
+    case Kind::kFps:
+      break;
+  }
+}
+
+void Machine::Run::InputPoint() {
+  if (after_frame_) {
+    // The pacing step: the frame interval that began at the last one is waited out.
+    clock_.MoveTo(pacing_ms_ + kFrameIntervalMs);
+    pacing_ms_ = clock_.Read();
+    input_step_ = 0;
+    after_frame_ = false;
+  } else if (stepped_) {
+    ++input_step_;
+  }
+  stepped_ = true;
+  for (const ScriptEvent& event : player_.TakeDue(program_frames_, input_step_))
+    Apply(event, input_step_);
+  input_.Poll();
+}
+
+Step Machine::Run::RunFrame() {
+  if (!started_ || ended_) return Step::kEnded;
+  InputPoint();
+  const uint64_t step_start_ms = clock_.Now();
+  busy_at_ = vm_.SafePoints() + kSafePointsPerStep;
+  for (;;) {
+    VmThread* thread = NextReady();
+    if (thread == nullptr) {
+      // Every thread sleeps: the clock moves on to the first waking, a frame interval at most per
+      // step, so a frontend keeps long sleeps in real time.
+      uint64_t wake = UINT64_MAX;
+      for (const auto& t : threads_) {
+        if (t && t->state == VmThread::State::kSleeping && t->wake_at < wake) wake = t->wake_at;
+      }
+      if (wake > step_start_ms + kFrameIntervalMs) {
+        clock_.MoveTo(step_start_ms + kFrameIntervalMs);
+        return Step::kIdle;
+      }
+      clock_.MoveTo(wake);
+      continue;
+    }
+    RunTurn(*thread);
+    if (ended_) return Step::kEnded;
+    if (frame_presented_) {
+      frame_presented_ = false;
+      after_frame_ = true;
+      return Step::kFrame;
+    }
+    if (vm_.SafePoints() >= busy_at_) {
+      // A step that computed all along has used its frame interval: sleepers wake by it, even
+      // while another thread never waits.
+      clock_.MoveTo(step_start_ms + kFrameIntervalMs);
+      return Step::kBusy;
+    }
+  }
+}
+
+VmThread* Machine::Run::NextReady() {
+  // Round robin from the thread after the last one that had its turn; sleepers whose time has
+  // come are ready again.
+  const size_t n = threads_.size();
+  for (size_t i = 1; i <= n; ++i) {
+    const size_t k = (turn_ + i) % n;
+    VmThread* t = threads_[k].get();
+    if (!t) continue;
+    if (t->state == VmThread::State::kSleeping && t->wake_at <= clock_.Now()) {
+      t->state = VmThread::State::kReady;
+    }
+    if (t->state == VmThread::State::kReady) {
+      turn_ = k;
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+bool Machine::Run::AnotherReady(const VmThread* running) const {
+  for (const auto& t : threads_) {
+    if (!t || t.get() == running) continue;
+    if (t->state == VmThread::State::kReady) return true;
+    if (t->state == VmThread::State::kSleeping && t->wake_at <= clock_.Now()) return true;
+  }
+  return false;
+}
+
+void Machine::Run::RunTurn(VmThread& thread) {
+  running_ = &thread;
+  vm_.ClearPauseRequest();
+  // With another thread ready the turn ends at the next safe point; alone, at the step's end.
+  vm_.PauseAtSafePoint(AnotherReady(&thread) ? vm_.SafePoints() + kSafePointsPerTurn : busy_at_);
+  try {
+    RunThread(thread);
+  } catch (const vm::FatalError& error) {
+    Console(error.ConsoleLine());
+    vm_.Fail(error);
+  }
+  running_ = nullptr;
+  if (thread.state == VmThread::State::kDone && thread.main) {
+    EndRun();
+    return;
+  }
+  if (vm_.Stopping()) EndRun();
+}
+
+void Machine::Run::RunThread(VmThread& thread) {
+  vm::CStack& stack = thread.main ? vm_.MainStack() : *thread.stack;
+  for (;;) {
+    vm::RunOutcome outcome;
+    if (thread.in_method) {
+      outcome = vm::Resume(vm_, stack, &thread.resume);
+    } else if (thread.main) {
+      if (thread.next_entry >= thread.entries.size()) {
+        thread.state = VmThread::State::kDone;
+        return;
+      }
+      const uint16_t method = thread.entries[thread.next_entry++];
+      vm::CVM::ClearLocalsAbove(stack, vm_.Image().Method(method).locals);
+      thread.in_method = true;
+      outcome = vm::Execute(vm_, stack, method, &thread.resume);
+    } else if (!thread.begun) {
+      BeginThread(thread);
+      thread.in_method = true;
+      outcome = vm::Execute(vm_, *thread.stack, static_cast<uint16_t>(thread.resume.method),
+                            &thread.resume);
+    } else {
+      // The run method returned.
+      Console("On thread end----------------\n");
+      vm_.Heap().RemoveRootStack(thread.stack.get());
+      thread.stack.reset();
+      thread.state = VmThread::State::kDone;
+      return;
+    }
+    if (outcome == vm::RunOutcome::kPaused) return;
+    // The method returned: main goes on with the next entry, a thread prints its end line.
+    thread.in_method = false;
+  }
+}
+
+void Machine::Run::BeginThread(VmThread& thread) {
+  thread.begun = true;
+  Console("On thread begin----------------\n");
+  thread.stack = vm_.CreateStack();
+  const vm::CImage& image = vm_.Image();
+  const unsigned max_locals = image.MethodCount() > kLocalsProbeMethod
+                                  ? static_cast<uint8_t>(image.Method(kLocalsProbeMethod).locals)
+                                  : 0u;
+  Console("Max locals: " + std::to_string(max_locals) + "\n");
+  // The target goes into word 0, where the run method finds it as local 0.
+  heap::CHeap& heap = vm_.Heap();
+  vm::CStack& stack = *thread.stack;
+  stack.Adjust(-1);
+  stack.Push(thread.target);
+  Root(heap, stack);
+  if (vm::IsHeapReference(thread.target)) heap.Unpin(thread.target & vm::kPayloadMask);
+  heap.Resolve(thread.target);
+  const vm::Word class_word = natives::LoadWord(heap.CheckedPayload(thread.target)) & 0xFFFF;
+  const auto method = image.InterfaceMethod(image.GroupFor(class_word), kRunMethodKey);
+  if (!method) vm::RaiseError(vm::ErrorIndex::kInvalidImage);
+  stack.Adjust(-1);
+  thread.resume.method = *method;
+}
+
+void Machine::Run::Stop() {
+  if (ended_) return;
+  ReportRunEnd();
+  ended_ = true;
+  status_ = 0;
+  threads_.clear();
+  vm_.Teardown();
+}
+
+void Machine::Run::EndRun() {
+  if (ended_) return;
+  ReportRunEnd();
+  ended_ = true;
+  // The threads go with the run; their stacks leave the heap's roots first.
+  for (auto& t : threads_) {
+    if (t && t->stack && vm_.Started()) vm_.Heap().RemoveRootStack(t->stack.get());
+  }
+  threads_.clear();
+  const auto failure = vm_.Failure();
+  const auto trace = vm_.FaultTrace();
+  vm_.Teardown();
+  if (failure) {
+    std::string message = failure->Describe();
+    if (symbols_) message = WithTrace(std::move(message), trace, *symbols_);
+    ShowMessage("Zorvik", message);
+    status_ = 1;
+  } else {
+    status_ = 0;
+  }
+}
+
+void Machine::Run::PrintCensus(const heap::CHeap& heap, std::string_view title) const {
+  // Native classes are known by name; program classes by the symbols file's names when there is
+  // one, else by number.
+  const auto class_name = [this](uint32_t class_id) {
+    const std::string_view native = natives::NativeClassName(class_id);
+    if (native.empty() && symbols_) return symbols_->ClassName(class_id);
+    return std::string(native);
+  };
+  std::fputs(heap::Census(heap, title, class_name).c_str(), stderr);
+}
+
+void Machine::Run::HeapEvent(const heap::CHeap& heap, heap::CHeap::Event event) {
+  // The collector's figures outlive a heap that a failed start has already released.
+  last_stats_ = heap.Stats();
+  if (event == heap::CHeap::Event::kOutOfMemory) {
+    PrintCensus(heap, "heap out of memory");
+    out_of_memory_shown_ = true;
+  } else if (options_.reports.gc_log) {
+    PrintCensus(heap, "heap after collection " + std::to_string(last_stats_.collections));
+  }
+}
+
+void Machine::Run::ReportRunEnd() {
+  if (reports_done_) return;
+  reports_done_ = true;
+  heap::CHeap* heap = vm_.Started() ? &vm_.Heap() : nullptr;
+  const heap::CollectorStats stats = heap ? heap->Stats() : last_stats_;
+  // An array too large for any heap is refused before the heap is asked.
+  const auto failure = vm_.Failure();
+  if (heap && !out_of_memory_shown_ && failure &&
+      failure->Describe().find("heap out of memory") != std::string::npos) {
+    PrintCensus(*heap, "heap out of memory");
+  }
+  if (options_.reports.heap_report && heap) {
+    // One more collection, not counted in the statistics, so that the census shows only what
+    // the program still reaches.
+    heap->Collect();
+    PrintCensus(*heap, "heap at exit");
+  }
+  if (!options_.reports.stats) return;
+  std::string peak = std::to_string(stats.peak_live_bytes) + " bytes, found by a collection";
+  if (stats.collections == 0) {
+    peak = std::to_string(heap ? heap->UsedBytes() : 0) + " bytes in use (nothing collected)";
+  }
+  std::fprintf(stderr,
+               "run statistics:\n"
+               "  frames presented  %u\n"
+               "  collections       %llu\n"
+               "  peak live         %s\n"
+               "  time collecting   %.3f ms in all, longest pause %.3f ms\n",
+               program_frames_, static_cast<unsigned long long>(stats.collections), peak.c_str(),
+               Milliseconds(stats.total_time), Milliseconds(stats.longest_pause));
+}
+
+Machine::Machine(Frontend& frontend, MachineOptions options)
+    : run_(std::make_unique<Run>(frontend, std::move(options))) {}
+Machine::~Machine() = default;
+
+bool Machine::Start(std::vector<uint8_t> image) {
+  return run_->Start(std::move(image), std::nullopt);
+}
+bool Machine::StartFile(const std::string& path) {
+  return run_->StartFile(path);
+}
+Step Machine::RunFrame() {
+  return run_->RunFrame();
+}
+void Machine::Stop() {
+  run_->Stop();
+}
+void Machine::PressKey(uint16_t key_code) {
+  run_->Input({.kind = Kind::kKeyDown, .key_code = key_code});
+}
+void Machine::ReleaseKey(uint16_t key_code) {
+  run_->Input({.kind = Kind::kKeyUp, .key_code = key_code});
+}
+void Machine::Stylus(StylusKind kind, uint32_t x, uint32_t y) {
+  const Kind k = kind == StylusKind::kDown ? Kind::kStylusDown
+                 : kind == StylusKind::kUp ? Kind::kStylusUp
+                                           : Kind::kStylusMove;
+  run_->Input({.kind = k, .x = x & 0xFFFF, .y = y & 0xFFFF});
+}
+void Machine::SetFocus(bool focused) {
+  run_->Input({.kind = Kind::kFocus, .value = focused ? 1u : 0u});
+}
+void Machine::PlayScript(std::vector<ScriptEvent> events) {
+  run_->PlayScript(std::move(events));
+}
+void Machine::RecordTo(std::function<void(const std::string&)> sink) {
+  run_->RecordTo(std::move(sink));
+}
+const uint8_t* Machine::Frame() const {
+  return run_->Frame();
+}
+size_t Machine::FrameBytes() const {
+  return run_->FrameBytes();
+}
+gfx::PixelFormat Machine::Format() const {
+  return run_->Format();
+}
+uint32_t Machine::FramesPresented() const {
+  return run_->FramesPresented();
+}
+uint64_t Machine::Now() const {
+  return run_->Now();
+}
+bool Machine::Ended() const {
+  return run_->Ended();
+}
+int Machine::ExitStatus() const {
+  return run_->ExitStatus();
+}
+size_t Machine::SurfaceSlots() const {
+  return run_->SurfaceSlots();
+}
+uint64_t Machine::SurfacesReleased() const {
+  return run_->SurfacesReleased();
+}
+
+}  // namespace zorvik

@@ -1,0 +1,56 @@
+// The headless frontend's loop.
+#include "shell/headless/headless_frontend.h"
+
+#include <thread>
+
+namespace shell {
+namespace {
+
+class HeadlessFrontend final : public FrontendSettings {
+ public:
+  using FrontendSettings::FrontendSettings;
+
+  void ShowMessage(std::string_view caption, std::string_view text) override {
+    std::fflush(stdout);
+    std::string line = "[" + std::string(caption) + "] " + std::string(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+};
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options) {
+  HeadlessFrontend frontend(options.settings_path);
+  zorvik::Machine machine(frontend, {.format = options.format, .reports = options.reports});
+  RecordingFile recording;
+  if (!options.record_path.empty()) {
+    std::string error;
+    if (!recording.Open(options.record_path, &error)) {
+      std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+      return 2;
+    }
+    recording.Attach(machine);
+  }
+  if (StartRun(machine, options)) {
+    RealTimePacer pacer(machine);
+    while (!machine.Ended()) {
+      const zorvik::Step step = machine.RunFrame();
+      if (step == zorvik::Step::kFrame && options.frame_limit != 0 &&
+          machine.FramesPresented() >= options.frame_limit) {
+        machine.Stop();
+        break;
+      }
+      if (!options.real_time) continue;
+      if (step == zorvik::Step::kBusy) {
+        pacer.StartOver();
+      } else {
+        std::this_thread::sleep_for(pacer.Remaining());
+      }
+    }
+  }
+  WriteExitScreenshot(machine, options);
+  return machine.ExitStatus();
+}
+
+}  // namespace shell

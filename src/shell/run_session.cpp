@@ -1,0 +1,90 @@
+// Settings, recording, pacing and the end of a run, as both frontends use them.
+#include "shell/run_session.h"
+
+#include "graphics/frame_capture.h"
+
+namespace shell {
+
+SettingsStore* FrontendSettings::Store() {
+  if (!store_ && !failed_) {
+    std::string error;
+    store_ = SettingsStore::Open(path_, &error);
+    if (!store_) {
+      // The program is not told; the user learns why its settings are not kept.
+      std::fprintf(stderr, "zorvik: settings are not kept: %s\n", error.c_str());
+      failed_ = true;
+    }
+  }
+  return store_.get();
+}
+
+std::optional<std::string> FrontendSettings::ReadSetting(std::string_view key,
+                                                         std::string_view name) {
+  SettingsStore* store = Store();
+  return store ? store->Read(key, name) : std::nullopt;
+}
+
+void FrontendSettings::WriteSetting(std::string_view key, std::string_view name,
+                                    std::string_view value) {
+  if (SettingsStore* store = Store()) store->Write(key, name, value);
+}
+
+bool RecordingFile::Open(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    if (error) *error = path + ": cannot be written";
+    return false;
+  }
+  std::fputs(zorvik::kScriptHeader, file_);
+  std::fflush(file_);
+  return true;
+}
+
+void RecordingFile::Attach(zorvik::Machine& machine) {
+  if (!file_) return;
+  machine.RecordTo([file = file_](const std::string& line) {
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+  });
+}
+
+RecordingFile::~RecordingFile() {
+  if (file_) std::fclose(file_);
+}
+
+RealTimePacer::RealTimePacer(const zorvik::Machine& machine)
+    : machine_(machine),
+      origin_(std::chrono::steady_clock::now()),
+      machine_origin_(machine.Now()) {}
+
+std::chrono::milliseconds RealTimePacer::Remaining() {
+  using std::chrono::milliseconds;
+  const auto due = origin_ + milliseconds(machine_.Now() - machine_origin_);
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= due) {
+    // More than a few frames behind: start over from here rather than rush.
+    if (now - due > milliseconds(100)) StartOver();
+    return milliseconds(0);
+  }
+  return std::chrono::ceil<milliseconds>(due - now);
+}
+
+void RealTimePacer::StartOver() {
+  origin_ = std::chrono::steady_clock::now();
+  machine_origin_ = machine_.Now();
+}
+
+bool StartRun(zorvik::Machine& machine, const RunOptions& options) {
+  machine.PlayScript(options.script);
+  return machine.StartFile(options.image_path);
+}
+
+void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options) {
+  if (options.screenshot.empty()) return;
+  if (machine.FrameBytes() == 0 || !gfx::WriteFramePng(options.screenshot, machine.Frame())) {
+    std::fprintf(stderr, "zorvik: no screenshot written to %s\n", options.screenshot.c_str());
+  }
+}
+
+}  // namespace shell

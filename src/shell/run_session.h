@@ -1,0 +1,85 @@
+// What the window and headless frontends share: the options of a run, the settings store opened
+// at first use, the recording file, the pacing that keeps a machine in real time, and the end of
+// a run (its screenshot).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "shell/settings_store.h"
+
+namespace shell {
+
+struct RunOptions {
+  std::string image_path;     // a file, or a folder with main.zvb
+  std::string settings_path;  // the settings database
+  gfx::PixelFormat format = gfx::PixelFormat::Rgb565;
+  uint32_t frame_limit = 0;  // end with status 0 after this many presented frames; 0: never
+  std::string screenshot;    // the last frame shown goes here at the end; empty: nowhere
+  zorvik::RunReports reports;
+  std::vector<zorvik::ScriptEvent> script;  // played from the start
+  std::string record_path;                  // every input event goes here; empty: nowhere
+  bool real_time = false;                   // headless: keep to the wall clock
+};
+
+// The settings store behind a frontend: opened at first use; when it cannot be, the user is told
+// once and the program's settings are not kept.
+class FrontendSettings : public zorvik::Frontend {
+ public:
+  explicit FrontendSettings(std::string path) : path_(std::move(path)) {}
+  std::optional<std::string> ReadSetting(std::string_view key, std::string_view name) override;
+  void WriteSetting(std::string_view key, std::string_view name, std::string_view value) override;
+
+ protected:
+  ~FrontendSettings() = default;
+
+ private:
+  SettingsStore* Store();
+
+  std::string path_;
+  std::unique_ptr<SettingsStore> store_;
+  bool failed_ = false;
+};
+
+// A recording file, written as events come; a header line first.
+class RecordingFile {
+ public:
+  // False and the reason when the file cannot be created.
+  bool Open(const std::string& path, std::string* error);
+  void Attach(zorvik::Machine& machine);
+  ~RecordingFile();
+
+ private:
+  FILE* file_ = nullptr;
+};
+
+// Waits between steps until the wall clock has caught up with the machine's clock. A machine
+// that fell behind (a slow frame, a message box) is not hurried to catch up: the pacer starts
+// over from where it is.
+class RealTimePacer {
+ public:
+  explicit RealTimePacer(const zorvik::Machine& machine);
+  // How long to wait before the next step (zero when it is due).
+  std::chrono::milliseconds Remaining();
+  // After a step that computed without waiting: its time is not made up for.
+  void StartOver();
+
+ private:
+  const zorvik::Machine& machine_;
+  std::chrono::steady_clock::time_point origin_;
+  uint64_t machine_origin_;
+};
+
+// Builds the machine's options, plays the script and starts the run; false when it is already
+// over (a missing or refused image).
+bool StartRun(zorvik::Machine& machine, const RunOptions& options);
+// The end of a run: the screenshot asked for, from the frame last shown.
+void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options);
+
+}  // namespace shell
