@@ -11,24 +11,26 @@
 #include <string_view>
 #include <vector>
 
-#include "natives/host.h"
-#include "shell/run_image.h"
-#include "vm/errors.h"
+#include "machine/machine.h"
 
 namespace bench_support {
 
-class NullHost : public natives::Host {
+// Keeps the console; message boxes are answered at once.
+class ConsoleFrontend final : public zorvik::Frontend {
  public:
   void ShowMessage(std::string_view, std::string_view) override {}
+  void Console(std::string_view text) override { out += text; }
+  std::string out;
 };
 
 inline std::string RunZorvik(const std::vector<uint8_t>& image) {
-  std::string out;
-  vm::SetConsoleSink([&](std::string_view text) { out += text; });
-  NullHost host;
-  shell::RunImageBytes(image, host);
-  vm::SetConsoleSink({});
-  return out;
+  ConsoleFrontend frontend;
+  zorvik::Machine machine(frontend);
+  if (machine.Start(image)) {
+    while (machine.RunFrame() != zorvik::Step::kEnded) {
+    }
+  }
+  return frontend.out;
 }
 
 inline std::string RunLua(const std::string& script) {

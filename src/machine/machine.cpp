@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "graphics/frame.h"
+#include "graphics/frame_capture.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/surface_table.h"
 #include "graphics/text.h"
@@ -693,6 +694,9 @@ size_t Machine::FrameBytes() const {
 }
 gfx::PixelFormat Machine::Format() const {
   return run_->Format();
+}
+bool Machine::WriteFramePng(const std::string& path) const {
+  return FrameBytes() != 0 && gfx::WriteFramePng(path, Frame());
 }
 uint32_t Machine::FramesPresented() const {
   return run_->FramesPresented();
