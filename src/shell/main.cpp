@@ -29,11 +29,6 @@ CommandRegistration::CommandRegistration(int order, CommandSetup setup) {
   Registrations().emplace_back(order, setup);
 }
 
-int& ExitStatus() {
-  static int status = 0;
-  return status;
-}
-
 }  // namespace shell
 
 int main(int argc, char** argv) {
@@ -42,8 +37,9 @@ int main(int argc, char** argv) {
   auto list = shell::Registrations();
   std::sort(list.begin(), list.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  shell::CommandContext context;
   for (const auto& [order, setup] : list)
-    setup(app);
+    setup(app, context);
   // Plain `zorvik [options] [PATH]` means `zorvik run [options] [PATH]`.
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool help = !args.empty() && (args[0] == "--help" || args[0] == "-h");
@@ -57,5 +53,5 @@ int main(int argc, char** argv) {
     const int status = app.exit(e);
     return status == 0 ? 0 : 2;
   }
-  return shell::ExitStatus();
+  return context.status;
 }

@@ -37,13 +37,13 @@ int AssembleFile(const std::string& source_path, const std::string& output_path)
   return 0;
 }
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("asm", "Assemble a program image from assembly text");
-  static std::string source;
-  static std::string output;
+  auto& source = context.Keep<std::string>();
+  auto& output = context.Keep<std::string>();
   cmd->add_option("source", source, "Assembly source file")->required();
   cmd->add_option("-o,--output", output, "Image file to write")->required();
-  cmd->callback([] { ExitStatus() = AssembleFile(source, output); });
+  cmd->callback([&] { context.status = AssembleFile(source, output); });
 }
 
 const CommandRegistration registration(10, Setup);

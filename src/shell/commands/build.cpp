@@ -10,21 +10,24 @@
 namespace shell {
 namespace {
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("build", "Compile a Java project into OUTDIR/main.zvb");
-  static std::string src, out, main_class, sdk;
+  auto& src = context.Keep<std::string>();
+  auto& out = context.Keep<std::string>();
+  auto& main_class = context.Keep<std::string>();
+  auto& sdk = context.Keep<std::string>();
   cmd->add_option("srcdir", src, "Folder with the .java files (and res/NAME/*.png)")->required();
   cmd->add_option("-o,--output", out, "Folder to write main.zvb and resource files into")
       ->required();
   cmd->add_option("--main", main_class, "Class whose main(String[]) starts the program");
   cmd->add_option("--sdk", sdk, "Folder with the compiled Zorvik API classes");
-  cmd->callback([] {
+  cmd->callback([&] {
     try {
       BuildJavaProject(src, out, main_class, sdk);
-      ExitStatus() = 0;
+      context.status = 0;
     } catch (const std::exception& e) {
       std::cerr << "zorvik build: " << e.what() << "\n";
-      ExitStatus() = 1;
+      context.status = 1;
     }
   });
 }

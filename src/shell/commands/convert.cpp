@@ -10,21 +10,24 @@
 namespace shell {
 namespace {
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("convert", "Convert Java class files into a program image");
-  static std::string folder, output, main_class, sdk;
+  auto& folder = context.Keep<std::string>();
+  auto& output = context.Keep<std::string>();
+  auto& main_class = context.Keep<std::string>();
+  auto& sdk = context.Keep<std::string>();
   cmd->add_option("classdir", folder, "Folder holding the .class files")->required();
   cmd->add_option("-o,--output", output, "Image file to write")->required();
   cmd->add_option("--main", main_class, "Class whose main(String[]) starts the program")
       ->required();
   cmd->add_option("--sdk", sdk, "Folder with the compiled Zorvik API (for its runtime library)");
-  cmd->callback([] {
+  cmd->callback([&] {
     try {
       tools::java::ConvertFolder(folder, main_class, output, FindSdk(sdk).string());
-      ExitStatus() = 0;
+      context.status = 0;
     } catch (const tools::java::ConvertError& e) {
       std::cerr << "zorvik convert: " << e.what() << "\n";
-      ExitStatus() = 1;
+      context.status = 1;
     }
   });
 }

@@ -25,11 +25,11 @@ int DisassembleFile(const std::string& path) {
   return 0;
 }
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("dis", "Print a program image as assembly text");
-  static std::string path;
+  auto& path = context.Keep<std::string>();
   cmd->add_option("image", path, "Program image file")->required();
-  cmd->callback([] { ExitStatus() = DisassembleFile(path); });
+  cmd->callback([&] { context.status = DisassembleFile(path); });
 }
 
 const CommandRegistration registration(11, Setup);

@@ -8,19 +8,19 @@
 namespace shell {
 namespace {
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("new", "Write a starter Java game into a new folder");
-  static std::string name;
+  auto& name = context.Keep<std::string>();
   cmd->add_option("name", name, "Folder to create")->required();
-  cmd->callback([] {
+  cmd->callback([&] {
     try {
       WriteStarterProject(name);
       std::cout << "Wrote " << name << "/Main.java, " << name << "/res/sprites/00_ball.png and "
                 << name << "/README.md; run it with: zorvik run " << name << "\n";
-      ExitStatus() = 0;
+      context.status = 0;
     } catch (const std::exception& e) {
       std::cerr << "zorvik new: " << e.what() << "\n";
-      ExitStatus() = 1;
+      context.status = 1;
     }
   });
 }

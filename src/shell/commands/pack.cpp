@@ -11,18 +11,18 @@
 namespace shell {
 namespace {
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("pack", "Pack PNG pictures into a scrambled resource file");
-  static std::string out;
-  static std::vector<std::string> inputs;
+  auto& out = context.Keep<std::string>();
+  auto& inputs = context.Keep<std::vector<std::string>>();
   cmd->add_option("-o,--output", out, "The resource file to write")->required();
   cmd->add_option("pictures", inputs, "PNG files, entry 0 first")->required();
-  cmd->callback([] {
+  cmd->callback([&] {
     try {
       tools::PackFiles(out, {inputs.begin(), inputs.end()});
     } catch (const tools::PackError& error) {
       std::fprintf(stderr, "zorvik pack: %s\n", error.what());
-      ExitStatus() = 1;
+      context.status = 1;
     }
   });
 }

@@ -112,11 +112,10 @@ constexpr const char* kHotKeys =
     "Space = action, mouse = stylus, a game controller works too.\n"
     "Hot keys: F11 toggles full screen; F12 saves a screenshot as PNG into the current folder.";
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand(
       "run", "Run a program image (a file, a folder with main.zvb, or a folder of Java sources)");
-  auto args = std::make_shared<Arguments>();
-  Arguments& a = *args;
+  Arguments& a = context.Keep<Arguments>();
   cmd->add_option("path", a.path, "Image file or folder; default: main.zvb beside zorvik");
   cmd->add_flag("--headless", a.headless,
                 "No window: message boxes go to standard error, frames run as fast as they can");
@@ -143,7 +142,7 @@ void Setup(CLI::App& app) {
                 "At the end, print frames, collections, peak live bytes and time collecting");
   cmd->footer(kHotKeys);
   app.footer(kHotKeys);
-  cmd->callback([args] { Run(*args); });
+  cmd->callback([&a] { Run(a); });
 }
 
 const CommandRegistration registration(0, Setup);

@@ -9,20 +9,20 @@
 namespace shell {
 namespace {
 
-void Setup(CLI::App& app) {
+void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand("unpack", "Write the pictures of a resource file as PNG files");
-  static std::string container;
-  static std::string folder;
+  auto& container = context.Keep<std::string>();
+  auto& folder = context.Keep<std::string>();
   cmd->add_option("file", container, "The resource file")->required();
   cmd->add_option("-o,--output", folder, "The folder to write into")->required();
-  cmd->callback([] {
+  cmd->callback([&] {
     try {
       for (const auto& path : tools::UnpackFile(container, folder)) {
         std::printf("%s\n", path.string().c_str());
       }
     } catch (const tools::PackError& error) {
       std::fprintf(stderr, "zorvik unpack: %s\n", error.what());
-      ExitStatus() = 1;
+      context.status = 1;
     }
   });
 }
