@@ -24,9 +24,9 @@ constexpr size_t kLocalsProbeMethod = 3;
 class RootStackScope {
  public:
   RootStackScope(heap::CHeap& heap, const vm::CStack& stack) : heap_(heap), stack_(stack) {
-    heap_.AddRootStack(&stack_);
+    heap_.AddRootWords(heap::RootWords::Of(stack_));
   }
-  ~RootStackScope() { heap_.RemoveRootStack(&stack_); }
+  ~RootStackScope() { heap_.RemoveRootWords(&stack_); }
   RootStackScope(const RootStackScope&) = delete;
   RootStackScope& operator=(const RootStackScope&) = delete;
 
