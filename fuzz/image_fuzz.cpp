@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "fuzz_target.h"
-#include "graphics/frame.h"
+#include "graphics/process_screen.h"
 #include "natives/host.h"
 #include "natives/native.h"
 #include "vm/errors.h"
@@ -24,7 +24,7 @@ constexpr uint32_t kFrames = 8;
 class FuzzHost : public natives::Host {
  public:
   void ShowMessage(std::string_view, std::string_view) override {}
-  void BeginFrame() override { gfx::BeginFrame(); }
+  void BeginFrame() override { gfx::ProcessScreen().BeginFrame(); }
   // Past the last frame the presenting thread stops, as at a stop request.
   void PresentFrame() override {
     if (++frames_ > kFrames) throw vm::ThreadStop{};
@@ -62,7 +62,7 @@ class Watchdog {
 int FuzzImage(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     natives::RegisterStandardNatives();
-    gfx::OpenFrame(gfx::PixelFormat::Rgb565);
+    gfx::ProcessScreen().Open(gfx::PixelFormat::Rgb565);
     vm::SetConsoleSink([](std::string_view) {});
     return true;
   }();

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/frame.h"
-#include "graphics/surface_table.h"
+#include "graphics/process_screen.h"
 #include "graphics/text.h"
 #include "heap/heap.h"
 #include "natives/host.h"
@@ -59,9 +58,10 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
       const int32_t x = vm::DecodeInt(stack->Pop());
       stack->Pop();
       const std::string_view chars = heap->TextAt(text);
-      if (gfx::SurfaceTableSlot(0)) {
-        gfx::DrawTextColoredAt(gfx::FontSurface(), static_cast<float>(x), static_cast<float>(y),
-                               chars, red, green, blue);
+      if (gfx::ProcessScreen().SurfaceTableSlot(0)) {
+        gfx::DrawTextColoredAt(gfx::ProcessScreen(), gfx::ProcessScreen().FontSurface(),
+                               static_cast<float>(x), static_cast<float>(y), chars, red, green,
+                               blue);
       }
       break;
     }
@@ -70,7 +70,7 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
       const uint8_t green = Component(stack->Pop());
       const uint8_t red = Component(stack->Pop());
       stack->Pop();
-      if (gfx::DrawTarget()) gfx::ClearFrame(red, green, blue);
+      if (gfx::ProcessScreen().DrawTarget()) gfx::ProcessScreen().ClearFrame(red, green, blue);
       break;
     }
     case 6:

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "graphics/blitter.h"
-#include "graphics/frame.h"
+#include "graphics/process_screen.h"
 #include "heap/heap.h"
 #include "natives/host.h"
 #include "resources/bmp_loader.h"
@@ -95,7 +95,7 @@ uint64_t ZvSurface::ReleasedRecordCount() {
 }
 
 int32_t ZvSurface::Invoke(uint8_t method_id) {
-  gfx::EnsureFrameOpen();
+  gfx::ProcessScreen().EnsureOpen();
   switch (method_id) {
     case 0:
       stack->Pop();
@@ -117,10 +117,14 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
         vm::VmUnlockScope unlocked(vm->Lock());
         SilentHost silent;
         Host& host = vm->GetHost() ? *vm->GetHost() : silent;
+        const res::GameFiles files{host.GameFolder(),
+                                   [&host](std::string_view caption, std::string_view text) {
+                                     host.ShowMessage(caption, text);
+                                   }};
         if (method_id == 1) {
-          res::LoadBmpImage(*record, name, 0, host);
+          res::LoadBmpImage(*record, gfx::ProcessScreen().Ops(), name, 0, files);
         } else {
-          res::LoadResourceImage(*record, name, 0, entry, host);
+          res::LoadResourceImage(*record, gfx::ProcessScreen().Ops(), name, 0, entry, files);
         }
       }
       record->blendMode = gfx::BlendMode::Normal;
@@ -139,7 +143,7 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
       gfx::CSurface* surface = RecordOf(*heap, stack->Pop());
       if (surface == nullptr) break;
       if (method_id == 3) {
-        gfx::DrawSurface(*surface, surface->x, surface->y, 0);
+        gfx::DrawSurface(gfx::ProcessScreen(), *surface, surface->x, surface->y, 0);
       } else {
         gfx::TakeColorKey(*surface, 0, 0);
       }

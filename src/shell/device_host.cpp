@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "graphics/frame.h"
+#include "graphics/process_screen.h"
 #include "shell/gx_display.h"
 #include "shell/input.h"
 #include "shell/input_script.h"
@@ -49,7 +49,7 @@ uint32_t DeviceHost::ElapsedMs() {
 }
 
 uint32_t DeviceHost::FramesPerSecond() {
-  return ReadProgramFps(gfx::FramesPerSecond());
+  return ReadProgramFps(gfx::ProcessScreen().FramesPerSecond());
 }
 
 SettingsStore* DeviceHost::Store() {

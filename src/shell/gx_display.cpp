@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "graphics/frame.h"
+#include "graphics/process_screen.h"
 #include "shell/platform.h"
 
 namespace shell {
@@ -99,7 +99,8 @@ int GXSetShownRows(uint32_t first_row, uint32_t row_count) {
 }
 
 int CheckNativeVideoMode(const GXDisplayInfo& info) {
-  if (const char* refusal = gfx::CheckNativeVideoMode(info.bitsPerPixel, info.formatFlags)) {
+  if (const char* refusal =
+          gfx::ProcessScreen().CheckNativeVideoMode(info.bitsPerPixel, info.formatFlags)) {
     CurrentPlatform().ShowMessage("", refusal);
     return 0;
   }
@@ -108,13 +109,14 @@ int CheckNativeVideoMode(const GXDisplayInfo& info) {
 
 void* BeginFrame() {
   g_shown_frame_buffer = GXLockFrame();
-  return gfx::BeginFrame();
+  return gfx::ProcessScreen().BeginFrame();
 }
 
 void PresentFrame() {
-  gfx::CountFrame(CurrentPlatform().GetClock().TickCount());
-  if (g_shown_frame_buffer && gfx::BackBuffer()) {
-    std::memcpy(g_shown_frame_buffer, gfx::BackBuffer(), gfx::FrameByteSize());
+  gfx::ProcessScreen().CountFrame(CurrentPlatform().GetClock().TickCount());
+  if (g_shown_frame_buffer && gfx::ProcessScreen().BackBuffer()) {
+    std::memcpy(g_shown_frame_buffer, gfx::ProcessScreen().BackBuffer(),
+                gfx::ProcessScreen().FrameByteSize());
   }
   GXShowFrame();
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <atomic>
 
-#include "shell/cp1252.h"
+#include "resources/cp1252.h"
 #include "shell/input_script.h"
 
 namespace shell {
@@ -19,7 +19,7 @@ std::array<std::atomic<uint16_t>, 256> g_keys{};
 }  // namespace
 
 uint16_t ControlKeyCode(std::string_view name) {
-  const std::string folded = FoldCp1252(name);
+  const std::string folded = res::FoldCp1252(name);
   for (const Control& control : kControls) {
     if (control.name == folded) return control.key_code;
   }

@@ -1,9 +1,7 @@
 // The main window and the loading screen.
 #include "shell/main_window.h"
 
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
-#include "graphics/surface_table.h"
+#include "graphics/process_screen.h"
 #include "graphics/text.h"
 #include "shell/gx_display.h"
 #include "shell/input.h"
@@ -44,17 +42,18 @@ int CreateMainWindow(const std::string& title) {
     codes[i] = keys.keys[i].key_code;
   InitInput(codes);
   // The clip band counts rows from the bottom, the shown rows from the top of the picture.
-  gfx::SetClipBand(0, kHeight);
-  GXSetShownRows(kHeight - (gfx::ClipTop() + gfx::ClipHeight()), gfx::ClipHeight());
-  gfx::InitSurfaceTable();
+  gfx::ProcessScreen().SetClipBand(0, kHeight);
+  GXSetShownRows(kHeight - (gfx::ProcessScreen().ClipTop() + gfx::ProcessScreen().ClipHeight()),
+                 gfx::ProcessScreen().ClipHeight());
+  gfx::ProcessScreen().InitSurfaceTable();
   ShowLoadingScreen();
   return 0;
 }
 
 void ShowLoadingScreen() {
   BeginFrame();
-  gfx::Ops().FillSpan(gfx::DrawTarget(), kWidth * kHeight, 0, 0, 0);
-  gfx::DrawTextAt(gfx::FontSurface(), 0, 0, "Loading...");
+  gfx::ProcessScreen().Ops().FillSpan(gfx::ProcessScreen().DrawTarget(), kWidth * kHeight, 0, 0, 0);
+  gfx::DrawTextAt(gfx::ProcessScreen(), gfx::ProcessScreen().FontSurface(), 0, 0, "Loading...");
   PresentFrame();
 }
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "graphics/frame_capture.h"
+#include "graphics/process_screen.h"
+#include "resources/png_encoder.h"
 #include "shell/input_script.h"
 #include "shell/platform.h"
 
@@ -42,7 +43,7 @@ void EndProcess(int status) {
   }
   if (!g_screenshot.empty()) {
     const void* frame = platform.LastShownFrame();
-    if (!frame || !gfx::WriteFramePng(g_screenshot, frame)) {
+    if (!frame || !res::WriteFramePng(g_screenshot, gfx::ProcessScreen().Format(), frame)) {
       std::fprintf(stderr, "zorvik: no screenshot written to %s\n", g_screenshot.c_str());
     }
   }

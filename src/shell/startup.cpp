@@ -1,7 +1,7 @@
 // The entry point, the worker and the message loop.
 #include "shell/startup.h"
 
-#include "graphics/frame.h"
+#include "graphics/process_screen.h"
 #include "shell/device_host.h"
 #include "shell/gx_display.h"
 #include "shell/input.h"
@@ -43,7 +43,7 @@ void RunRuntime(Platform& platform, const RuntimeOptions& options) {
   // Without a display there is nothing to run on: the user has seen why.
   if (CreateMainWindow("Tumbo v0.91") != 0) EndProcess(1);
   ShowLoadingScreen();
-  gfx::ClearFrame(255, 255, 255);
+  gfx::ProcessScreen().ClearFrame(255, 255, 255);
   StartTimers();
   // Keys and stylus of frame 0 of an input script are there before the program starts.
   ApplyScriptedInput();

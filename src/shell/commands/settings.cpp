@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "resources/cp1252.h"
 #include "shell/command.h"
-#include "shell/cp1252.h"
 #include "shell/settings_store.h"
 
 namespace shell {
@@ -27,7 +27,7 @@ Arguments& Args() {
 
 // The text in Windows-1252, or a message and status 2.
 std::optional<std::string> Encode(const std::string& utf8, const char* what) {
-  auto text = Utf8ToCp1252(utf8);
+  auto text = res::Utf8ToCp1252(utf8);
   if (!text) {
     std::cerr << "zorvik settings: the " << what << " \"" << utf8
               << "\" has characters that Windows-1252 cannot hold\n";
@@ -52,8 +52,8 @@ void List() {
   auto store = OpenStore();
   if (!store) return;
   for (const auto& entry : store->List()) {
-    std::cout << Cp1252ToUtf8(entry.key) << '\t' << Cp1252ToUtf8(entry.name) << '\t'
-              << Cp1252ToUtf8(entry.value) << '\n';
+    std::cout << res::Cp1252ToUtf8(entry.key) << '\t' << res::Cp1252ToUtf8(entry.name) << '\t'
+              << res::Cp1252ToUtf8(entry.value) << '\n';
   }
 }
 
@@ -64,7 +64,7 @@ void Get() {
   auto store = OpenStore();
   if (!store) return;
   if (const auto value = store->Read(*key, *name)) {
-    std::cout << Cp1252ToUtf8(*value) << '\n';
+    std::cout << res::Cp1252ToUtf8(*value) << '\n';
   } else {
     std::cerr << "zorvik settings: no value \"" << Args().name << "\" under \"" << Args().key
               << "\"\n";

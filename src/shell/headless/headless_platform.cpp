@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "graphics/frame.h"
+#include "graphics/screen.h"
 
 namespace shell {
 

@@ -6,8 +6,7 @@
 #include <fstream>
 
 #include "asm/assembler.h"
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
+#include "graphics/process_screen.h"
 #include "natives/zv_surface.h"
 #include "pack/resource_pack.h"
 #include "resources/png_encoder.h"
@@ -49,9 +48,9 @@ std::vector<uint8_t> PrintHit(int8_t x, int8_t y) {
 class ZvSurfaceProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb888));
-    gfx::BeginFrame();
-    gfx::ClearFrame(0, 0, 0);
+    ASSERT_TRUE(gfx::ProcessScreen().Open(gfx::PixelFormat::Rgb888));
+    gfx::ProcessScreen().BeginFrame();
+    gfx::ProcessScreen().ClearFrame(0, 0, 0);
     folder_ = testing_support::TestFolder("zorvik_zvsurface");
     std::filesystem::create_directories(folder_);
   }
@@ -114,10 +113,10 @@ TEST_F(ZvSurfaceProgram, BmpSurfaceMovesDrawsAndHitTests) {
                        {"dot.bmp"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\n0\n0\n0\n0\n1\n");
-  EXPECT_EQ(gfx::FramePixel(10, 20), 0x00FF0000u);
-  EXPECT_EQ(gfx::FramePixel(11, 20), 0x0000FF00u);
-  EXPECT_EQ(gfx::FramePixel(10, 21), 0x000000FFu);
-  EXPECT_EQ(gfx::FramePixel(11, 21), 0u);  // magenta is the key: not drawn
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(10, 20), 0x00FF0000u);
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(11, 20), 0x0000FF00u);
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(10, 21), 0x000000FFu);
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(11, 21), 0u);  // magenta is the key: not drawn
 }
 
 TEST_F(ZvSurfaceProgram, NegativePositionsInBothIntegerForms) {
@@ -144,7 +143,7 @@ TEST_F(ZvSurfaceProgram, ResourceSurfaceDrawsItsPicture) {
   const uint8_t rgba[] = {10, 20, 30, 255, 99, 99, 99, 0};
   Write("sc1_sprites",
         tools::PackResources({{}, res::EncodePng(rgba, 2, 1, res::PngChannels::Rgba)}));
-  gfx::ClearFrame(1, 2, 3);
+  gfx::ProcessScreen().ClearFrame(1, 2, 3);
   const auto run = Run(Concat({kNewSurface,
                                kSurface,
                                {18, 0},
@@ -161,8 +160,8 @@ TEST_F(ZvSurfaceProgram, ResourceSurfaceDrawsItsPicture) {
                        {"sprites"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\n0\n");
-  EXPECT_EQ(gfx::FramePixel(3, 4), 0x000A141Eu);
-  EXPECT_EQ(gfx::FramePixel(4, 4), 0x00010203u);
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(3, 4), 0x000A141Eu);
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(4, 4), 0x00010203u);
 }
 
 TEST_F(ZvSurfaceProgram, LoadFailures) {
@@ -213,7 +212,7 @@ TEST_F(ZvSurfaceProgram, ObjectsWithoutARecordAndTheStack) {
                                Call(0)}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "0\n42\n");
-  EXPECT_EQ(gfx::FramePixel(0, 0), 0u);
+  EXPECT_EQ(gfx::ProcessScreen().FramePixel(0, 0), 0u);
 }
 
 TEST_F(ZvSurfaceProgram, NonReferencesAreFatal) {
@@ -258,7 +257,7 @@ uint64_t RunLoads(int loads, bool fresh_objects) {
 // A record goes with its object: collected, loaded again, or left when the run ends. The table
 // of records then never holds more than the heap holds surface objects (about 4000 of 16 bytes).
 TEST(ZvSurfaceRecords, AreReleasedWithTheirObjects) {
-  gfx::EnsureFrameOpen();
+  gfx::ProcessScreen().EnsureOpen();
   const size_t slots = ZvSurface::RecordSlotCount();
   EXPECT_EQ(RunLoads(20000, true), 20000u);
   EXPECT_LE(ZvSurface::RecordSlotCount(), slots + 4200);
@@ -266,7 +265,7 @@ TEST(ZvSurfaceRecords, AreReleasedWithTheirObjects) {
 }
 
 TEST(ZvSurfaceRecords, AreReleasedWithTheirObjectsUnderGcStress) {
-  gfx::EnsureFrameOpen();
+  gfx::ProcessScreen().EnsureOpen();
   testing_support::GcStressScope stress;
   const size_t slots = ZvSurface::RecordSlotCount();
   // Every allocation collects: only the newest objects' records are held at any time.

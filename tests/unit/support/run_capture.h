@@ -10,6 +10,7 @@
 
 #include "image/image_writer.h"
 #include "natives/host.h"
+#include "resources/game_files.h"
 
 namespace testing_support {
 
@@ -23,6 +24,13 @@ class CapturingHost : public natives::Host {
  public:
   void ShowMessage(std::string_view caption, std::string_view text) override;
   std::string lines;
+
+  // The game folder and the message boxes, as the resource loaders take them.
+  res::GameFiles Files() {
+    return {GameFolder(), [this](std::string_view caption, std::string_view text) {
+              ShowMessage(caption, text);
+            }};
+  }
 
  private:
   std::mutex mutex_;
