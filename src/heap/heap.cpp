@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "vm/errors.h"
 
@@ -324,17 +325,16 @@ void CHeap::Verify() const {
 
 namespace {
 
-// The verifier's error names the place; the text outlives the heap, as the run reports it after
-// teardown.
+// The verifier's error names the place; the error owns its text, which so outlives the heap, as
+// the run reports it after teardown.
 [[noreturn]] void Dangling(const std::string& where, Word reference) {
-  static std::string message;
-  message = "FATAL ERROR: dangling heap reference 0x";
+  std::string message = "FATAL ERROR: dangling heap reference 0x";
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08X", reference);
   message += hex;
   message +=
       " (handle " + std::to_string(reference & vm::kPayloadMask) + ", no chunk) in " + where + "\n";
-  vm::RaiseText(message.c_str());
+  throw vm::FatalError::OwnedText(std::move(message));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vm {
 
@@ -37,6 +39,14 @@ class FatalError : public std::exception {
   enum class Kind : uint8_t { Text, Opcode, Number };
 
   static FatalError Text(const char* text) { return FatalError(Kind::Text, text, 0); }
+  // A text made when the error happens (one that names a place), kept alive by the error and
+  // its copies rather than by a static buffer that another run could overwrite.
+  static FatalError OwnedText(std::string text) {
+    auto owned = std::make_shared<const std::string>(std::move(text));
+    FatalError error(Kind::Text, owned->c_str(), 0);
+    error.owned_ = std::move(owned);
+    return error;
+  }
   static FatalError Opcode(uint8_t opcode) { return FatalError(Kind::Opcode, nullptr, opcode); }
   static FatalError Number(uint32_t number) { return FatalError(Kind::Number, nullptr, number); }
 
@@ -54,6 +64,7 @@ class FatalError : public std::exception {
   Kind kind_;
   const char* text_;
   uint32_t number_;
+  std::shared_ptr<const std::string> owned_;
 };
 
 // Writes "Zorvik error: %s\n" with the table text to the console, then throws it.
