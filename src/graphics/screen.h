@@ -79,8 +79,8 @@ class Screen {
   // Builds the surface table (again, if called twice) in the screen's format.
   void InitSurfaceTable();
   // Slot n of the table; null before InitSurfaceTable.
-  CSurface* SurfaceTableSlot(int n) const { return surfaces_[n].get(); }
-  CSurface& FontSurface() const { return *surfaces_[0]; }
+  CSurface* SurfaceTableSlot(int n) { return surfaces_[n].get(); }
+  CSurface& FontSurface() { return *surfaces_[0]; }
 
  private:
   PixelOps ops_{};
