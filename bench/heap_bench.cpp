@@ -31,7 +31,7 @@ uint32_t FillWithObjects(heap::CHeap& heap) {
 void BM_CollectLiveSmallObjects(benchmark::State& state) {
   heap::CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(heap::RootWords::Of(stack));
   stack.Push(vm::HeapReference(FillWithObjects(heap)));
   const size_t live = heap.LiveChunkCount();
   heap.Collect();
@@ -47,7 +47,7 @@ BENCHMARK(BM_CollectLiveSmallObjects)->Unit(benchmark::kMicrosecond);
 void BM_CollectGarbageOnly(benchmark::State& state) {
   heap::CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(heap::RootWords::Of(stack));
   size_t garbage = 0;
   for (auto _ : state) {
     state.PauseTiming();

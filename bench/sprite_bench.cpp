@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "graphics/blitter.h"
-#include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/screen.h"
 #include "graphics/sprite_runs.h"
 #include "graphics/surface.h"
-#include "graphics/surface_table.h"
 #include "graphics/text.h"
+#include "resources/png_decoder.h"
 #include "resources/png_encoder.h"
 
 namespace {
@@ -80,20 +80,29 @@ const std::vector<Position>& AllPositions() {
   return positions;
 }
 
+// The screen every workload draws on, opened anew in each workload's format.
+gfx::Screen& BenchScreen() {
+  static gfx::Screen screen;
+  return screen;
+}
+
 std::unique_ptr<gfx::CSurface> SpriteSurface(PixelFormat format) {
-  gfx::OpenFrame(format);
+  BenchScreen().Open(format);
   auto surface = std::make_unique<gfx::CSurface>();
   const auto png = res::EncodePng(Picture().data(), kSize, kSize, res::PngChannels::Rgba);
-  surface->decoder.Decode(png.data(), png.size());
-  gfx::CreateFromDecodedImage(*surface, 0);
+  res::PngDecoder decoder;
+  decoder.Decode(png.data(), png.size());
+  surface->picture = decoder.TakePicture();
+  gfx::CreateFromDecodedImage(*surface, BenchScreen().Ops(), 0);
   return surface;
 }
 
 void NoiseBackground() {
   std::mt19937 noise(3);
+  gfx::Screen& screen = BenchScreen();
   for (int i = 0; i < gfx::kFramePixelCount; ++i) {
-    gfx::Ops().SetPixelRgb(gfx::DrawTarget(), i, static_cast<uint8_t>(noise()),
-                           static_cast<uint8_t>(noise()), static_cast<uint8_t>(noise()));
+    screen.Ops().SetPixelRgb(screen.DrawTarget(), i, static_cast<uint8_t>(noise()),
+                             static_cast<uint8_t>(noise()), static_cast<uint8_t>(noise()));
   }
 }
 
@@ -106,10 +115,10 @@ void CheckRunsAgainstThePerPixelRule(PixelFormat format) {
   for (int pass = 0; pass < 2; ++pass) {
     NoiseBackground();
     for (const Position& p : AllPositions()) {
-      gfx::DrawSurface(pass == 0 ? *packed : *plain, float(p.x), float(p.y), 0);
+      gfx::DrawSurface(BenchScreen(), pass == 0 ? *packed : *plain, float(p.x), float(p.y), 0);
     }
-    const auto* bytes = static_cast<const uint8_t*>(gfx::DrawTarget());
-    frames[pass].assign(bytes, bytes + gfx::FrameByteSize());
+    const auto* bytes = static_cast<const uint8_t*>(BenchScreen().DrawTarget());
+    frames[pass].assign(bytes, bytes + BenchScreen().FrameByteSize());
   }
   if (frames[0] != frames[1]) {
     std::fprintf(stderr, "sprite runs differ from the per-pixel rule\n");
@@ -137,12 +146,13 @@ Contender Zorvik(PixelFormat format, bool runs) {
   std::shared_ptr<gfx::CSurface> sprite = SpriteSurface(format);
   if (!runs) sprite->runs.reset();
   return {[format] {
-            if (gfx::DisplayFormat() != format) gfx::OpenFrame(format);
+            if (BenchScreen().Format() != format) BenchScreen().Open(format);
             NoiseBackground();
           },
           [sprite] {
+            gfx::Screen& screen = BenchScreen();
             for (const Position& p : AllPositions()) {
-              gfx::DrawSurface(*sprite, float(p.x), float(p.y), 0);
+              gfx::DrawSurface(screen, *sprite, float(p.x), float(p.y), 0);
             }
           },
           sprite};
@@ -165,10 +175,11 @@ void BM_Zorvik(benchmark::State& state, PixelFormat format, bool runs) {
 void BM_ZorvikAdditive(benchmark::State& state, PixelFormat format) {
   auto sprite = SpriteSurface(format);
   sprite->blendMode = gfx::BlendMode::Additive;
-  gfx::ClearFrame(0, 0, 0);
+  gfx::Screen& screen = BenchScreen();
+  screen.ClearFrame(0, 0, 0);
   for (auto _ : state) {
     for (const Position& p : AllPositions()) {
-      gfx::DrawSurface(*sprite, float(p.x), float(p.y), 0);
+      gfx::DrawSurface(screen, *sprite, float(p.x), float(p.y), 0);
     }
     benchmark::ClobberMemory();
   }
@@ -177,16 +188,17 @@ void BM_ZorvikAdditive(benchmark::State& state, PixelFormat format) {
 
 // Text: 40 lines of 30 characters, opaque or in a colour.
 void BM_ZorvikText(benchmark::State& state, PixelFormat format, bool coloured) {
-  gfx::OpenFrame(format);
-  gfx::InitSurfaceTable();
-  gfx::CSurface& font = gfx::FontSurface();
+  gfx::Screen& screen = BenchScreen();
+  screen.Open(format);
+  screen.InitSurfaceTable();
+  gfx::CSurface& font = screen.FontSurface();
   const char* line = "SCORE 0123456789 Lives 3 Go!!!";
   for (auto _ : state) {
     for (int row = 0; row < 40; ++row) {
       if (coloured) {
-        gfx::DrawTextColoredAt(font, 0.0f, float(row * 8), line, 255, 255, 0);
+        gfx::DrawTextColoredAt(screen, font, 0.0f, float(row * 8), line, 255, 255, 0);
       } else {
-        gfx::DrawTextAt(font, 0, row * 8, line);
+        gfx::DrawTextAt(screen, font, 0, row * 8, line);
       }
     }
     benchmark::ClobberMemory();
@@ -199,10 +211,10 @@ void BM_ZorvikText(benchmark::State& state, PixelFormat format, bool coloured) {
 std::vector<uint8_t> ExactRgb(PixelFormat format, int x, int y, std::vector<uint8_t>& back) {
   auto sprite = SpriteSurface(format);
   NoiseBackground();
-  const auto* bytes = static_cast<const uint8_t*>(gfx::DrawTarget());
-  back.assign(bytes, bytes + gfx::FrameByteSize());
-  gfx::DrawSurface(*sprite, float(x), float(y), 0);
-  return {bytes, bytes + gfx::FrameByteSize()};
+  const auto* bytes = static_cast<const uint8_t*>(BenchScreen().DrawTarget());
+  back.assign(bytes, bytes + BenchScreen().FrameByteSize());
+  gfx::DrawSurface(BenchScreen(), *sprite, float(x), float(y), 0);
+  return {bytes, bytes + BenchScreen().FrameByteSize()};
 }
 
 // The largest difference of one channel, in 8-bit steps of the format's own resolution.
@@ -260,7 +272,7 @@ Contender Sdl(PixelFormat format, bool rle) {
   std::vector<uint8_t> back;
   const Position at = AllPositions()[0];
   const std::vector<uint8_t> exact = ExactRgb(format, at.x, at.y, back);
-  const int bpp = gfx::BytesPerPixel();
+  const int bpp = BenchScreen().BytesPerPixel();
   auto load_back = [&] {
     for (int row = 0; row < gfx::kFrameHeight; ++row) {
       std::memcpy(static_cast<uint8_t*>(frame->pixels) + row * frame->pitch,
@@ -311,7 +323,7 @@ Contender Pixman(PixelFormat format) {
   std::vector<uint8_t> back;
   const Position at = AllPositions()[0];
   const std::vector<uint8_t> exact = ExactRgb(format, at.x, at.y, back);
-  const int bpp = gfx::BytesPerPixel();
+  const int bpp = BenchScreen().BytesPerPixel();
   // pixman's rows run from the top, like SDL's.
   auto frame_bits = std::make_shared<std::vector<uint32_t>>(gfx::kFramePixelCount);
   auto* frame_bytes = reinterpret_cast<uint8_t*>(frame_bits->data());

@@ -4,7 +4,7 @@
 
 #include "fuzz_target.h"
 #include "graphics/blitter.h"
-#include "graphics/frame.h"
+#include "graphics/screen.h"
 #include "resources/bmp_loader.h"
 
 namespace {
@@ -21,18 +21,19 @@ uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
 }
 
 int FuzzBmp(const uint8_t* data, size_t size) {
-  static const bool ready = gfx::OpenFrame(gfx::PixelFormat::Rgb565);
-  (void)ready;
+  static gfx::Screen screen;
+  screen.EnsureOpen();  // 5-6-5
   // Pictures between 65536 pixels and the cap load like smaller ones, but each costs up to
   // 64 MiB and slows the fuzzer down a hundredfold; the unit tests load one at the cap. Above the
   // cap the loader refuses before allocating, and that is fuzzed.
   const uint64_t claimed = ClaimedPixels(data, size);
   if (claimed > (uint64_t{1} << 16) && claimed <= gfx::kMaxSurfacePixels) return 0;
   gfx::CSurface surface;
-  const char* complaint = res::LoadBmpBytes(surface, std::vector<uint8_t>(data, data + size), 0);
+  const char* complaint =
+      res::LoadBmpBytes(surface, screen.Ops(), std::vector<uint8_t>(data, data + size), 0);
   FUZZ_CHECK(complaint == nullptr || (surface.width == 1 && surface.height == 1));
   FUZZ_CHECK(uint64_t{surface.width} * surface.height <= gfx::kMaxSurfacePixels);
-  gfx::DrawSurface(surface, 100.0f, 100.0f, 0);
+  gfx::DrawSurface(screen, surface, 100.0f, 100.0f, 0);
   gfx::TakeColorKey(surface, 0, 0);
   gfx::HitTest(surface, 101, 101, 0);
   return 0;

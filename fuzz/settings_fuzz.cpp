@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_target.h"
-#include "shell/cp1252.h"
+#include "resources/cp1252.h"
 #include "shell/settings_store.h"
 
 namespace {
@@ -32,9 +32,9 @@ int FuzzSettings(const uint8_t* data, size_t size) {
     store->Delete(key, name);
   }
   shell::NormaliseKeyPath(key);
-  shell::FoldCp1252(value);
-  shell::Utf8ToCp1252(shell::Cp1252ToUtf8(value));
-  shell::Utf8ToCp1252(value);
+  res::FoldCp1252(value);
+  res::Utf8ToCp1252(res::Cp1252ToUtf8(value));
+  res::Utf8ToCp1252(value);
   return 0;
 }
 

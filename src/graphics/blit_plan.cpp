@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "graphics/frame.h"
+#include "graphics/screen.h"
 
 namespace gfx {
 
-std::optional<BlitPlan> PlanBlit(const CSurface& surface, float x, float y, int32_t frame) {
+std::optional<BlitPlan> PlanBlit(const Screen& screen, const CSurface& surface, float x, float y,
+                                 int32_t frame) {
   const int32_t ix = TruncateToInt(x);
   const int32_t iy = TruncateToInt(y);
   if (!(surface.zoom > 0.0f)) return std::nullopt;
@@ -16,9 +17,11 @@ std::optional<BlitPlan> PlanBlit(const CSurface& surface, float x, float y, int3
   // An empty picture (a missing or undecodable one) has nothing to step through.
   if (w <= 0 || h <= 0) return std::nullopt;
   const int64_t step = (int64_t{surface.width} << 16) / w;
-  const int64_t clip_end = int64_t{ClipTop()} + ClipHeight();
+  const int64_t clip_top = screen.ClipTop();
+  const int64_t clip_end = clip_top + screen.ClipHeight();
   if (ix >= kFrameWidth || iy >= clip_end) return std::nullopt;
-  if (static_cast<float>(w) + x <= 0.0f || static_cast<float>(h) + y <= ClipTop()) {
+  if (static_cast<float>(w) + x <= 0.0f ||
+      static_cast<float>(h) + y <= static_cast<float>(clip_top)) {
     return std::nullopt;
   }
   // Rows past the frame's band would step outside it when the zoom does not divide evenly.
@@ -31,7 +34,7 @@ std::optional<BlitPlan> PlanBlit(const CSurface& surface, float x, float y, int3
   plan.first_col = ix < 0 ? -ix : 0;
   plan.end_col = static_cast<int32_t>(w);
   // Rows below the clip band, and any outside the frame itself, are not drawn.
-  const int64_t lowest = std::max<int64_t>(ClipTop(), 0);
+  const int64_t lowest = std::max<int64_t>(clip_top, 0);
   plan.first_row = static_cast<int32_t>(iy < lowest ? lowest - iy : 0);
   plan.end_row = static_cast<int32_t>(std::min<int64_t>(h, int64_t{kFrameHeight} - iy));
   plan.step = step;

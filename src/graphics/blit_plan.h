@@ -9,6 +9,8 @@
 
 namespace gfx {
 
+class Screen;
+
 struct BlitPlan {
   int32_t ix, iy;     // frame position of the drawn frame's bottom-left corner
   int32_t first_col;  // drawn columns first_col .. end_col - 1
@@ -20,7 +22,8 @@ struct BlitPlan {
   bool unscaled;  // zoom 1: drawn row r and column c are source row r and column c
 };
 
-// Nothing when no pixel of the frame would be drawn.
-std::optional<BlitPlan> PlanBlit(const CSurface& surface, float x, float y, int32_t frame);
+// Nothing when no pixel of the frame would be drawn inside the screen's clip band.
+std::optional<BlitPlan> PlanBlit(const Screen& screen, const CSurface& surface, float x, float y,
+                                 int32_t frame);
 
 }  // namespace gfx

@@ -4,7 +4,6 @@
 #include "graphics/blitter.h"
 
 #include "graphics/blit_plan.h"
-#include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
 #include "graphics/sprite_runs.h"
 
@@ -74,9 +73,9 @@ struct PaintRule {
 };
 
 template <typename Pixel, bool kMirrorX, bool kMirrorY, typename Source, typename Rule>
-void BlitLoop(const CSurface& surface, const BlitPlan& plan, const Source& source,
-              const Rule& rule) {
-  Pixel* const target = static_cast<Pixel*>(DrawTarget());
+void BlitLoop(void* draw_target, const CSurface& surface, const BlitPlan& plan,
+              const Source& source, const Rule& rule) {
+  Pixel* const target = static_cast<Pixel*>(draw_target);
   const uint32_t band_base = plan.band * surface.frameHeight;
   for (int32_t r = plan.first_row; r < plan.end_row; ++r) {
     const auto sr = static_cast<uint32_t>((r * plan.step) >> 16);
@@ -93,24 +92,25 @@ void BlitLoop(const CSurface& surface, const BlitPlan& plan, const Source& sourc
 }
 
 template <typename Pixel, typename Source, typename Rule>
-void Blit(const CSurface& surface, const BlitPlan& plan, const Source& source, const Rule& rule) {
+void Blit(void* target, const CSurface& surface, const BlitPlan& plan, const Source& source,
+          const Rule& rule) {
   const int mirror = (surface.mirrorX ? 1 : 0) | (surface.mirrorY ? 2 : 0);
   switch (mirror) {
     case 0:
-      return BlitLoop<Pixel, false, false>(surface, plan, source, rule);
+      return BlitLoop<Pixel, false, false>(target, surface, plan, source, rule);
     case 1:
-      return BlitLoop<Pixel, true, false>(surface, plan, source, rule);
+      return BlitLoop<Pixel, true, false>(target, surface, plan, source, rule);
     case 2:
-      return BlitLoop<Pixel, false, true>(surface, plan, source, rule);
+      return BlitLoop<Pixel, false, true>(target, surface, plan, source, rule);
     default:
-      return BlitLoop<Pixel, true, true>(surface, plan, source, rule);
+      return BlitLoop<Pixel, true, true>(target, surface, plan, source, rule);
   }
 }
 
-// Calls body.template operator()<Pixel>() with the display's pixel type.
+// Calls body.template operator()<Pixel>() with the screen's pixel type.
 template <typename Body>
-void WithPixelType(const Body& body) {
-  if (BytesPerPixel() == 4) {
+void WithPixelType(const Screen& screen, const Body& body) {
+  if (screen.BytesPerPixel() == 4) {
     body.template operator()<uint32_t>();
   } else {
     body.template operator()<uint16_t>();
@@ -122,53 +122,65 @@ PixelSource<Pixel> PixelsOf(const CSurface& surface) {
   return {reinterpret_cast<const Pixel*>(surface.pixels.get()), surface.width};
 }
 
+// The plan for drawing the surface on the screen; nothing when no pixel would be drawn, or when
+// the surface's pixels are not in the screen's format (they would be read at the wrong size).
+std::optional<BlitPlan> PlanFor(const Screen& screen, const CSurface& surface, float x, float y,
+                                int32_t frame) {
+  if (surface.format != screen.Format() || screen.DrawTarget() == nullptr) return std::nullopt;
+  return PlanBlit(screen, surface, x, y, frame);
+}
+
 }  // namespace
 
-void DrawSurface(const CSurface& surface, float x, float y, int32_t frame) {
-  const auto plan = PlanBlit(surface, x, y, frame);
+void DrawSurface(Screen& screen, const CSurface& surface, float x, float y, int32_t frame) {
+  const auto plan = PlanFor(screen, surface, x, y, frame);
   if (!plan) return;
-  const PixelOps& ops = Ops();
-  WithPixelType([&]<typename Pixel>() {
+  const PixelOps& ops = screen.Ops();
+  void* const target = screen.DrawTarget();
+  WithPixelType(screen, [&]<typename Pixel>() {
     const auto key = static_cast<Pixel>(surface.colorKey);
     if (surface.blendMode == BlendMode::Additive) {
-      Blit<Pixel>(surface, *plan, PixelsOf<Pixel>(surface),
+      Blit<Pixel>(target, surface, *plan, PixelsOf<Pixel>(surface),
                   KeyedRule<Pixel, AddRule<Pixel>>{key, {ops}});
     } else if (surface.HasDecodedImage()) {
-      if (surface.runs && surface.runs->Draw(surface, *plan)) return;
-      const RgbaSource source{surface.decoder.Rgba(), surface.width, surface.height};
-      Blit<Pixel>(surface, *plan, source, AlphaRule<Pixel>{ops});
+      if (surface.runs && surface.runs->Draw(target, surface, *plan)) return;
+      const RgbaSource source{surface.picture.rgba.get(), surface.width, surface.height};
+      Blit<Pixel>(target, surface, *plan, source, AlphaRule<Pixel>{ops});
     } else {
-      Blit<Pixel>(surface, *plan, PixelsOf<Pixel>(surface),
+      Blit<Pixel>(target, surface, *plan, PixelsOf<Pixel>(surface),
                   KeyedRule<Pixel, CopyRule<Pixel>>{key, {}});
     }
   });
 }
 
-void DrawOpaque(const CSurface& surface, float x, float y, int32_t frame) {
-  const auto plan = PlanBlit(surface, x, y, frame);
+void DrawOpaque(Screen& screen, const CSurface& surface, float x, float y, int32_t frame) {
+  const auto plan = PlanFor(screen, surface, x, y, frame);
   if (!plan) return;
-  const PixelOps& ops = Ops();
-  WithPixelType([&]<typename Pixel>() {
+  const PixelOps& ops = screen.Ops();
+  void* const target = screen.DrawTarget();
+  WithPixelType(screen, [&]<typename Pixel>() {
     if (surface.blendMode == BlendMode::Additive) {
-      Blit<Pixel>(surface, *plan, PixelsOf<Pixel>(surface), AddRule<Pixel>{ops});
+      Blit<Pixel>(target, surface, *plan, PixelsOf<Pixel>(surface), AddRule<Pixel>{ops});
     } else {
-      Blit<Pixel>(surface, *plan, PixelsOf<Pixel>(surface), CopyRule<Pixel>{});
+      Blit<Pixel>(target, surface, *plan, PixelsOf<Pixel>(surface), CopyRule<Pixel>{});
     }
   });
 }
 
-void DrawStencil(const CSurface& surface, float x, float y, DisplayPixel colour, int32_t frame) {
-  const auto plan = PlanBlit(surface, x, y, frame);
+void DrawStencil(Screen& screen, const CSurface& surface, float x, float y, DisplayPixel colour,
+                 int32_t frame) {
+  const auto plan = PlanFor(screen, surface, x, y, frame);
   if (!plan) return;
-  const PixelOps& ops = Ops();
-  WithPixelType([&]<typename Pixel>() {
+  const PixelOps& ops = screen.Ops();
+  void* const target = screen.DrawTarget();
+  WithPixelType(screen, [&]<typename Pixel>() {
     const auto key = static_cast<Pixel>(surface.colorKey);
     const auto paint = static_cast<Pixel>(colour);
     if (surface.blendMode == BlendMode::Additive) {
-      Blit<Pixel>(surface, *plan, PixelsOf<Pixel>(surface),
+      Blit<Pixel>(target, surface, *plan, PixelsOf<Pixel>(surface),
                   KeyedRule<Pixel, PaintRule<Pixel, AddRule<Pixel>>>{key, {paint, {ops}}});
     } else {
-      Blit<Pixel>(surface, *plan, PixelsOf<Pixel>(surface),
+      Blit<Pixel>(target, surface, *plan, PixelsOf<Pixel>(surface),
                   KeyedRule<Pixel, PaintRule<Pixel, CopyRule<Pixel>>>{key, {paint, {}}});
     }
   });

@@ -1,11 +1,7 @@
 // Capturing the back buffer as a picture.
 #include "graphics/frame_capture.h"
 
-#include <fstream>
-
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
-#include "resources/png_encoder.h"
+#include "graphics/screen.h"
 
 namespace gfx {
 namespace {
@@ -34,14 +30,14 @@ void CaptureRows(const void* frame, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-std::vector<uint8_t> CaptureFrameRgb() {
-  return CaptureFrameRgb(BackBuffer());
+std::vector<uint8_t> CaptureFrameRgb(const Screen& screen) {
+  return CaptureFrameRgb(screen.Format(), screen.BackBuffer());
 }
 
-std::vector<uint8_t> CaptureFrameRgb(const void* frame) {
+std::vector<uint8_t> CaptureFrameRgb(PixelFormat format, const void* frame) {
   std::vector<uint8_t> out(size_t{kFramePixelCount} * 3);
   if (frame == nullptr) return out;
-  switch (DisplayFormat()) {
+  switch (format) {
     case PixelFormat::Rgb555:
       CaptureRows<PixelFormat::Rgb555>(frame, out);
       break;
@@ -53,20 +49,6 @@ std::vector<uint8_t> CaptureFrameRgb(const void* frame) {
       break;
   }
   return out;
-}
-
-bool WriteFramePng(const std::string& path) {
-  return WriteFramePng(path, BackBuffer());
-}
-
-bool WriteFramePng(const std::string& path, const void* frame) {
-  const std::vector<uint8_t> rgb = CaptureFrameRgb(frame);
-  const std::vector<uint8_t> png =
-      res::EncodePng(rgb.data(), kFrameWidth, kFrameHeight, res::PngChannels::Rgb);
-  if (png.empty()) return false;
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return static_cast<bool>(file);
 }
 
 }  // namespace gfx

@@ -2,18 +2,19 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "graphics/pixel_format.h"
 
 namespace gfx {
 
-// The back buffer as RGB bytes, the top row first. Channels narrower than 8 bits are widened by
-// repeating their top bits, so full intensity stays 255.
-std::vector<uint8_t> CaptureFrameRgb();
-// The same for another frame in the display format, such as the one on screen.
-std::vector<uint8_t> CaptureFrameRgb(const void* frame);
-// Writes the back buffer as a PNG file; false when it cannot be written.
-bool WriteFramePng(const std::string& path);
-bool WriteFramePng(const std::string& path, const void* frame);
+class Screen;
+
+// The screen's back buffer as RGB bytes, the top row first. Channels narrower than 8 bits are
+// widened by repeating their top bits, so full intensity stays 255.
+std::vector<uint8_t> CaptureFrameRgb(const Screen& screen);
+// The same for another frame in a display format, such as the one on screen; all black for
+// none.
+std::vector<uint8_t> CaptureFrameRgb(PixelFormat format, const void* frame);
 
 }  // namespace gfx

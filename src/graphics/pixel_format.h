@@ -56,6 +56,11 @@ struct FormatTraits<PixelFormat::Rgb444> {
   static constexpr Channel kRed{8, 4}, kGreen{4, 4}, kBlue{0, 4};
 };
 
+// The bytes of a stored pixel: the 16-bit formats use 2, Rgb888 4.
+constexpr int BytesPerPixel(PixelFormat format) {
+  return format == PixelFormat::Rgb888 ? 4 : 2;
+}
+
 // Widening fills the new low bits with zero; narrowing drops the low bits.
 constexpr uint32_t Rescale(uint32_t value, unsigned from_bits, unsigned to_bits) {
   return to_bits >= from_bits ? value << (to_bits - from_bits) : value >> (from_bits - to_bits);

@@ -32,38 +32,23 @@ struct OpSet {
     return MixChannels<F>(a, b, alpha);
   }
 
-  static constexpr PixelOps kTable{FillSpan, SetPixelRgb, SetPixel, PackRgb,  From555,
-                                   From565,  From444,     From888,  AddBlend, AlphaBlend};
+  static constexpr PixelOps kTable{FillSpan, SetPixelRgb, SetPixel, PackRgb,    From555, From565,
+                                   From444,  From888,     AddBlend, AlphaBlend, F};
 };
-
-PixelOps g_ops{};
-PixelFormat g_format = PixelFormat::Rgb565;
 
 }  // namespace
 
-bool SelectPixelOps(PixelFormat format) {
+const PixelOps* PixelOpsFor(PixelFormat format) {
   switch (format) {
     case PixelFormat::Rgb555:
-      g_ops = OpSet<PixelFormat::Rgb555>::kTable;
-      break;
+      return &OpSet<PixelFormat::Rgb555>::kTable;
     case PixelFormat::Rgb565:
-      g_ops = OpSet<PixelFormat::Rgb565>::kTable;
-      break;
+      return &OpSet<PixelFormat::Rgb565>::kTable;
     case PixelFormat::Rgb888:
-      g_ops = OpSet<PixelFormat::Rgb888>::kTable;
-      break;
+      return &OpSet<PixelFormat::Rgb888>::kTable;
     default:
-      return false;
+      return nullptr;
   }
-  g_format = format;
-  return true;
-}
-
-const PixelOps& Ops() {
-  return g_ops;
-}
-PixelFormat DisplayFormat() {
-  return g_format;
 }
 
 }  // namespace gfx

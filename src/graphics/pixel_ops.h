@@ -1,5 +1,5 @@
-// PixelOps: the table of pixel operations for the display format, chosen once at display
-// start-up so that drawing code never tests the format inside its loops.
+// PixelOps: the table of pixel operations of one display format, chosen once when a screen opens
+// so that drawing code never tests the format inside its loops.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +21,12 @@ struct PixelOps {
   DisplayPixel (*AddBlend)(DisplayPixel a, DisplayPixel b);
   // a weighted by 255 - alpha, b by alpha.
   DisplayPixel (*AlphaBlend)(DisplayPixel a, DisplayPixel b, uint8_t alpha);
+  // The format the operations are for (an empty table says 5-6-5).
+  PixelFormat format = PixelFormat::Rgb565;
 };
 
-// Installs the operation set of a display format. Only Rgb555, Rgb565 and Rgb888 have one;
-// for any other code nothing changes and the result is false.
-bool SelectPixelOps(PixelFormat format);
-
-// The installed set; empty (null entries) before SelectPixelOps.
-const PixelOps& Ops();
-// The format whose set is installed.
-PixelFormat DisplayFormat();
+// The operation set of a display format. Only Rgb555, Rgb565 and Rgb888 have one; any other
+// code gives null.
+const PixelOps* PixelOpsFor(PixelFormat format);
 
 }  // namespace gfx

@@ -5,8 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
+#include "graphics/screen.h"
 
 namespace gfx {
 namespace {
@@ -85,7 +84,7 @@ template <PixelFormat F>
 void SpriteRuns::PackPicture(const CSurface& surface, SpriteRuns& runs) {
   using Pixel = typename FormatTraits<F>::Storage;
   const uint32_t width = surface.width;
-  const uint8_t* rgba = surface.decoder.Rgba();
+  const uint8_t* rgba = surface.picture.rgba.get();
   std::vector<Pixel> opaque;
   auto row_start = [&] {
     return RowStart{static_cast<uint32_t>(runs.segments_.size()),
@@ -131,7 +130,7 @@ void SpriteRuns::PackPicture(const CSurface& surface, SpriteRuns& runs) {
 std::unique_ptr<SpriteRuns> SpriteRuns::Build(const CSurface& surface) {
   if (!surface.HasDecodedImage()) return nullptr;
   auto runs = std::make_unique<SpriteRuns>();
-  runs->format_ = DisplayFormat();
+  runs->format_ = surface.format;
   switch (runs->format_) {
     case PixelFormat::Rgb555:
       PackPicture<PixelFormat::Rgb555>(surface, *runs);
@@ -149,10 +148,9 @@ std::unique_ptr<SpriteRuns> SpriteRuns::Build(const CSurface& surface) {
 }
 
 template <PixelFormat F>
-void SpriteRuns::DrawRows(const BlitPlan& plan) const {
+void SpriteRuns::DrawRows(void* target, const BlitPlan& plan) const {
   using Pixel = typename FormatTraits<F>::Storage;
-  Pixel* const corner =
-      static_cast<Pixel*>(DrawTarget()) + int64_t{plan.iy} * kFrameWidth + plan.ix;
+  Pixel* const corner = static_cast<Pixel*>(target) + int64_t{plan.iy} * kFrameWidth + plan.ix;
   const auto* const opaque_base = reinterpret_cast<const Pixel*>(opaque_.data());
   for (int32_t r = plan.first_row; r < plan.end_row; ++r) {
     const RowStart& start = rows_[r];
@@ -181,20 +179,20 @@ void SpriteRuns::DrawRows(const BlitPlan& plan) const {
   }
 }
 
-bool SpriteRuns::Draw(const CSurface& surface, const BlitPlan& plan) const {
+bool SpriteRuns::Draw(void* target, const CSurface& surface, const BlitPlan& plan) const {
   if (!plan.unscaled || surface.mirrorX || surface.mirrorY || plan.first_col != 0 ||
-      plan.end_col != surface.width || format_ != DisplayFormat()) {
+      plan.end_col != surface.width || format_ != surface.format) {
     return false;
   }
   switch (format_) {
     case PixelFormat::Rgb555:
-      DrawRows<PixelFormat::Rgb555>(plan);
+      DrawRows<PixelFormat::Rgb555>(target, plan);
       return true;
     case PixelFormat::Rgb565:
-      DrawRows<PixelFormat::Rgb565>(plan);
+      DrawRows<PixelFormat::Rgb565>(target, plan);
       return true;
     case PixelFormat::Rgb888:
-      DrawRows<PixelFormat::Rgb888>(plan);
+      DrawRows<PixelFormat::Rgb888>(target, plan);
       return true;
     default:
       return false;

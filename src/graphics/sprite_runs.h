@@ -18,13 +18,14 @@ namespace gfx {
 
 class SpriteRuns {
  public:
-  // Packs the surface's decoded image for the installed display format; null when the surface
+  // Packs the surface's decoded image for the surface's display format; null when the surface
   // has none.
   static std::unique_ptr<SpriteRuns> Build(const CSurface& surface);
 
-  // Draws the plan when it covers whole rows unscaled and unmirrored in the format the runs
-  // were packed for; false leaves the drawing to the general loop.
-  bool Draw(const CSurface& surface, const BlitPlan& plan) const;
+  // Draws the plan into target, a frame in the surface's format, when it covers whole rows
+  // unscaled and unmirrored in the format the runs were packed for; false leaves the drawing to
+  // the general loop.
+  bool Draw(void* target, const CSurface& surface, const BlitPlan& plan) const;
 
  private:
   // Where a drawn row (counted from the bottom) starts in each array.
@@ -37,7 +38,7 @@ class SpriteRuns {
   template <PixelFormat F>
   static void PackPicture(const CSurface& surface, SpriteRuns& runs);
   template <PixelFormat F>
-  void DrawRows(const BlitPlan& plan) const;
+  void DrawRows(void* target, const BlitPlan& plan) const;
 
   PixelFormat format_{};
   // One more than the rows, so row r's entries end where row r + 1's begin.

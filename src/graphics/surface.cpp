@@ -3,8 +3,7 @@
 
 #include <climits>
 
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
+#include "graphics/screen.h"
 #include "graphics/sprite_runs.h"
 
 namespace gfx {
@@ -13,17 +12,19 @@ CSurface::CSurface() = default;
 CSurface::~CSurface() = default;
 
 bool CSurface::HasDecodedImage() const {
-  return decoder.Rgba() != nullptr && decoder.Width() == width && decoder.Height() == height &&
+  return picture.rgba != nullptr && picture.width == width && picture.height == height &&
          frameCount == 1;
 }
 
 DisplayPixel CSurface::PixelAt(uint32_t index) const {
-  if (BytesPerPixel() == 4) return reinterpret_cast<const uint32_t*>(pixels.get())[index];
+  if (BytesPerPixel(format) == 4) return reinterpret_cast<const uint32_t*>(pixels.get())[index];
   return reinterpret_cast<const uint16_t*>(pixels.get())[index];
 }
 
-void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t frames) {
+void CreateEmpty(CSurface& surface, const PixelOps& ops, uint16_t width, uint16_t height,
+                 uint16_t frames) {
   if (uint64_t{width} * height > kMaxSurfacePixels) width = height = 0;
+  surface.format = ops.format;
   surface.frameCount = frames == 0 ? 1 : frames;
   surface.borrowedPixels = 0;
   surface.width = width;
@@ -33,20 +34,19 @@ void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t fr
   surface.y = static_cast<float>(kDisplayScale) * 0.0f;
   surface.pixelCount = uint32_t{width} * height;
   // At most 2^24 pixels of 4 bytes: the byte size fits 32 bits.
-  surface.byteSize = surface.pixelCount * static_cast<uint32_t>(BytesPerPixel());
+  surface.byteSize = surface.pixelCount * static_cast<uint32_t>(BytesPerPixel(ops.format));
   surface.zoom = 1.0f;
   surface.mirrorX = surface.mirrorY = 0;
   surface.blendMode = BlendMode::Normal;
-  surface.colorKey = Ops().PackRgb(255, 0, 255);
+  surface.colorKey = ops.PackRgb(255, 0, 255);
   // Zeroed, so a picture that is never filled reads as black rather than as old memory.
   surface.pixels = std::make_unique<uint8_t[]>(surface.byteSize);
   surface.runs.reset();
 }
 
-void CreateFromPixels(CSurface& surface, const void* source, uint16_t width, uint16_t height,
-                      uint32_t format_code, uint16_t frames) {
-  CreateEmpty(surface, width, height, frames);
-  const PixelOps& ops = Ops();
+void CreateFromPixels(CSurface& surface, const PixelOps& ops, const void* source, uint16_t width,
+                      uint16_t height, uint32_t format_code, uint16_t frames) {
+  CreateEmpty(surface, ops, width, height, frames);
   const auto* source16 = static_cast<const uint16_t*>(source);
   const auto* source32 = static_cast<const uint32_t*>(source);
   DisplayPixel (*from16)(uint16_t) = nullptr;
@@ -73,18 +73,17 @@ void CreateFromPixels(CSurface& surface, const void* source, uint16_t width, uin
   }
 }
 
-void CreateFromDecodedImage(CSurface& surface, uint16_t frames) {
-  const res::PngDecoder& decoded = surface.decoder;
-  if (decoded.Rgba() == nullptr || decoded.Width() > UINT16_MAX || decoded.Height() > UINT16_MAX) {
-    CreateEmpty(surface, 0, 0, frames);
+void CreateFromDecodedImage(CSurface& surface, const PixelOps& ops, uint16_t frames) {
+  const RgbaPicture& decoded = surface.picture;
+  if (decoded.rgba == nullptr || decoded.width > UINT16_MAX || decoded.height > UINT16_MAX) {
+    CreateEmpty(surface, ops, 0, 0, frames);
     return;
   }
-  const auto width = static_cast<uint16_t>(decoded.Width());
-  const auto height = static_cast<uint16_t>(decoded.Height());
-  CreateEmpty(surface, width, height, frames);
-  const PixelOps& ops = Ops();
+  const auto width = static_cast<uint16_t>(decoded.width);
+  const auto height = static_cast<uint16_t>(decoded.height);
+  CreateEmpty(surface, ops, width, height, frames);
   for (uint32_t row = 0; row < height; ++row) {
-    const uint8_t* from = decoded.Rgba() + (size_t{height} - 1 - row) * width * 4;
+    const uint8_t* from = decoded.rgba.get() + (size_t{height} - 1 - row) * width * 4;
     for (uint32_t col = 0; col < width; ++col, from += 4) {
       ops.SetPixelRgb(surface.pixels.get(), row * width + col, from[0], from[1], from[2]);
     }
@@ -133,7 +132,7 @@ int HitTest(const CSurface& surface, int32_t px, int32_t py, int32_t n) {
     const uint32_t index = row * surface.width + col;
     const uint32_t from_top =
         (surface.height - 1 - index / surface.width) * surface.width + index % surface.width;
-    if (surface.decoder.Rgba()[size_t{from_top} * 4 + 3] == 0) return 0;
+    if (surface.picture.rgba[size_t{from_top} * 4 + 3] == 0) return 0;
   }
   return 1;
 }

@@ -1,17 +1,26 @@
-// CSurface: a picture in the display format, cut into frames stacked vertically, with a
+// CSurface: a picture in a screen's display format, cut into frames stacked vertically, with a
 // position, a transparent colour and draw attributes. Rows of `pixels` run bottom-up like the
-// frame's; frame 0 is the top band of the picture.
+// frame's; frame 0 is the top band of the picture. A surface is made for one display format (the
+// operation set it is created with) and draws only on a screen of that format.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "graphics/pixel_format.h"
-#include "resources/png_decoder.h"
+#include "graphics/pixel_ops.h"
 
 namespace gfx {
 
 class SpriteRuns;
+
+// A picture as 8-bit RGBA rows from the top: the decoded image of a PNG resource, which a
+// surface keeps for alpha drawing and hit tests.
+struct RgbaPicture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::unique_ptr<uint8_t[]> rgba;  // width * height * 4 bytes; null while empty
+};
 
 enum class BlendMode : uint8_t { Normal = 0, Additive = 1 };
 
@@ -21,8 +30,10 @@ struct CSurface {
   CSurface(const CSurface&) = delete;
   CSurface& operator=(const CSurface&) = delete;
 
-  // The decoded image of a surface loaded from a PNG resource: RGBA rows from the top.
-  res::PngDecoder decoder;
+  // The decoded image of a surface loaded from a PNG resource.
+  RgbaPicture picture;
+  // The display format of `pixels`, and so of every colour the surface holds.
+  PixelFormat format = PixelFormat::Rgb565;
   // width * height display pixels, 2 or 4 bytes each, rows bottom-up, no padding.
   std::unique_ptr<uint8_t[]> pixels;
   uint16_t width = 0;
@@ -51,20 +62,21 @@ struct CSurface {
 // The most pixels a surface holds (64 MiB at 4 bytes per pixel): a picture file may ask for
 // sides up to 65535, and a few bytes of header must not make the runtime allocate gigabytes.
 constexpr uint32_t kMaxSurfacePixels = uint32_t{1} << 24;
-static_assert(kMaxSurfacePixels == res::PngDecoder::kMaxPixels);
 
-// Initialises every field and fills `pixels` by converting source, an array laid out like
-// `pixels` in the format of format_code (16-bit elements for 0x40, 0x80 and 0x200, 32-bit for
-// 0x100). With any other code the pixels stay black. Frame count 0 means one frame.
-void CreateFromPixels(CSurface& surface, const void* source, uint16_t width, uint16_t height,
-                      uint32_t format_code, uint16_t frames);
+// Initialises every field for the format of ops and fills `pixels` by converting source, an
+// array laid out like `pixels` in the format of format_code (16-bit elements for 0x40, 0x80 and
+// 0x200, 32-bit for 0x100). With any other code the pixels stay black. Frame count 0 means one
+// frame.
+void CreateFromPixels(CSurface& surface, const PixelOps& ops, const void* source, uint16_t width,
+                      uint16_t height, uint32_t format_code, uint16_t frames);
 // As CreateFromPixels, with the pixels black. A size above kMaxSurfacePixels makes a 0 x 0
-// surface; loaders refuse such pictures before they get here.
-void CreateEmpty(CSurface& surface, uint16_t width, uint16_t height, uint16_t frames);
+// surface; loaders refuse such pictures before they get here. The decoded image stays.
+void CreateEmpty(CSurface& surface, const PixelOps& ops, uint16_t width, uint16_t height,
+                 uint16_t frames);
 // Makes the surface the size of its decoded image (0 x 0 when there is none, or when a side
 // does not fit a surface), fills `pixels` with the picture's colours so pixel reads and the
 // colour key see them, and packs the picture for drawing.
-void CreateFromDecodedImage(CSurface& surface, uint16_t frames);
+void CreateFromDecodedImage(CSurface& surface, const PixelOps& ops, uint16_t frames);
 
 // The band of `pixels` that frame number n (any integer) selects: frame 0 is the top band, n
 // wraps round the frame count, and -1 is the second band from the bottom.

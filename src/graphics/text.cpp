@@ -2,8 +2,6 @@
 #include "graphics/text.h"
 
 #include "graphics/blitter.h"
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
 
 namespace gfx {
 namespace {
@@ -22,27 +20,29 @@ void DrawCells(CSurface& surface, std::string_view text, const Draw& draw) {
 
 }  // namespace
 
-void DrawText(CSurface& surface, std::string_view text) {
+void DrawText(Screen& screen, CSurface& surface, std::string_view text) {
   DrawCells(surface, text,
-            [&](float x, float y, int32_t code) { DrawOpaque(surface, x, y, code); });
+            [&](float x, float y, int32_t code) { DrawOpaque(screen, surface, x, y, code); });
 }
 
-void DrawTextAt(CSurface& surface, int32_t x, int32_t y, std::string_view text) {
+void DrawTextAt(Screen& screen, CSurface& surface, int32_t x, int32_t y, std::string_view text) {
   surface.x = static_cast<float>(int64_t{x} * kDisplayScale);
   surface.y = static_cast<float>(int64_t{y} * kDisplayScale);
-  DrawText(surface, text);
+  DrawText(screen, surface, text);
 }
 
-void DrawTextColored(CSurface& surface, std::string_view text, DisplayPixel colour) {
-  DrawCells(surface, text,
-            [&](float x, float y, int32_t code) { DrawStencil(surface, x, y, colour, code); });
+void DrawTextColored(Screen& screen, CSurface& surface, std::string_view text,
+                     DisplayPixel colour) {
+  DrawCells(surface, text, [&](float x, float y, int32_t code) {
+    DrawStencil(screen, surface, x, y, colour, code);
+  });
 }
 
-void DrawTextColoredAt(CSurface& surface, float x, float y, std::string_view text, uint8_t r,
-                       uint8_t g, uint8_t b) {
+void DrawTextColoredAt(Screen& screen, CSurface& surface, float x, float y, std::string_view text,
+                       uint8_t r, uint8_t g, uint8_t b) {
   surface.x = static_cast<float>(kDisplayScale) * x;
   surface.y = static_cast<float>(kDisplayScale) * y;
-  DrawTextColored(surface, text, Ops().PackRgb(r, g, b));
+  DrawTextColored(screen, surface, text, screen.Ops().PackRgb(r, g, b));
 }
 
 }  // namespace gfx

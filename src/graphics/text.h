@@ -8,15 +8,16 @@
 #include <string_view>
 
 #include "graphics/pixel_format.h"
+#include "graphics/screen.h"
 #include "graphics/surface.h"
 
 namespace gfx {
 
-void DrawText(CSurface& surface, std::string_view text);
+void DrawText(Screen& screen, CSurface& surface, std::string_view text);
 // The pen moves to the logical point first.
-void DrawTextAt(CSurface& surface, int32_t x, int32_t y, std::string_view text);
-void DrawTextColored(CSurface& surface, std::string_view text, DisplayPixel colour);
-void DrawTextColoredAt(CSurface& surface, float x, float y, std::string_view text, uint8_t r,
-                       uint8_t g, uint8_t b);
+void DrawTextAt(Screen& screen, CSurface& surface, int32_t x, int32_t y, std::string_view text);
+void DrawTextColored(Screen& screen, CSurface& surface, std::string_view text, DisplayPixel colour);
+void DrawTextColoredAt(Screen& screen, CSurface& surface, float x, float y, std::string_view text,
+                       uint8_t r, uint8_t g, uint8_t b);
 
 }  // namespace gfx

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "heap/heap.h"
-#include "vm/stack.h"
 
 namespace heap {
 namespace {
@@ -127,9 +126,9 @@ std::string Census(const CHeap& heap, std::string_view title, const ClassNamer& 
     out += "\n";
   }
   size_t stack_words = 0;
-  for (const vm::CStack* stack : heap.RootStacks())
-    stack_words += stack->UsedWords();
-  out += "  thread stacks: " + std::to_string(heap.RootStacks().size()) + ", " +
+  for (const RootWords& roots : heap.RootWordRuns())
+    stack_words += roots.words(roots.owner).size();
+  out += "  thread stacks: " + std::to_string(heap.RootWordRuns().size()) + ", " +
          std::to_string(stack_words) + " words in use (outside the heap)\n";
   return out;
 }

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "vm/errors.h"
-#include "vm/image.h"
-#include "vm/stack.h"
 
 namespace heap {
 namespace {
@@ -130,7 +129,9 @@ Resolved CHeap::Resolve(Word value) const {
     if (!IsLive(handle)) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
     return {GetPayload(handle), false};
   }
-  auto text = image_ ? image_->StringAt(value & vm::kPayloadMask) : std::nullopt;
+  auto text = image_texts_.text_at
+                  ? image_texts_.text_at(image_texts_.owner, value & vm::kPayloadMask)
+                  : std::nullopt;
   if (!text) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
   return {reinterpret_cast<uint8_t*>(const_cast<char*>(text->data())), true};
 }
@@ -159,12 +160,12 @@ uint8_t* CHeap::CheckedPayload(Word reference, uint32_t min_bytes) const {
   return GetPayload(handle);
 }
 
-void CHeap::AddRootStack(const vm::CStack* stack) {
-  stacks_.push_back(stack);
+void CHeap::AddRootWords(RootWords roots) {
+  roots_.push_back(roots);
 }
 
-void CHeap::RemoveRootStack(const vm::CStack* stack) {
-  stacks_.erase(std::remove(stacks_.begin(), stacks_.end(), stack), stacks_.end());
+void CHeap::RemoveRootWords(const void* owner) {
+  std::erase_if(roots_, [owner](const RootWords& r) { return r.owner == owner; });
 }
 
 void CHeap::SetStaticRoots(const Word* table, const uint32_t* used) {
@@ -229,11 +230,10 @@ void CHeap::ForEachReference(uint32_t handle, Visit&& visit) const {
 void CHeap::Mark() {
   std::fill(marks_.begin(), marks_.end(), 0);
   work_.clear();
-  for (const vm::CStack* stack : stacks_) {
-    if (stack == hidden_stack_) continue;
-    const Word* words = stack->Base();
-    for (size_t i = 0, n = stack->UsedWords(); i < n; ++i)
-      MarkWord(words[i]);
+  for (const RootWords& roots : roots_) {
+    if (roots.owner == hidden_roots_) continue;
+    for (const Word w : roots.words(roots.owner))
+      MarkWord(w);
   }
   if (statics_) {
     for (uint32_t i = 0; i < *statics_used_; ++i)
@@ -249,7 +249,7 @@ void CHeap::Mark() {
 }
 
 void CHeap::Collect() {
-  if (stacks_.empty()) return;  // without roots nothing can be proven dead
+  if (roots_.empty()) return;  // without roots nothing can be proven dead
   const auto started = std::chrono::steady_clock::now();
   Mark();
 
@@ -325,17 +325,16 @@ void CHeap::Verify() const {
 
 namespace {
 
-// The verifier's error names the place; the text outlives the heap, as the run reports it after
-// teardown.
+// The verifier's error names the place; the error owns its text, which so outlives the heap, as
+// the run reports it after teardown.
 [[noreturn]] void Dangling(const std::string& where, Word reference) {
-  static std::string message;
-  message = "FATAL ERROR: dangling heap reference 0x";
+  std::string message = "FATAL ERROR: dangling heap reference 0x";
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08X", reference);
   message += hex;
   message +=
       " (handle " + std::to_string(reference & vm::kPayloadMask) + ", no chunk) in " + where + "\n";
-  vm::RaiseText(message.c_str());
+  throw vm::FatalError::OwnedText(std::move(message));
 }
 
 }  // namespace
@@ -344,9 +343,9 @@ void CHeap::VerifyReferences() const {
   auto check = [this](Word w, auto&& where) {
     if (vm::IsHeapReference(w) && !IsLive(w & vm::kPayloadMask)) Dangling(where(), w);
   };
-  for (size_t s = 0; s < stacks_.size(); ++s) {
-    const Word* words = stacks_[s]->Base();
-    for (size_t i = 0, n = stacks_[s]->UsedWords(); i < n; ++i) {
+  for (size_t s = 0; s < roots_.size(); ++s) {
+    const std::span<const Word> words = roots_[s].words(roots_[s].owner);
+    for (size_t i = 0; i < words.size(); ++i) {
       check(words[i], [&] { return "stack " + std::to_string(s) + " word " + std::to_string(i); });
     }
   }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,14 +27,42 @@
 
 #include "vm/value.h"
 
-namespace vm {
-class CImage;
-class CStack;
-}  // namespace vm
-
 namespace heap {
 
 using vm::Word;
+
+// A run of root words that the heap's owner keeps outside the heap, such as a thread's operand
+// stack. The heap asks for the words in use at every collection, so the run may grow and shrink
+// in between; owner also names the run when it is removed.
+struct RootWords {
+  const void* owner;
+  std::span<const Word> (*words)(const void* owner);
+
+  // The run of anything with Base() and UsedWords(), as the VM's operand stacks have: words 0
+  // up to the top.
+  template <typename Stack>
+  static RootWords Of(const Stack& stack) {
+    return {&stack, [](const void* owner) {
+              const Stack& s = *static_cast<const Stack*>(owner);
+              return std::span<const Word>(s.Base(), s.UsedWords());
+            }};
+  }
+};
+
+// The texts of the program image, which string references name by number: nothing for a number
+// outside the image's string table. The image belongs to the heap's owner, who lends it.
+struct ImageTexts {
+  const void* owner = nullptr;
+  std::optional<std::string_view> (*text_at)(const void* owner, uint32_t number) = nullptr;
+
+  // The texts of anything with StringAt(number), as the VM's program image has.
+  template <typename Image>
+  static ImageTexts Of(const Image& image) {
+    return {&image, [](const void* owner, uint32_t number) -> std::optional<std::string_view> {
+              return static_cast<const Image*>(owner)->StringAt(number);
+            }};
+  }
+};
 
 enum class HoldsReferences : uint8_t { No = 0, Yes = 1 };
 
@@ -121,11 +151,12 @@ class CHeap {
   using Listener = std::function<void(const CHeap&, Event)>;
   void SetListener(Listener listener) { listener_ = std::move(listener); }
 
-  // Roots. Stacks and static tables are scanned word by word; pinned handles are kept alive
-  // while a native operation holds them outside any stack.
-  void SetImage(const vm::CImage* image) { image_ = image; }
-  void AddRootStack(const vm::CStack* stack);
-  void RemoveRootStack(const vm::CStack* stack);
+  // Roots. Root word runs (the threads' stacks) and static tables are scanned word by word;
+  // pinned handles are kept alive while a native operation holds them outside any stack. Until
+  // a run of root words is added, nothing can be proven dead and Collect does nothing.
+  void SetImageTexts(ImageTexts texts) { image_texts_ = texts; }
+  void AddRootWords(RootWords roots);
+  void RemoveRootWords(const void* owner);
   // Words [0, *used) of table are roots; used is read at each collection.
   void SetStaticRoots(const Word* table, const uint32_t* used);
   void Pin(uint32_t handle);
@@ -143,14 +174,15 @@ class CHeap {
   // checks that every heap reference in the roots and in the live chunks names a live chunk; a
   // dangling one is a fatal error that says where it was found.
   void Verify() const;
-  // A planted fault for the verifier's own test: the marker skips this stack, the verifier not.
-  void HideRootStackForTesting(const vm::CStack* stack) { hidden_stack_ = stack; }
+  // A planted fault for the verifier's own test: the marker skips this run of root words, the
+  // verifier not.
+  void HideRootWordsForTesting(const void* owner) { hidden_roots_ = owner; }
 
   // Calls visit(handle, block bytes) for every block above the free one, newest first; a resize
   // leftover comes with the handle kOrphan.
   void ForEachChunk(const std::function<void(uint32_t, uint32_t)>& visit) const;
-  // The root stacks, for the census.
-  const std::vector<const vm::CStack*>& RootStacks() const { return stacks_; }
+  // The runs of root words, for the census.
+  const std::vector<RootWords>& RootWordRuns() const { return roots_; }
 
   // The area and the handle table never move; the interpreter keeps them in locals for its
   // checked fast paths.
@@ -194,12 +226,12 @@ class CHeap {
   std::vector<std::pair<ReleaseHook, Word>> released_;  // hooks due after this collection
   size_t live_chunks_ = 0;
 
-  const vm::CImage* image_ = nullptr;
-  std::vector<const vm::CStack*> stacks_;
+  ImageTexts image_texts_;
+  std::vector<RootWords> roots_;
   const Word* statics_ = nullptr;
   const uint32_t* statics_used_ = nullptr;
   bool stress_ = false;
-  const vm::CStack* hidden_stack_ = nullptr;
+  const void* hidden_roots_ = nullptr;
   CollectorStats stats_;
   Listener listener_;
 };

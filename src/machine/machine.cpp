@@ -7,10 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "graphics/frame.h"
-#include "graphics/frame_capture.h"
-#include "graphics/pixel_ops.h"
-#include "graphics/surface_table.h"
+#include "graphics/screen.h"
 #include "graphics/text.h"
 #include "heap/census.h"
 #include "heap/heap.h"
@@ -18,6 +15,7 @@
 #include "natives/native.h"
 #include "natives/native_args.h"
 #include "natives/zv_surface.h"
+#include "resources/png_encoder.h"
 #include "vm/errors.h"
 #include "vm/interpreter.h"
 #include "vm/symbols.h"
@@ -105,7 +103,7 @@ struct VmThread {
 
 // Keeps a thread's stack among the collector's roots while the thread lives.
 void Root(heap::CHeap& heap, const vm::CStack& stack) {
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(heap::RootWords::Of(stack));
 }
 
 std::string WithTrace(std::string message, const std::vector<vm::CVM::TraceFrame>& frames,
@@ -143,6 +141,7 @@ class Machine::Run final : public natives::Device {
   void RecordTo(std::function<void(const std::string&)> sink) { record_ = std::move(sink); }
 
   const uint8_t* Frame() const { return shown_.data(); }
+  const uint8_t* BackBuffer() const { return static_cast<const uint8_t*>(screen_.BackBuffer()); }
   size_t FrameBytes() const { return shown_.size(); }
   gfx::PixelFormat Format() const { return options_.format; }
   uint32_t FramesPresented() const { return program_frames_; }
@@ -157,7 +156,7 @@ class Machine::Run final : public natives::Device {
   void ShowMessage(std::string_view caption, std::string_view text) override {
     frontend_.ShowMessage(caption, text);
   }
-  void BeginFrame() override { gfx::BeginFrame(); }
+  void BeginFrame() override { screen_.BeginFrame(); }
   void PresentFrame() override;
   uint32_t KeyFlags() override { return input_.KeyFlags(); }
   int32_t PenX() override { return input_.PenX(); }
@@ -179,6 +178,7 @@ class Machine::Run final : public natives::Device {
   vm::Word CreateThread(vm::Word target) override;
   void StartThread(vm::Word thread) override;
   void Sleep(uint32_t milliseconds) override;
+  gfx::Screen& Screen() override { return screen_; }
   natives::SurfaceRecords& Surfaces() override { return surfaces_; }
   const std::filesystem::path& GameFolder() const override { return options_.game_folder; }
 
@@ -212,6 +212,7 @@ class Machine::Run final : public natives::Device {
   MachineOptions options_;
   std::optional<vm::Symbols> symbols_;
   // Declared before the VM: the heap's release hooks reach the records as the heap goes.
+  gfx::Screen screen_;
   natives::SurfaceRecords surfaces_;
   natives::NativeSet natives_;
   vm::CVM vm_;
@@ -269,16 +270,16 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
   if (started_) return !ended_;
   started_ = true;
   symbols_ = std::move(symbols);
-  if (!gfx::OpenFrame(options_.format)) {
+  if (!screen_.Open(options_.format)) {
     ShowMessage("", "Incompatible native video mode format.");
     ended_ = true;
     status_ = 1;
     return false;
   }
-  gfx::SetClipBand(0, gfx::kFrameHeight);
-  gfx::InitSurfaceTable();
+  screen_.SetClipBand(0, gfx::kFrameHeight);
+  screen_.InitSurfaceTable();
   ShowLoadingScreen();
-  gfx::ClearFrame(255, 255, 255);
+  screen_.ClearFrame(255, 255, 255);
   start_ms_ = clock_.Read();
   pacing_ms_ = clock_.Read();
 
@@ -305,9 +306,9 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
 }
 
 void Machine::Run::ShowLoadingScreen() {
-  gfx::BeginFrame();
-  gfx::Ops().FillSpan(gfx::DrawTarget(), gfx::kFramePixelCount, 0, 0, 0);
-  gfx::DrawTextAt(gfx::FontSurface(), 0, 0, "Loading...");
+  screen_.BeginFrame();
+  screen_.Ops().FillSpan(screen_.DrawTarget(), gfx::kFramePixelCount, 0, 0, 0);
+  gfx::DrawTextAt(screen_, screen_.FontSurface(), 0, 0, "Loading...");
   CountShownFrame();
   Show();
 }
@@ -324,8 +325,8 @@ void Machine::Run::CountShownFrame() {
 }
 
 void Machine::Run::Show() {
-  const auto* back = static_cast<const uint8_t*>(gfx::BackBuffer());
-  shown_.assign(back, back + gfx::FrameByteSize());
+  const auto* back = static_cast<const uint8_t*>(screen_.BackBuffer());
+  shown_.assign(back, back + screen_.FrameByteSize());
 }
 
 void Machine::Run::PresentFrame() {
@@ -529,7 +530,7 @@ void Machine::Run::RunThread(VmThread& thread) {
     } else {
       // The run method returned.
       Console("On thread end----------------\n");
-      vm_.Heap().RemoveRootStack(thread.stack.get());
+      vm_.Heap().RemoveRootWords(thread.stack.get());
       thread.stack.reset();
       thread.state = VmThread::State::kDone;
       return;
@@ -579,7 +580,7 @@ void Machine::Run::EndRun() {
   ended_ = true;
   // The threads go with the run; their stacks leave the heap's roots first.
   for (auto& t : threads_) {
-    if (t && t->stack && vm_.Started()) vm_.Heap().RemoveRootStack(t->stack.get());
+    if (t && t->stack && vm_.Started()) vm_.Heap().RemoveRootWords(t->stack.get());
   }
   threads_.clear();
   const auto failure = vm_.Failure();
@@ -689,6 +690,9 @@ void Machine::RecordTo(std::function<void(const std::string&)> sink) {
 const uint8_t* Machine::Frame() const {
   return run_->Frame();
 }
+const uint8_t* Machine::BackBuffer() const {
+  return run_->BackBuffer();
+}
 size_t Machine::FrameBytes() const {
   return run_->FrameBytes();
 }
@@ -696,7 +700,7 @@ gfx::PixelFormat Machine::Format() const {
   return run_->Format();
 }
 bool Machine::WriteFramePng(const std::string& path) const {
-  return FrameBytes() != 0 && gfx::WriteFramePng(path, Frame());
+  return FrameBytes() != 0 && res::WriteFramePng(path, Format(), Frame());
 }
 uint32_t Machine::FramesPresented() const {
   return run_->FramesPresented();

@@ -111,6 +111,8 @@ class Machine {
   const uint8_t* Frame() const;
   size_t FrameBytes() const;
   gfx::PixelFormat Format() const;
+  // What the program is drawing: the back buffer, laid out like Frame().
+  const uint8_t* BackBuffer() const;
   // Writes Frame() as an RGB PNG file, upright; false when it cannot be written.
   bool WriteFramePng(const std::string& path) const;
   // Frames the program has presented, and the machine's clock in milliseconds.

@@ -11,6 +11,10 @@
 
 #include "vm/value.h"
 
+namespace gfx {
+class Screen;
+}
+
 namespace natives {
 
 class SurfaceRecords;
@@ -48,6 +52,8 @@ class Device {
   virtual void StartThread(vm::Word thread) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
 
+  // The display that the program draws on.
+  virtual gfx::Screen& Screen() = 0;
   // The pictures that surface objects name.
   virtual SurfaceRecords& Surfaces() = 0;
   // The folder that holds the program image: resource and BMP files are looked up in it.

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/frame.h"
-#include "graphics/surface_table.h"
+#include "graphics/screen.h"
 #include "graphics/text.h"
 #include "heap/heap.h"
 #include "natives/device.h"
@@ -46,9 +45,10 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
       const int32_t x = vm::DecodeInt(stack->Pop());
       stack->Pop();
       const std::string_view chars = heap->TextAt(text);
-      if (gfx::SurfaceTableSlot(0)) {
-        gfx::DrawTextColoredAt(gfx::FontSurface(), static_cast<float>(x), static_cast<float>(y),
-                               chars, red, green, blue);
+      if (device->Screen().SurfaceTableSlot(0)) {
+        gfx::DrawTextColoredAt(device->Screen(), device->Screen().FontSurface(),
+                               static_cast<float>(x), static_cast<float>(y), chars, red, green,
+                               blue);
       }
       break;
     }
@@ -57,7 +57,7 @@ int32_t ZvISL::Invoke(uint8_t method_id) {
       const uint8_t green = Component(stack->Pop());
       const uint8_t red = Component(stack->Pop());
       stack->Pop();
-      if (gfx::DrawTarget()) gfx::ClearFrame(red, green, blue);
+      if (device->Screen().DrawTarget()) device->Screen().ClearFrame(red, green, blue);
       break;
     }
     case 6:

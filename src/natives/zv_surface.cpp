@@ -19,10 +19,9 @@
 #include <vector>
 
 #include "graphics/blitter.h"
-#include "graphics/frame.h"
+#include "graphics/screen.h"
 #include "heap/heap.h"
 #include "natives/device.h"
-#include "natives/host.h"
 #include "resources/bmp_loader.h"
 #include "resources/resource_file.h"
 #include "vm/errors.h"
@@ -30,18 +29,6 @@
 
 namespace natives {
 namespace {
-
-// Resource and BMP loaders report through a host: the device's message boxes and game folder.
-class LoaderHost : public Host {
- public:
-  explicit LoaderHost(Device& device) : device_(device) { SetGameFolder(device.GameFolder()); }
-  void ShowMessage(std::string_view caption, std::string_view text) override {
-    device_.ShowMessage(caption, text);
-  }
-
- private:
-  Device& device_;
-};
 
 // The payload word of a surface object.
 uint8_t* ObjectWord(heap::CHeap& heap, vm::Word object) {
@@ -83,7 +70,7 @@ gfx::CSurface* SurfaceRecords::Find(uint32_t n) const {
 }
 
 int32_t ZvSurface::Invoke(uint8_t method_id) {
-  gfx::EnsureFrameOpen();
+  device->Screen().EnsureOpen();
   switch (method_id) {
     case 0:
       stack->Pop();
@@ -101,11 +88,14 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
         pin = std::make_unique<heap::PinScope>(*heap, object & vm::kPayloadMask);
       }
       auto record = std::make_unique<gfx::CSurface>();
-      LoaderHost host(*device);
+      const res::GameFiles files{device->GameFolder(),
+                                 [this](std::string_view caption, std::string_view text) {
+                                   device->ShowMessage(caption, text);
+                                 }};
       if (method_id == 1) {
-        res::LoadBmpImage(*record, name, 0, host);
+        res::LoadBmpImage(*record, device->Screen().Ops(), name, 0, files);
       } else {
-        res::LoadResourceImage(*record, name, 0, entry, host);
+        res::LoadResourceImage(*record, device->Screen().Ops(), name, 0, entry, files);
       }
       record->blendMode = gfx::BlendMode::Normal;
       uint8_t* word = ObjectWord(*heap, object);
@@ -125,7 +115,7 @@ int32_t ZvSurface::Invoke(uint8_t method_id) {
       gfx::CSurface* surface = RecordOf(device->Surfaces(), *heap, stack->Pop());
       if (surface == nullptr) break;
       if (method_id == 3) {
-        gfx::DrawSurface(*surface, surface->x, surface->y, 0);
+        gfx::DrawSurface(device->Screen(), *surface, surface->x, surface->y, 0);
       } else {
         gfx::TakeColorKey(*surface, 0, 0);
       }

@@ -7,9 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "graphics/pixel_ops.h"
-#include "resources/game_files.h"
-
 namespace res {
 namespace {
 
@@ -49,13 +46,13 @@ const char* CheckHeaders(const Bytes& file) {
   return nullptr;
 }
 
-void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
+void LoadPixels(gfx::CSurface& surface, const gfx::PixelOps& ops, const Bytes& file,
+                uint16_t frames) {
   const uint32_t bits = file.U16(28);
   const auto width = static_cast<uint32_t>(static_cast<int32_t>(file.U32(18)));
   const auto signed_height = static_cast<int32_t>(file.U32(22));
   const uint32_t height = signed_height < 0 ? 0u - static_cast<uint32_t>(signed_height)
                                             : static_cast<uint32_t>(signed_height);
-  const gfx::PixelOps& ops = gfx::Ops();
 
   // The colour table of an 8-bit file; indices past its end show black.
   std::vector<gfx::DisplayPixel> colours;
@@ -76,7 +73,8 @@ void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
   const uint32_t data_offset = file.U32(10);
   const uint64_t start = data_offset >= kHeadersSize ? data_offset : table_end;
 
-  gfx::CreateEmpty(surface, static_cast<uint16_t>(width), static_cast<uint16_t>(height), frames);
+  gfx::CreateEmpty(surface, ops, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                   frames);
   const uint32_t bytes_per_pixel = bits / 8;
   const uint64_t stride = (uint64_t{width} * bytes_per_pixel + 3) / 4 * 4;
   for (uint32_t r = 0; r < height; ++r) {
@@ -99,16 +97,16 @@ void LoadPixels(gfx::CSurface& surface, const Bytes& file, uint16_t frames) {
 }
 
 // One black pixel, the picture of a file that cannot be loaded.
-void MakeFallback(gfx::CSurface& surface) {
-  gfx::CreateEmpty(surface, 1, 1, 1);
-  gfx::Ops().FillSpan(surface.pixels.get(), 1, 0, 0, 0);
+void MakeFallback(gfx::CSurface& surface, const gfx::PixelOps& ops) {
+  gfx::CreateEmpty(surface, ops, 1, 1, 1);
+  ops.FillSpan(surface.pixels.get(), 1, 0, 0, 0);
 }
 
 }  // namespace
 
-void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames,
-                  natives::Host& host) {
-  const auto path = ResolveGameFile(host.GameFolder(), name);
+void LoadBmpImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,
+                  uint16_t frames, const GameFiles& files) {
+  const auto path = ResolveGameFile(files.folder, name);
   std::error_code ec;
   std::ifstream in;
   if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
@@ -121,21 +119,21 @@ void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames
     std::vector<uint8_t> data(static_cast<size_t>(std::min<uint64_t>(size, kMaxFileBytes)));
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
     data.resize(static_cast<size_t>(in.gcount()));
-    complaint = LoadBmpBytes(surface, data, frames);
+    complaint = LoadBmpBytes(surface, ops, data, frames);
     if (complaint == nullptr) return;
   } else {
-    MakeFallback(surface);
+    MakeFallback(surface, ops);
   }
-  host.ShowMessage(complaint, GameFileText(host.GameFolder(), name));
+  files.ShowMessage(complaint, GameFileText(files.folder, name));
 }
 
-const char* LoadBmpBytes(gfx::CSurface& surface, const std::vector<uint8_t>& file,
-                         uint16_t frames) {
+const char* LoadBmpBytes(gfx::CSurface& surface, const gfx::PixelOps& ops,
+                         const std::vector<uint8_t>& file, uint16_t frames) {
   const char* complaint = CheckHeaders(Bytes{file});
   if (complaint == nullptr) {
-    LoadPixels(surface, Bytes{file}, frames);
+    LoadPixels(surface, ops, Bytes{file}, frames);
   } else {
-    MakeFallback(surface);
+    MakeFallback(surface, ops);
   }
   return complaint;
 }

@@ -14,15 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/pixel_ops.h"
 #include "graphics/surface.h"
-#include "natives/host.h"
+#include "resources/game_files.h"
 
 namespace res {
 
-void LoadBmpImage(gfx::CSurface& surface, std::string_view name, uint16_t frames,
-                  natives::Host& host);
+// Loads the named file of the game's folder into a surface in the format of ops.
+void LoadBmpImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,
+                  uint16_t frames, const GameFiles& files);
 // The same for a whole file's bytes: the complaint, or null when the picture loaded. Pictures of
 // more than gfx::kMaxSurfacePixels pixels are refused ("Too large :").
-const char* LoadBmpBytes(gfx::CSurface& surface, const std::vector<uint8_t>& file, uint16_t frames);
+const char* LoadBmpBytes(gfx::CSurface& surface, const gfx::PixelOps& ops,
+                         const std::vector<uint8_t>& file, uint16_t frames);
 
 }  // namespace res

@@ -1,7 +1,7 @@
 // Turning a hosted program's file name into a path inside the game's folder.
 #include "resources/game_files.h"
 
-#include "shell/cp1252.h"
+#include "resources/cp1252.h"
 
 namespace res {
 namespace {
@@ -24,7 +24,7 @@ std::optional<std::filesystem::path> ResolveGameFile(const std::filesystem::path
       ++end;
     const std::string_view part = name.substr(start, end - start);
     if (part == "..") return std::nullopt;
-    if (!part.empty() && part != ".") path /= shell::Cp1252ToUtf8(part);
+    if (!part.empty() && part != ".") path /= Cp1252ToUtf8(part);
     start = end + 1;
   }
   return path;

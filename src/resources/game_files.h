@@ -4,11 +4,25 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace res {
+
+// What the loaders need of the run that asks for a file: the folder that holds the program
+// image (empty means the working directory), and a message box for their complaints. The box
+// returns when the user has closed it; its texts are Windows-1252. Without one, complaints go
+// unseen.
+struct GameFiles {
+  std::filesystem::path folder;
+  std::function<void(std::string_view caption, std::string_view text)> show_message;
+
+  void ShowMessage(std::string_view caption, std::string_view text) const {
+    if (show_message) show_message(caption, text);
+  }
+};
 
 // The file that name refers to, or nothing when the name is refused.
 std::optional<std::filesystem::path> ResolveGameFile(const std::filesystem::path& folder,

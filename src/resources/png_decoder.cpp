@@ -1,11 +1,13 @@
 // The PNG decoder boundary on libpng. libpng reports errors with longjmp, so the decoding
-// function keeps only plain locals and malloc'd buffers that it frees itself on that path.
+// function keeps only plain locals and raw buffers that it frees itself on that path.
 #include "resources/png_decoder.h"
 
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace res {
 namespace {
@@ -30,7 +32,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
   png_longjmp(png, 1);
 }
 
-// Decodes into a malloc'd RGBA buffer; null on any failure.
+// Decodes into an RGBA buffer from new[]; null on any failure.
 uint8_t* DecodeRgba(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t* height) {
   if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return nullptr;
   png_structp png =
@@ -45,7 +47,7 @@ uint8_t* DecodeRgba(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t
   uint8_t* volatile pixels = nullptr;
   png_bytep* volatile rows = nullptr;
   if (setjmp(png_jmpbuf(png))) {
-    std::free(pixels);
+    delete[] pixels;
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
     return nullptr;
@@ -68,7 +70,7 @@ uint8_t* DecodeRgba(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t{w} * 4) png_error(png, "unexpected layout");
 
-  pixels = static_cast<uint8_t*>(std::malloc(size_t{w} * h * 4));
+  pixels = new (std::nothrow) uint8_t[size_t{w} * h * 4];
   rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
   if (pixels == nullptr || rows == nullptr) png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < h; ++y)
@@ -86,14 +88,13 @@ uint8_t* DecodeRgba(const uint8_t* bytes, size_t size, uint32_t* width, uint32_t
 }  // namespace
 
 bool PngDecoder::Decode(const uint8_t* bytes, size_t size) {
-  rgba_.reset();
-  width_ = height_ = 0;
+  picture_ = {};
   uint32_t w = 0, h = 0;
   uint8_t* pixels = DecodeRgba(bytes, size, &w, &h);
   if (pixels == nullptr) return false;
-  rgba_.reset(pixels);
-  width_ = w;
-  height_ = h;
+  picture_.rgba.reset(pixels);
+  picture_.width = w;
+  picture_.height = h;
   return true;
 }
 

@@ -1,12 +1,13 @@
 // PngDecoder: decodes a whole PNG file held in memory into 8-bit RGBA rows from the top, and
-// owns the result. Every colour type, bit depth, interlacing and tRNS transparency expands to
-// red, green, blue, alpha; a picture without transparency gets alpha 255.
+// owns the result until a surface takes it. Every colour type, bit depth, interlacing and tRNS
+// transparency expands to red, green, blue, alpha; a picture without transparency gets alpha 255.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <utility>
+
+#include "graphics/surface.h"
 
 namespace res {
 
@@ -21,18 +22,19 @@ class PngDecoder {
   // bytes are not a PNG file that decodes completely.
   bool Decode(const uint8_t* bytes, size_t size);
 
-  uint32_t Width() const { return width_; }
-  uint32_t Height() const { return height_; }
+  uint32_t Width() const { return picture_.width; }
+  uint32_t Height() const { return picture_.height; }
   // width * height pixels of 4 bytes, rows from the top; null while empty.
-  const uint8_t* Rgba() const { return rgba_.get(); }
+  const uint8_t* Rgba() const { return picture_.rgba.get(); }
+
+  // Hands the decoded image over (a surface keeps it), leaving the decoder empty.
+  gfx::RgbaPicture TakePicture() { return std::exchange(picture_, {}); }
 
  private:
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  uint32_t width_ = 0;
-  uint32_t height_ = 0;
-  std::unique_ptr<uint8_t, Free> rgba_;
+  gfx::RgbaPicture picture_;
 };
+
+// A decoded picture always fits a surface.
+static_assert(PngDecoder::kMaxPixels == gfx::kMaxSurfacePixels);
 
 }  // namespace res

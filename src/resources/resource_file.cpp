@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/frame.h"
+#include "graphics/screen.h"
 #include "resources/descrambler.h"
-#include "resources/game_files.h"
+#include "resources/png_decoder.h"
 #include "vm/errors.h"
 
 namespace res {
@@ -45,27 +45,28 @@ std::string ResourceFileName(std::string_view name) {
   return "sc" + std::to_string(gfx::kDisplayScale) + "_" + std::string(name);
 }
 
-void LoadResourceImage(gfx::CSurface& surface, std::string_view name, uint16_t frames, uint32_t n,
-                       natives::Host& host) {
+void LoadResourceImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,
+                       uint16_t frames, uint32_t n, const GameFiles& files) {
   const std::string file_name = ResourceFileName(name);
-  const auto path = ResolveGameFile(host.GameFolder(), file_name);
+  const auto path = ResolveGameFile(files.folder, file_name);
   std::error_code ec;
   std::ifstream in;
   if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
   if (!in.is_open()) {
-    host.ShowMessage("Resource file not found", GameFileText(host.GameFolder(), file_name));
+    files.ShowMessage("Resource file not found", GameFileText(files.folder, file_name));
     vm::RaiseText("Resource not found");
   }
-  if (!LoadResourceEntry(surface, in, frames, n)) {
-    host.ShowMessage("Can't find this resource id", "surface");
+  if (!LoadResourceEntry(surface, ops, in, frames, n)) {
+    files.ShowMessage("Can't find this resource id", "surface");
   }
 }
 
-bool LoadResourceEntry(gfx::CSurface& surface, std::istream& in, uint16_t frames, uint32_t n) {
+bool LoadResourceEntry(gfx::CSurface& surface, const gfx::PixelOps& ops, std::istream& in,
+                       uint16_t frames, uint32_t n) {
   const ResourceTable table = ReadResourceTable(in);
   const uint32_t length = n < table.sizes.size() ? table.sizes[n] : 0;
   if (length == 0) {
-    gfx::CreateEmpty(surface, 0, 0, frames);
+    gfx::CreateEmpty(surface, ops, 0, 0, frames);
     return false;
   }
   // Only the bytes that the file really holds are read; an entry cut short fails to decode.
@@ -80,8 +81,10 @@ bool LoadResourceEntry(gfx::CSurface& surface, std::istream& in, uint16_t frames
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   Descramble(bytes.data(), bytes.data(), bytes.size());
-  surface.decoder.Decode(bytes.data(), bytes.size());
-  gfx::CreateFromDecodedImage(surface, frames);
+  PngDecoder decoder;
+  decoder.Decode(bytes.data(), bytes.size());
+  surface.picture = decoder.TakePicture();
+  gfx::CreateFromDecodedImage(surface, ops, frames);
   return true;
 }
 

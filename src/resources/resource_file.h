@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/pixel_ops.h"
 #include "graphics/surface.h"
-#include "natives/host.h"
+#include "resources/game_files.h"
 
 namespace res {
 
@@ -30,14 +31,15 @@ ResourceTable ReadResourceTable(std::istream& in);
 // "sc1_" + name at display scale 1.
 std::string ResourceFileName(std::string_view name);
 
-// Loads entry n of the named resource file into the surface: its decoded image and a surface
-// of the picture's size (0 x 0 when the entry is not a PNG). A missing file shows "Resource file
-// not found" and raises the fatal error "Resource not found"; a missing or empty entry shows
-// "Can't find this resource id" and leaves a 0 x 0 surface.
-void LoadResourceImage(gfx::CSurface& surface, std::string_view name, uint16_t frames, uint32_t n,
-                       natives::Host& host);
+// Loads entry n of the named resource file into the surface, in the format of ops: its decoded
+// image and a surface of the picture's size (0 x 0 when the entry is not a PNG). A missing file
+// shows "Resource file not found" and raises the fatal error "Resource not found"; a missing or
+// empty entry shows "Can't find this resource id" and leaves a 0 x 0 surface.
+void LoadResourceImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,
+                       uint16_t frames, uint32_t n, const GameFiles& files);
 // The same for a container already open: false (and a 0 x 0 surface) when entry n is missing or
 // empty. Only the bytes the container holds are read, whatever its table claims.
-bool LoadResourceEntry(gfx::CSurface& surface, std::istream& in, uint16_t frames, uint32_t n);
+bool LoadResourceEntry(gfx::CSurface& surface, const gfx::PixelOps& ops, std::istream& in,
+                       uint16_t frames, uint32_t n);
 
 }  // namespace res

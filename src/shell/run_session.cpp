@@ -1,8 +1,6 @@
 // Settings, recording, pacing and the end of a run, as both frontends use them.
 #include "shell/run_session.h"
 
-#include "graphics/frame_capture.h"
-
 namespace shell {
 
 SettingsStore* FrontendSettings::Store() {
@@ -82,7 +80,7 @@ bool StartRun(zorvik::Machine& machine, const RunOptions& options) {
 
 void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options) {
   if (options.screenshot.empty()) return;
-  if (machine.FrameBytes() == 0 || !gfx::WriteFramePng(options.screenshot, machine.Frame())) {
+  if (!machine.WriteFramePng(options.screenshot)) {
     std::fprintf(stderr, "zorvik: no screenshot written to %s\n", options.screenshot.c_str());
   }
 }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "shell/cp1252.h"
+#include "resources/cp1252.h"
 
 namespace shell {
 namespace {
@@ -57,7 +57,7 @@ class Statement {
 // Texts stored by this program are converted from Windows-1252 and always convert back; a value
 // that does not (edited by hand) reads as missing.
 std::optional<std::string> FromStored(const std::string& utf8) {
-  return Utf8ToCp1252(utf8);
+  return res::Utf8ToCp1252(utf8);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ std::string SettingsStore::LastError() const {
 
 std::optional<std::string> SettingsStore::Read(std::string_view key, std::string_view name) {
   Statement select(db_, "SELECT value FROM setting WHERE key_folded = ? AND name_folded = ?");
-  select.Blob(1, FoldCp1252(NormaliseKeyPath(key))).Blob(2, FoldCp1252(name));
+  select.Blob(1, res::FoldCp1252(NormaliseKeyPath(key))).Blob(2, res::FoldCp1252(name));
   if (select.Step() != SQLITE_ROW) return std::nullopt;
   return FromStored(select.Column(0));
 }
@@ -134,19 +134,19 @@ bool SettingsStore::Write(std::string_view key, std::string_view name, std::stri
                    "INSERT INTO setting (key_folded, name_folded, key, name, value)"
                    " VALUES (?, ?, ?, ?, ?)"
                    " ON CONFLICT (key_folded, name_folded) DO UPDATE SET value = excluded.value");
-  upsert.Blob(1, FoldCp1252(path))
-      .Blob(2, FoldCp1252(name))
-      .Text(3, Cp1252ToUtf8(path))
-      .Text(4, Cp1252ToUtf8(name))
-      .Text(5, Cp1252ToUtf8(value));
+  upsert.Blob(1, res::FoldCp1252(path))
+      .Blob(2, res::FoldCp1252(name))
+      .Text(3, res::Cp1252ToUtf8(path))
+      .Text(4, res::Cp1252ToUtf8(name))
+      .Text(5, res::Cp1252ToUtf8(value));
   return upsert.Step() == SQLITE_DONE;
 }
 
 bool SettingsStore::Delete(std::string_view key, std::optional<std::string_view> name) {
-  const std::string folded = FoldCp1252(NormaliseKeyPath(key));
+  const std::string folded = res::FoldCp1252(NormaliseKeyPath(key));
   if (name) {
     Statement remove(db_, "DELETE FROM setting WHERE key_folded = ? AND name_folded = ?");
-    if (remove.Blob(1, folded).Blob(2, FoldCp1252(*name)).Step() != SQLITE_DONE) return false;
+    if (remove.Blob(1, folded).Blob(2, res::FoldCp1252(*name)).Step() != SQLITE_DONE) return false;
   } else {
     Statement remove(db_,
                      "DELETE FROM setting WHERE key_folded = ?1"

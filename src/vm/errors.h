@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vm {
 
@@ -43,6 +45,14 @@ class FatalError : public std::exception {
     error.console_line_ = true;
     return error;
   }
+  // A text made when the error happens (one that names a place), kept alive by the error and
+  // its copies rather than by a static buffer that another run could overwrite.
+  static FatalError OwnedText(std::string text) {
+    auto owned = std::make_shared<const std::string>(std::move(text));
+    FatalError error(Kind::Text, owned->c_str(), 0);
+    error.owned_ = std::move(owned);
+    return error;
+  }
   static FatalError Opcode(uint8_t opcode) { return FatalError(Kind::Opcode, nullptr, opcode); }
   static FatalError Number(uint32_t number) { return FatalError(Kind::Number, nullptr, number); }
 
@@ -63,6 +73,7 @@ class FatalError : public std::exception {
   const char* text_;
   uint32_t number_;
   bool console_line_ = false;
+  std::shared_ptr<const std::string> owned_;
 };
 
 // Throws the table text, with "Zorvik error: %s\n" for the run's console.

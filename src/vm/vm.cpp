@@ -36,8 +36,8 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
   try {
     image_.Load(bytes, size);
     main_stack_ = CreateStack();
-    heap_->SetImage(&image_);
-    heap_->AddRootStack(main_stack_.get());
+    heap_->SetImageTexts(heap::ImageTexts::Of(image_));
+    heap_->AddRootWords(heap::RootWords::Of(*main_stack_));
     heap_->SetStaticRoots(statics_.get(), &statics_used_);
     heap_->SetStress(GcStressRequested());
     heap_->SetListener(heap_listener_);

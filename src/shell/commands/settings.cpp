@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "resources/cp1252.h"
 #include "shell/command.h"
-#include "shell/cp1252.h"
 #include "shell/settings_store.h"
 
 namespace shell {
@@ -23,7 +23,7 @@ struct Arguments {
 
 // The text in Windows-1252, or a message and status 2.
 std::optional<std::string> Encode(Arguments& a, const std::string& utf8, const char* what) {
-  auto text = Utf8ToCp1252(utf8);
+  auto text = res::Utf8ToCp1252(utf8);
   if (!text) {
     std::cerr << "zorvik settings: the " << what << " \"" << utf8
               << "\" has characters that Windows-1252 cannot hold\n";
@@ -34,8 +34,7 @@ std::optional<std::string> Encode(Arguments& a, const std::string& utf8, const c
 
 std::unique_ptr<SettingsStore> OpenStore(Arguments& a) {
   std::string error;
-  const std::string path =
-      a.store_path.empty() ? SettingsStore::DefaultPath() : a.store_path;
+  const std::string path = a.store_path.empty() ? SettingsStore::DefaultPath() : a.store_path;
   auto store = SettingsStore::Open(path, &error);
   if (!store) {
     std::cerr << "zorvik settings: " << error << "\n";
@@ -48,8 +47,8 @@ void List(Arguments& a) {
   auto store = OpenStore(a);
   if (!store) return;
   for (const auto& entry : store->List()) {
-    std::cout << Cp1252ToUtf8(entry.key) << '\t' << Cp1252ToUtf8(entry.name) << '\t'
-              << Cp1252ToUtf8(entry.value) << '\n';
+    std::cout << res::Cp1252ToUtf8(entry.key) << '\t' << res::Cp1252ToUtf8(entry.name) << '\t'
+              << res::Cp1252ToUtf8(entry.value) << '\n';
   }
 }
 
@@ -60,10 +59,9 @@ void Get(Arguments& a) {
   auto store = OpenStore(a);
   if (!store) return;
   if (const auto value = store->Read(*key, *name)) {
-    std::cout << Cp1252ToUtf8(*value) << '\n';
+    std::cout << res::Cp1252ToUtf8(*value) << '\n';
   } else {
-    std::cerr << "zorvik settings: no value \"" << a.name << "\" under \"" << a.key
-              << "\"\n";
+    std::cerr << "zorvik settings: no value \"" << a.name << "\" under \"" << a.key << "\"\n";
     a.status = 1;
   }
 }

@@ -12,9 +12,9 @@
 #include <map>
 #include <vector>
 
-#include "graphics/frame.h"
-#include "graphics/frame_capture.h"
-#include "shell/cp1252.h"
+#include "graphics/screen.h"
+#include "resources/cp1252.h"
+#include "resources/png_encoder.h"
 #include "shell/run_session.h"
 #include "shell/sdl2/sdl_keys.h"
 #include "shell/sdl2/x11_run_end.h"
@@ -71,7 +71,7 @@ class SdlFrontend final : public FrontendSettings {
   }
 
   void ShowMessage(std::string_view caption, std::string_view text) override {
-    const std::string c = Cp1252ToUtf8(caption), t = Cp1252ToUtf8(text);
+    const std::string c = res::Cp1252ToUtf8(caption), t = res::Cp1252ToUtf8(text);
     // Without an owner window, as the device shows them; stderr when no box can be shown.
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(), nullptr) != 0) {
       std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
@@ -207,7 +207,7 @@ class SdlFrontend final : public FrontendSettings {
     const std::time_t now = std::time(nullptr);
     std::strftime(name, sizeof name, "zorvik-%Y%m%d-%H%M%S", std::localtime(&now));
     const std::string file = std::string(name) + "-" + std::to_string(++screenshots_) + ".png";
-    if (!gfx::WriteFramePng(file, shown_.data())) {
+    if (!res::WriteFramePng(file, options_.format, shown_.data())) {
       std::fprintf(stderr, "zorvik: cannot write %s\n", file.c_str());
     }
   }

@@ -14,24 +14,22 @@ namespace gfx {
 namespace {
 
 using testing::PerFormat;
-using testing::PictureSurface;
-using testing::PixelSurface;
 
 class Blitters : public PerFormat {
  protected:
   // An 8 x 8 surface whose pixel in column c (bottom row) is c + 1, other rows 0x100 + row.
-  static std::unique_ptr<CSurface> Columns() {
+  std::unique_ptr<CSurface> Columns() const {
     std::vector<DisplayPixel> pixels(64);
     for (int i = 0; i < 64; ++i)
       pixels[i] = i < 8 ? i + 1 : 0x100 + i / 8;
     return PixelSurface(pixels, 8, 8);
   }
   // The frame pixels that differ from 0.
-  static int Drawn() {
+  int Drawn() {
     int n = 0;
     for (int row = 0; row < kFrameHeight; ++row) {
       for (int col = 0; col < kFrameWidth; ++col)
-        n += FramePixel(col, row) != 0;
+        n += screen.FramePixel(col, row) != 0;
     }
     return n;
   }
@@ -39,56 +37,56 @@ class Blitters : public PerFormat {
 
 TEST_P(Blitters, ClipsAtTheLeftEdge) {
   auto s = Columns();
-  DrawOpaque(*s, -3.0f, 0.0f, 0);
+  DrawOpaque(screen, *s, -3.0f, 0.0f, 0);
   for (int col = 0; col < 5; ++col)
-    EXPECT_EQ(FramePixel(col, 0), DisplayPixel(col + 4)) << col;
-  EXPECT_EQ(FramePixel(5, 0), 0u);
+    EXPECT_EQ(screen.FramePixel(col, 0), DisplayPixel(col + 4)) << col;
+  EXPECT_EQ(screen.FramePixel(5, 0), 0u);
   EXPECT_EQ(Drawn(), 5 * 8);
 
-  ClearFrame(0, 0, 0);
-  DrawOpaque(*s, -8.0f, 0.0f, 0);  // W + x = 0
+  screen.ClearFrame(0, 0, 0);
+  DrawOpaque(screen, *s, -8.0f, 0.0f, 0);  // W + x = 0
   EXPECT_EQ(Drawn(), 0);
-  DrawOpaque(*s, -7.5f, 0.0f, 0);  // ix = -7: column 7 lands in column 0
-  EXPECT_EQ(FramePixel(0, 0), 8u);
+  DrawOpaque(screen, *s, -7.5f, 0.0f, 0);  // ix = -7: column 7 lands in column 0
+  EXPECT_EQ(screen.FramePixel(0, 0), 8u);
   EXPECT_EQ(Drawn(), 8);
 }
 
 TEST_P(Blitters, ClipsAtTheRightTopAndBottomEdges) {
   auto s = Columns();
-  DrawOpaque(*s, 236.0f, 0.0f, 0);
-  EXPECT_EQ(FramePixel(236, 0), 1u);
-  EXPECT_EQ(FramePixel(239, 0), 4u);
-  EXPECT_EQ(FramePixel(0, 1), 0u);  // nothing wraps into the next row
+  DrawOpaque(screen, *s, 236.0f, 0.0f, 0);
+  EXPECT_EQ(screen.FramePixel(236, 0), 1u);
+  EXPECT_EQ(screen.FramePixel(239, 0), 4u);
+  EXPECT_EQ(screen.FramePixel(0, 1), 0u);  // nothing wraps into the next row
   EXPECT_EQ(Drawn(), 4 * 8);
 
-  ClearFrame(0, 0, 0);
-  DrawOpaque(*s, 0.0f, 316.0f, 0);  // source rows 0 to 3 in frame rows 316 to 319
-  EXPECT_EQ(FramePixel(0, 316), 1u);
-  EXPECT_EQ(FramePixel(0, 319), 0x103u);
+  screen.ClearFrame(0, 0, 0);
+  DrawOpaque(screen, *s, 0.0f, 316.0f, 0);  // source rows 0 to 3 in frame rows 316 to 319
+  EXPECT_EQ(screen.FramePixel(0, 316), 1u);
+  EXPECT_EQ(screen.FramePixel(0, 319), 0x103u);
   EXPECT_EQ(Drawn(), 4 * 8);
 
-  ClearFrame(0, 0, 0);
-  DrawOpaque(*s, 0.0f, 320.0f, 0);
-  DrawOpaque(*s, 240.0f, 0.0f, 0);
-  DrawOpaque(*s, 0.0f, -8.0f, 0);
+  screen.ClearFrame(0, 0, 0);
+  DrawOpaque(screen, *s, 0.0f, 320.0f, 0);
+  DrawOpaque(screen, *s, 240.0f, 0.0f, 0);
+  DrawOpaque(screen, *s, 0.0f, -8.0f, 0);
   EXPECT_EQ(Drawn(), 0);
-  DrawOpaque(*s, 0.0f, -5.0f, 0);  // source rows 5 to 7 in frame rows 0 to 2
-  EXPECT_EQ(FramePixel(0, 0), 0x105u);
+  DrawOpaque(screen, *s, 0.0f, -5.0f, 0);  // source rows 5 to 7 in frame rows 0 to 2
+  EXPECT_EQ(screen.FramePixel(0, 0), 0x105u);
   EXPECT_EQ(Drawn(), 3 * 8);
 }
 
 TEST_P(Blitters, HonoursTheClipBand) {
   auto s = Columns();
-  SetClipBand(10, 20);  // rows 10 to 29
-  DrawOpaque(*s, 0.0f, 6.0f, 0);
-  EXPECT_EQ(FramePixel(0, 9), 0u);
-  EXPECT_EQ(FramePixel(0, 10), 0x104u);
-  DrawOpaque(*s, 20.0f, 26.0f, 0);
-  EXPECT_EQ(FramePixel(20, 29), 0x103u);
-  EXPECT_EQ(FramePixel(20, 30), 0u);
+  screen.SetClipBand(10, 20);  // rows 10 to 29
+  DrawOpaque(screen, *s, 0.0f, 6.0f, 0);
+  EXPECT_EQ(screen.FramePixel(0, 9), 0u);
+  EXPECT_EQ(screen.FramePixel(0, 10), 0x104u);
+  DrawOpaque(screen, *s, 20.0f, 26.0f, 0);
+  EXPECT_EQ(screen.FramePixel(20, 29), 0x103u);
+  EXPECT_EQ(screen.FramePixel(20, 30), 0u);
   EXPECT_EQ(Drawn(), 4 * 8 + 4 * 8);
-  DrawOpaque(*s, 40.0f, 30.0f, 0);
-  DrawOpaque(*s, 40.0f, 2.0f, 0);
+  DrawOpaque(screen, *s, 40.0f, 30.0f, 0);
+  DrawOpaque(screen, *s, 40.0f, 2.0f, 0);
   EXPECT_EQ(Drawn(), 4 * 8 + 4 * 8);
 }
 
@@ -100,9 +98,9 @@ TEST_P(Blitters, DrawsTheFrameBottomLeftCornerAndSelectsFrames) {
     DisplayPixel shown;
   };
   for (const Case& c : {Case{0, 30}, {1, 20}, {2, 10}, {3, 30}, {-1, 20}, {-3, 10}}) {
-    DrawOpaque(*s, 0.0f, 0.0f, c.frame);
-    EXPECT_EQ(FramePixel(0, 0), c.shown) << "frame " << c.frame;
-    EXPECT_EQ(FramePixel(0, 1), 0u);
+    DrawOpaque(screen, *s, 0.0f, 0.0f, c.frame);
+    EXPECT_EQ(screen.FramePixel(0, 0), c.shown) << "frame " << c.frame;
+    EXPECT_EQ(screen.FramePixel(0, 1), 0u);
   }
 }
 
@@ -116,21 +114,21 @@ TEST_P(Blitters, Mirrors) {
   for (const Case& c : {Case{0, 0, 1, 2, 3}, {1, 0, 2, 1, 4}, {0, 1, 3, 4, 1}, {1, 1, 4, 3, 2}}) {
     s->mirrorX = c.mx;
     s->mirrorY = c.my;
-    DrawOpaque(*s, 5.0f, 5.0f, 0);
-    EXPECT_EQ(FramePixel(5, 5), c.bottom_left) << int(c.mx) << int(c.my);
-    EXPECT_EQ(FramePixel(6, 5), c.bottom_right);
-    EXPECT_EQ(FramePixel(5, 6), c.top_left);
+    DrawOpaque(screen, *s, 5.0f, 5.0f, 0);
+    EXPECT_EQ(screen.FramePixel(5, 5), c.bottom_left) << int(c.mx) << int(c.my);
+    EXPECT_EQ(screen.FramePixel(6, 5), c.bottom_right);
+    EXPECT_EQ(screen.FramePixel(5, 6), c.top_left);
   }
 }
 
 TEST_P(Blitters, PixelRulesOfEachMode) {
-  const PixelOps& ops = Ops();
+  const PixelOps& ops = screen.Ops();
   const DisplayPixel key = ops.PackRgb(255, 0, 255);
   const DisplayPixel grey = ops.PackRgb(64, 64, 64);
   const DisplayPixel red = ops.PackRgb(200, 0, 0);
   const DisplayPixel back = ops.PackRgb(100, 100, 100);
   auto s = PixelSurface({grey, key}, 2, 1);
-  auto fill = [&] { ops.FillSpan(DrawTarget(), kFramePixelCount, 100, 100, 100); };
+  auto fill = [&] { ops.FillSpan(screen.DrawTarget(), kFramePixelCount, 100, 100, 100); };
   struct Case {
     const char* name;
     BlendMode mode;
@@ -149,11 +147,11 @@ TEST_P(Blitters, PixelRulesOfEachMode) {
   for (const Case& c : cases) {
     fill();
     s->blendMode = c.mode;
-    if (c.op == 0) DrawSurface(*s, 0.0f, 0.0f, 0);
-    if (c.op == 1) DrawOpaque(*s, 0.0f, 0.0f, 0);
-    if (c.op == 2) DrawStencil(*s, 0.0f, 0.0f, red, 0);
-    EXPECT_EQ(FramePixel(0, 0), c.left) << c.name;
-    EXPECT_EQ(FramePixel(1, 0), c.right) << c.name;
+    if (c.op == 0) DrawSurface(screen, *s, 0.0f, 0.0f, 0);
+    if (c.op == 1) DrawOpaque(screen, *s, 0.0f, 0.0f, 0);
+    if (c.op == 2) DrawStencil(screen, *s, 0.0f, 0.0f, red, 0);
+    EXPECT_EQ(screen.FramePixel(0, 0), c.left) << c.name;
+    EXPECT_EQ(screen.FramePixel(1, 0), c.right) << c.name;
   }
 }
 
@@ -163,34 +161,34 @@ TEST_P(Blitters, DrawSurfaceBlendsTheDecodedImage) {
   const std::vector<uint8_t> rgba = {200, 100, 50,  255, 9,  9,  9,  0,   255, 255, 255, 128,
                                      255, 255, 255, 1,   10, 20, 30, 254, 0,   0,   0,   255};
   auto s = PictureSurface(rgba, 3, 2);
-  const PixelOps& ops = Ops();
-  ops.FillSpan(DrawTarget(), kFramePixelCount, 60, 70, 80);
+  const PixelOps& ops = screen.Ops();
+  ops.FillSpan(screen.DrawTarget(), kFramePixelCount, 60, 70, 80);
   const DisplayPixel back = ops.PackRgb(60, 70, 80);
-  DrawSurface(*s, 7.0f, 9.0f, 0);
+  DrawSurface(screen, *s, 7.0f, 9.0f, 0);
   // The top row of the picture is frame row y + 1.
-  EXPECT_EQ(FramePixel(7, 10), ops.PackRgb(200, 100, 50));
-  EXPECT_EQ(FramePixel(8, 10), back);
-  EXPECT_EQ(FramePixel(9, 10), ops.AlphaBlend(back, ops.PackRgb(255, 255, 255), 128));
-  EXPECT_EQ(FramePixel(7, 9), ops.AlphaBlend(back, ops.PackRgb(255, 255, 255), 1));
-  EXPECT_EQ(FramePixel(8, 9), ops.AlphaBlend(back, ops.PackRgb(10, 20, 30), 254));
-  EXPECT_EQ(FramePixel(9, 9), 0u);
+  EXPECT_EQ(screen.FramePixel(7, 10), ops.PackRgb(200, 100, 50));
+  EXPECT_EQ(screen.FramePixel(8, 10), back);
+  EXPECT_EQ(screen.FramePixel(9, 10), ops.AlphaBlend(back, ops.PackRgb(255, 255, 255), 128));
+  EXPECT_EQ(screen.FramePixel(7, 9), ops.AlphaBlend(back, ops.PackRgb(255, 255, 255), 1));
+  EXPECT_EQ(screen.FramePixel(8, 9), ops.AlphaBlend(back, ops.PackRgb(10, 20, 30), 254));
+  EXPECT_EQ(screen.FramePixel(9, 9), 0u);
   if (GetParam() == PixelFormat::Rgb888) {
-    ClearFrame(0, 0, 0);
+    screen.ClearFrame(0, 0, 0);
     const std::vector<uint8_t> half = {255, 200, 0, 128};
-    DrawSurface(*PictureSurface(half, 1, 1), 0.0f, 0.0f, 0);
-    EXPECT_EQ(FramePixel(0, 0), 0x00806400u);  // 255 -> 128, 200 -> 100
+    DrawSurface(screen, *PictureSurface(half, 1, 1), 0.0f, 0.0f, 0);
+    EXPECT_EQ(screen.FramePixel(0, 0), 0x00806400u);  // 255 -> 128, 200 -> 100
   }
 }
 
 TEST_P(Blitters, EmptySurfacesDrawNothing) {
   CSurface empty;
-  CreateEmpty(empty, 0, 0, 0);
-  DrawSurface(empty, 0.0f, 0.0f, 0);
-  DrawOpaque(empty, 0.0f, 0.0f, 0);
-  DrawStencil(empty, 0.0f, 0.0f, 1, 0);
+  CreateEmpty(empty, screen.Ops(), 0, 0, 0);
+  DrawSurface(screen, empty, 0.0f, 0.0f, 0);
+  DrawOpaque(screen, empty, 0.0f, 0.0f, 0);
+  DrawStencil(screen, empty, 0.0f, 0.0f, 1, 0);
   auto zero = Columns();
   zero->zoom = 0.0f;
-  DrawOpaque(*zero, 0.0f, 0.0f, 0);
+  DrawOpaque(screen, *zero, 0.0f, 0.0f, 0);
   EXPECT_EQ(Drawn(), 0);
 }
 
@@ -201,16 +199,16 @@ TEST_P(Blitters, ZoomStaysInsideTheSource) {
     s->zoom = zoom;
     for (const float x : {-4.0f, 0.0f, 235.0f}) {
       for (const float y : {-4.0f, 0.0f, 315.0f})
-        DrawOpaque(*s, x, y, 0);
+        DrawOpaque(screen, *s, x, y, 0);
     }
   }
   auto s = Columns();
   s->zoom = 2.0f;
-  ClearFrame(0, 0, 0);
-  DrawOpaque(*s, 0.0f, 0.0f, 0);
+  screen.ClearFrame(0, 0, 0);
+  DrawOpaque(screen, *s, 0.0f, 0.0f, 0);
   EXPECT_EQ(Drawn(), 16 * 16);
-  EXPECT_EQ(FramePixel(15, 0), 8u);
-  EXPECT_EQ(FramePixel(15, 15), 0x107u);
+  EXPECT_EQ(screen.FramePixel(15, 0), 8u);
+  EXPECT_EQ(screen.FramePixel(15, 15), 0x107u);
 }
 
 // A disc with a soft rim over a few colours, as sprites are.
@@ -240,7 +238,7 @@ TEST_P(Blitters, SpriteRunsMatchThePerPixelRule) {
   // The same picture without runs goes through the general loop.
   auto plain = PictureSurface(picture, 32, 32);
   plain->runs.reset();
-  std::vector<uint8_t> with_runs(FrameByteSize()), without(FrameByteSize());
+  std::vector<uint8_t> with_runs(screen.FrameByteSize()), without(screen.FrameByteSize());
   const float positions[][2] = {{0, 0},   {100, 150}, {208, 288}, {-5, 40},
                                 {220, 3}, {50, -20},  {60, 300},  {100.7f, 99.2f}};
   for (const auto& p : positions) {
@@ -248,10 +246,12 @@ TEST_P(Blitters, SpriteRunsMatchThePerPixelRule) {
       // A busy background, the same for both passes.
       std::mt19937 noise(3);
       for (int i = 0; i < kFramePixelCount; ++i) {
-        Ops().SetPixelRgb(DrawTarget(), i, uint8_t(noise()), uint8_t(noise()), uint8_t(noise()));
+        screen.Ops().SetPixelRgb(screen.DrawTarget(), i, uint8_t(noise()), uint8_t(noise()),
+                                 uint8_t(noise()));
       }
-      DrawSurface(pass == 0 ? *packed : *plain, p[0], p[1], 0);
-      std::memcpy(pass == 0 ? with_runs.data() : without.data(), DrawTarget(), FrameByteSize());
+      DrawSurface(screen, pass == 0 ? *packed : *plain, p[0], p[1], 0);
+      std::memcpy(pass == 0 ? with_runs.data() : without.data(), screen.DrawTarget(),
+                  screen.FrameByteSize());
     }
     ASSERT_EQ(with_runs, without) << "at " << p[0] << "," << p[1];
   }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
+#include "graphics/screen.h"
 
 namespace gfx {
 namespace {
@@ -32,11 +32,12 @@ TEST(PixelOps, PackRgbTruncates) {
   for (const PackCase& c : kPackCases) {
     for (const auto& [format, expected] :
          {std::pair{F::Rgb555, c.rgb555}, {F::Rgb565, c.rgb565}, {F::Rgb888, c.rgb888}}) {
-      ASSERT_TRUE(SelectPixelOps(format));
-      EXPECT_EQ(Ops().PackRgb(c.r, c.g, c.b), expected)
+      ASSERT_NE(PixelOpsFor(format), nullptr);
+      const PixelOps& ops = *PixelOpsFor(format);
+      EXPECT_EQ(ops.PackRgb(c.r, c.g, c.b), expected)
           << int(c.r) << "," << int(c.g) << "," << int(c.b) << " format " << int(format);
       uint32_t word = 0xDEADBEEF;
-      Ops().SetPixelRgb(&word, 0, c.r, c.g, c.b);
+      ops.SetPixelRgb(&word, 0, c.r, c.g, c.b);
       const uint32_t stored = format == F::Rgb888 ? word : (word & 0xFFFF);
       EXPECT_EQ(stored, expected);
     }
@@ -62,8 +63,8 @@ const ConvertCase kConvertCases[] = {
 
 TEST(PixelOps, ConversionsShiftWithoutReplicating) {
   for (const ConvertCase& c : kConvertCases) {
-    ASSERT_TRUE(SelectPixelOps(c.display));
-    const PixelOps& ops = Ops();
+    ASSERT_NE(PixelOpsFor(c.display), nullptr);
+    const PixelOps& ops = *PixelOpsFor(c.display);
     uint32_t got = 0;
     switch (c.source) {
       case F::Rgb555:
@@ -112,9 +113,10 @@ const BlendCase kBlendCases[] = {
 
 TEST(PixelOps, BlendExamples) {
   for (const BlendCase& c : kBlendCases) {
-    ASSERT_TRUE(SelectPixelOps(c.display));
-    const uint32_t got = c.alpha < 0 ? Ops().AddBlend(c.a, c.b)
-                                     : Ops().AlphaBlend(c.a, c.b, static_cast<uint8_t>(c.alpha));
+    ASSERT_NE(PixelOpsFor(c.display), nullptr);
+    const PixelOps& ops = *PixelOpsFor(c.display);
+    const uint32_t got = c.alpha < 0 ? ops.AddBlend(c.a, c.b)
+                                     : ops.AlphaBlend(c.a, c.b, static_cast<uint8_t>(c.alpha));
     EXPECT_EQ(got, c.out) << std::hex << "a 0x" << c.a << " b 0x" << c.b << std::dec << " alpha "
                           << c.alpha << " format " << int(c.display);
   }
@@ -136,7 +138,8 @@ TEST(PixelOps, AlphaBlendMatchesPlainDivisionForEveryAlpha) {
   };
   std::mt19937 random(7);
   for (const auto& [format, fields] : formats) {
-    ASSERT_TRUE(SelectPixelOps(format));
+    ASSERT_NE(PixelOpsFor(format), nullptr);
+    const PixelOps& ops = *PixelOpsFor(format);
     const uint32_t all = format == F::Rgb888 ? 0xFFFFFF : (format == F::Rgb555 ? 0x7FFF : 0xFFFF);
     for (int alpha = 0; alpha < 256; ++alpha) {
       for (int n = 0; n < 200; ++n) {
@@ -148,7 +151,7 @@ TEST(PixelOps, AlphaBlendMatchesPlainDivisionForEveryAlpha) {
           ASSERT_LE(mixed, max);
           expected |= mixed << f.shift;
         }
-        ASSERT_EQ(Ops().AlphaBlend(a, b, static_cast<uint8_t>(alpha)), expected)
+        ASSERT_EQ(ops.AlphaBlend(a, b, static_cast<uint8_t>(alpha)), expected)
             << std::hex << a << " " << b << " " << alpha;
       }
     }
@@ -156,29 +159,37 @@ TEST(PixelOps, AlphaBlendMatchesPlainDivisionForEveryAlpha) {
 }
 
 TEST(PixelOps, FillSpanWritesCountPixelsAndReturnsTheEnd) {
-  ASSERT_TRUE(SelectPixelOps(F::Rgb565));
+  ASSERT_NE(PixelOpsFor(F::Rgb565), nullptr);
+  const PixelOps& ops565 = *PixelOpsFor(F::Rgb565);
   uint16_t span[4] = {1, 2, 3, 4};
-  EXPECT_EQ(Ops().FillSpan(span, 0, 255, 255, 255), static_cast<void*>(span));
+  EXPECT_EQ(ops565.FillSpan(span, 0, 255, 255, 255), static_cast<void*>(span));
   EXPECT_EQ(span[0], 1);
-  EXPECT_EQ(Ops().FillSpan(span, 3, 255, 0, 255), static_cast<void*>(span + 3));
+  EXPECT_EQ(ops565.FillSpan(span, 3, 255, 0, 255), static_cast<void*>(span + 3));
   EXPECT_EQ(span[0], 0xF81F);
   EXPECT_EQ(span[2], 0xF81F);
   EXPECT_EQ(span[3], 4);
-  Ops().SetPixel(span, 3, 0xABCD1234);  // a 16-bit display keeps the low half
+  ops565.SetPixel(span, 3, 0xABCD1234);  // a 16-bit display keeps the low half
   EXPECT_EQ(span[3], 0x1234);
 
-  ASSERT_TRUE(SelectPixelOps(F::Rgb888));
+  ASSERT_NE(PixelOpsFor(F::Rgb888), nullptr);
   uint32_t words[2] = {0, 9};
-  EXPECT_EQ(Ops().FillSpan(words, 1, 1, 2, 3), static_cast<void*>(words + 1));
+  EXPECT_EQ(PixelOpsFor(F::Rgb888)->FillSpan(words, 1, 1, 2, 3), static_cast<void*>(words + 1));
   EXPECT_EQ(words[0], 0x00010203u);
   EXPECT_EQ(words[1], 9u);
 }
 
 TEST(PixelOps, OnlyThreeFormatsHaveAnOperationSet) {
-  ASSERT_TRUE(SelectPixelOps(F::Rgb565));
-  EXPECT_FALSE(SelectPixelOps(F::Rgb444));
-  EXPECT_EQ(DisplayFormat(), F::Rgb565);  // the installed set stays
-  EXPECT_EQ(Ops().PackRgb(255, 255, 255), 0xFFFFu);
+  for (const F format : {F::Rgb555, F::Rgb565, F::Rgb888}) {
+    ASSERT_NE(PixelOpsFor(format), nullptr);
+    EXPECT_EQ(PixelOpsFor(format)->format, format);
+  }
+  EXPECT_EQ(PixelOpsFor(F::Rgb444), nullptr);
+  EXPECT_EQ(PixelOpsFor(static_cast<F>(0x20)), nullptr);
+  Screen screen;
+  ASSERT_TRUE(screen.Open(F::Rgb565));
+  EXPECT_FALSE(screen.Open(F::Rgb444));
+  EXPECT_EQ(screen.Format(), F::Rgb565);  // the installed set stays
+  EXPECT_EQ(screen.Ops().PackRgb(255, 255, 255), 0xFFFFu);
 }
 
 struct ModeCase {
@@ -201,14 +212,16 @@ TEST(PixelOps, NativeModeCheck) {
       {24, 0x20, "Incompatible native video mode format.", F::Rgb565, 0},
   };
   for (const ModeCase& c : cases) {
-    const char* message = CheckNativeVideoMode(c.bits, c.flags);
+    Screen screen;
+    const char* message = screen.CheckNativeVideoMode(c.bits, c.flags);
     if (c.message == nullptr) {
       EXPECT_EQ(message, nullptr) << c.bits << " " << c.flags;
-      EXPECT_EQ(DisplayFormat(), c.format);
-      EXPECT_EQ(BytesPerPixel(), c.bytes_per_pixel);
-      EXPECT_EQ(FrameByteSize(), size_t{kFramePixelCount} * c.bytes_per_pixel);
+      EXPECT_EQ(screen.Format(), c.format);
+      EXPECT_EQ(screen.BytesPerPixel(), c.bytes_per_pixel);
+      EXPECT_EQ(screen.FrameByteSize(), size_t{kFramePixelCount} * c.bytes_per_pixel);
     } else {
       ASSERT_NE(message, nullptr) << c.bits << " " << c.flags;
+      EXPECT_EQ(screen.BytesPerPixel(), 0);  // a refused mode leaves the screen closed
       EXPECT_STREQ(message, c.message);
     }
   }

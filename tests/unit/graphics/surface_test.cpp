@@ -3,28 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "graphics/glyphs.h"
-#include "graphics/surface_table.h"
 #include "graphics_fixture.h"
 
 namespace gfx {
 namespace {
 
 using testing::PerFormat;
-using testing::PictureSurface;
-using testing::PixelSurface;
 
 class Surfaces : public PerFormat {};
 
 TEST_P(Surfaces, CreateFromPixelsSetsEveryField) {
   const uint16_t source[6] = {0x7FFF, 0x7C00, 0x03E0, 0x001F, 0, 0x4210};
   CSurface s;
-  CreateFromPixels(s, source, 3, 2, 0x40, 0);
+  CreateFromPixels(s, screen.Ops(), source, 3, 2, 0x40, 0);
   EXPECT_EQ(s.width, 3);
   EXPECT_EQ(s.height, 2);
   EXPECT_EQ(s.frameCount, 1);  // frame count 0 means one frame
   EXPECT_EQ(s.frameHeight, 2);
   EXPECT_EQ(s.pixelCount, 6u);
-  EXPECT_EQ(s.byteSize, 6u * BytesPerPixel());
+  EXPECT_EQ(s.byteSize, 6u * screen.BytesPerPixel());
   EXPECT_EQ(s.x, 0.0f);
   EXPECT_EQ(s.y, 0.0f);
   EXPECT_EQ(s.zoom, 1.0f);
@@ -32,30 +29,30 @@ TEST_P(Surfaces, CreateFromPixelsSetsEveryField) {
   EXPECT_EQ(s.mirrorY, 0);
   EXPECT_EQ(s.borrowedPixels, 0);
   EXPECT_EQ(s.blendMode, BlendMode::Normal);
-  EXPECT_EQ(s.colorKey, Ops().PackRgb(255, 0, 255));
+  EXPECT_EQ(s.colorKey, screen.Ops().PackRgb(255, 0, 255));
   for (uint32_t i = 0; i < 6; ++i)
-    EXPECT_EQ(s.PixelAt(i), Ops().From555(source[i])) << i;
+    EXPECT_EQ(s.PixelAt(i), screen.Ops().From555(source[i])) << i;
 }
 
 TEST_P(Surfaces, CreateFromPixelsConvertsEachSourceFormat) {
   const uint16_t white565 = 0xFFFF, white444 = 0x0FFF;
   const uint32_t white888 = 0x00FFFFFF;
   CSurface s;
-  CreateFromPixels(s, &white565, 1, 1, 0x80, 1);
-  EXPECT_EQ(s.PixelAt(0), Ops().From565(white565));
-  CreateFromPixels(s, &white444, 1, 1, 0x200, 1);
-  EXPECT_EQ(s.PixelAt(0), Ops().From444(white444));
-  CreateFromPixels(s, &white888, 1, 1, 0x100, 1);
-  EXPECT_EQ(s.PixelAt(0), Ops().From888(white888));
-  CreateFromPixels(s, &white888, 1, 1, 0x20, 1);  // no such source format: left black
+  CreateFromPixels(s, screen.Ops(), &white565, 1, 1, 0x80, 1);
+  EXPECT_EQ(s.PixelAt(0), screen.Ops().From565(white565));
+  CreateFromPixels(s, screen.Ops(), &white444, 1, 1, 0x200, 1);
+  EXPECT_EQ(s.PixelAt(0), screen.Ops().From444(white444));
+  CreateFromPixels(s, screen.Ops(), &white888, 1, 1, 0x100, 1);
+  EXPECT_EQ(s.PixelAt(0), screen.Ops().From888(white888));
+  CreateFromPixels(s, screen.Ops(), &white888, 1, 1, 0x20, 1);  // no such source format: left black
   EXPECT_EQ(s.PixelAt(0), 0u);
 }
 
 TEST_P(Surfaces, FrameHeightAndStoredFrameIndex) {
   CSurface s;
-  CreateEmpty(s, 8, 2048, 256);
+  CreateEmpty(s, screen.Ops(), 8, 2048, 256);
   EXPECT_EQ(s.frameHeight, 8);
-  CreateEmpty(s, 1, 10, 3);
+  CreateEmpty(s, screen.Ops(), 1, 10, 3);
   EXPECT_EQ(s.frameHeight, 3);  // row 9 belongs to no frame
 
   struct Case {
@@ -65,10 +62,10 @@ TEST_P(Surfaces, FrameHeightAndStoredFrameIndex) {
   // Five frames: 0 is the top band (stored 4); n wraps; negative numbers count from band 0.
   const Case five[] = {{0, 4},  {1, 3},  {4, 0},  {5, 4},         {7, 2},        {-1, 1},
                        {-5, 0}, {-6, 1}, {-4, 4}, {INT32_MIN, 3}, {INT32_MAX, 2}};
-  CreateEmpty(s, 1, 10, 5);
+  CreateEmpty(s, screen.Ops(), 1, 10, 5);
   for (const Case& c : five)
     EXPECT_EQ(StoredFrameIndex(s, c.n), c.s) << "n = " << c.n;
-  CreateEmpty(s, 1, 10, 1);
+  CreateEmpty(s, screen.Ops(), 1, 10, 1);
   for (const int32_t n : {0, 1, -1, 99, INT32_MIN})
     EXPECT_EQ(StoredFrameIndex(s, n), 0u) << n;
 }
@@ -132,18 +129,18 @@ TEST_P(Surfaces, PicturesReadTheirColoursAndHitOnlyWhereVisible) {
   auto s = PictureSurface(rgba, 2, 2);
   ASSERT_EQ(s->width, 2);
   ASSERT_EQ(s->height, 2);
-  EXPECT_EQ(GetPixel(*s, 0, 1), Ops().PackRgb(255, 0, 0));  // the top-left pixel
-  EXPECT_EQ(GetPixel(*s, 1, 0), Ops().PackRgb(255, 255, 255));
+  EXPECT_EQ(GetPixel(*s, 0, 1), screen.Ops().PackRgb(255, 0, 0));  // the top-left pixel
+  EXPECT_EQ(GetPixel(*s, 1, 0), screen.Ops().PackRgb(255, 255, 255));
   EXPECT_EQ(HitTest(*s, 0, 1, 0), 1);
   EXPECT_EQ(HitTest(*s, 1, 1, 0), 0);  // alpha 0
   EXPECT_EQ(HitTest(*s, 0, 0, 0), 1);  // partial coverage counts
-  EXPECT_EQ(TakeColorKey(*s, 0, 0), Ops().PackRgb(0, 0, 255));
+  EXPECT_EQ(TakeColorKey(*s, 0, 0), screen.Ops().PackRgb(0, 0, 255));
   EXPECT_EQ(HitTest(*s, 0, 0, 0), 0);  // now the key
 }
 
 TEST_P(Surfaces, FontSurfaceInTheTable) {
-  InitSurfaceTable();
-  const CSurface& font = FontSurface();
+  screen.InitSurfaceTable();
+  const CSurface& font = screen.FontSurface();
   EXPECT_EQ(font.width, 8);
   EXPECT_EQ(font.height, 2048);
   EXPECT_EQ(font.frameCount, 256);
@@ -151,14 +148,14 @@ TEST_P(Surfaces, FontSurfaceInTheTable) {
   EXPECT_EQ(font.colorKey, 0u);
   // 'A' (frame 65) row 4 from the top is 0x7E: ink in columns 1 to 6.
   const uint32_t band = StoredFrameIndex(font, 65);
-  EXPECT_EQ(GetPixel(font, 1, band * 8 + 3), Ops().From555(0x7FFF));
+  EXPECT_EQ(GetPixel(font, 1, band * 8 + 3), screen.Ops().From555(0x7FFF));
   EXPECT_EQ(GetPixel(font, 0, band * 8 + 3), 0u);
   if (GetParam() == PixelFormat::Rgb565) {
     EXPECT_EQ(GetPixel(font, 1, band * 8 + 3), 0xFFDFu);
   }
   for (int n = 1; n < kSurfaceTableSize; ++n) {
-    ASSERT_NE(SurfaceTableSlot(n), nullptr);
-    EXPECT_EQ(SurfaceTableSlot(n)->pixelCount, 1u);
+    ASSERT_NE(screen.SurfaceTableSlot(n), nullptr);
+    EXPECT_EQ(screen.SurfaceTableSlot(n)->pixelCount, 1u);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "graphics/blitter.h"
 #include "graphics/frame_capture.h"
 #include "graphics/glyphs.h"
-#include "graphics/surface_table.h"
 #include "graphics/text.h"
 #include "graphics_fixture.h"
 
@@ -80,73 +79,74 @@ class Text : public PerFormat {
  protected:
   void SetUp() override {
     PerFormat::SetUp();
-    InitSurfaceTable();
+    screen.InitSurfaceTable();
   }
-  static int Drawn(DisplayPixel background) {
+  int Drawn(DisplayPixel background) {
     int n = 0;
     for (int row = 0; row < kFrameHeight; ++row) {
       for (int col = 0; col < kFrameWidth; ++col)
-        n += FramePixel(col, row) != background;
+        n += screen.FramePixel(col, row) != background;
     }
     return n;
   }
 };
 
 TEST_P(Text, LoadingCoversTenCellsAtTheBottomLeft) {
-  ClearFrame(0, 0, 255);
-  CSurface& font = FontSurface();
-  DrawTextAt(font, 0, 0, "Loading...");
+  screen.ClearFrame(0, 0, 255);
+  CSurface& font = screen.FontSurface();
+  DrawTextAt(screen, font, 0, 0, "Loading...");
   EXPECT_EQ(font.x, 80.0f);
   EXPECT_EQ(font.y, 0.0f);
-  const DisplayPixel blue = Ops().PackRgb(0, 0, 255);
+  const DisplayPixel blue = screen.Ops().PackRgb(0, 0, 255);
   for (int row = 0; row < 9; ++row) {
     for (int col = 0; col < 81; ++col) {
       const bool inside = row < 8 && col < 80;
-      EXPECT_EQ(FramePixel(col, row) != blue, inside) << col << "," << row;
+      EXPECT_EQ(screen.FramePixel(col, row) != blue, inside) << col << "," << row;
     }
   }
   // 'L' is the first cell: its left column is ink from row 1 to 6 from the top.
-  const DisplayPixel white = Ops().From555(0x7FFF);
-  EXPECT_EQ(FramePixel(1, 6), white);
-  EXPECT_EQ(FramePixel(1, 1), white);
-  EXPECT_EQ(FramePixel(1, 7), 0u);
-  EXPECT_EQ(FramePixel(0, 6), 0u);
+  const DisplayPixel white = screen.Ops().From555(0x7FFF);
+  EXPECT_EQ(screen.FramePixel(1, 6), white);
+  EXPECT_EQ(screen.FramePixel(1, 1), white);
+  EXPECT_EQ(screen.FramePixel(1, 7), 0u);
+  EXPECT_EQ(screen.FramePixel(0, 6), 0u);
 }
 
 TEST_P(Text, EmptyStringsAndTheStopByte) {
-  CSurface& font = FontSurface();
-  DrawTextAt(font, 30, 40, "");
+  CSurface& font = screen.FontSurface();
+  DrawTextAt(screen, font, 30, 40, "");
   EXPECT_EQ(font.x, 30.0f);
   EXPECT_EQ(font.y, 40.0f);
   EXPECT_EQ(Drawn(0), 0);
-  DrawTextColored(font, std::string_view("A\0B", 3), Ops().PackRgb(255, 255, 255));
+  DrawTextColored(screen, font, std::string_view("A\0B", 3), screen.Ops().PackRgb(255, 255, 255));
   EXPECT_EQ(font.x, 38.0f);  // the zero byte ends the string
 }
 
 TEST_P(Text, ColouredTextPaintsInkAndMarkersOnly) {
-  const DisplayPixel colour = Ops().PackRgb(0, 255, 0);
-  CSurface& font = FontSurface();
-  DrawTextColoredAt(font, 10.0f, 20.0f, "\xC8 ", 0, 255, 0);  // 200 and a space
+  const DisplayPixel colour = screen.Ops().PackRgb(0, 255, 0);
+  CSurface& font = screen.FontSurface();
+  DrawTextColoredAt(screen, font, 10.0f, 20.0f, "\xC8 ", 0, 255, 0);  // 200 and a space
   EXPECT_EQ(Drawn(0), 1);
-  EXPECT_EQ(FramePixel(10, 20), colour);  // the marker: the cell's bottom-left corner
+  EXPECT_EQ(screen.FramePixel(10, 20), colour);  // the marker: the cell's bottom-left corner
   EXPECT_EQ(font.x, 26.0f);
 
-  ClearFrame(0, 0, 0);
-  DrawTextAt(font, 10, 20, "\xC8 ");  // opaque: a black cell with one red pixel, a black cell
+  screen.ClearFrame(0, 0, 0);
+  DrawTextAt(screen, font, 10, 20,
+             "\xC8 ");  // opaque: a black cell with one red pixel, a black cell
   EXPECT_EQ(Drawn(0), 1);
-  EXPECT_EQ(FramePixel(10, 20), Ops().From555(0x7C00));
+  EXPECT_EQ(screen.FramePixel(10, 20), screen.Ops().From555(0x7C00));
 }
 
 TEST_P(Text, BraceAndTildeCells) {
-  CSurface& font = FontSurface();
-  const DisplayPixel white = Ops().PackRgb(255, 255, 255);
-  DrawTextColoredAt(font, 0.0f, 0.0f, "\x7C\x7D", 255, 255, 255);
+  CSurface& font = screen.FontSurface();
+  const DisplayPixel white = screen.Ops().PackRgb(255, 255, 255);
+  DrawTextColoredAt(screen, font, 0.0f, 0.0f, "\x7C\x7D", 255, 255, 255);
   for (int code : {124, 125}) {
     const int left = (code - 124) * 8;
     for (int from_top = 0; from_top < 8; ++from_top) {
       for (int col = 0; col < 8; ++col) {
         const bool ink = GlyphRow(code, from_top) & (0x80 >> col);
-        EXPECT_EQ(FramePixel(left + col, 7 - from_top) == white, ink) << code;
+        EXPECT_EQ(screen.FramePixel(left + col, 7 - from_top) == white, ink) << code;
       }
     }
   }
@@ -161,25 +161,25 @@ TEST_P(Text, BraceAndTildeCells) {
 }
 
 TEST_P(Text, ClippedAtTheLeftEdge) {
-  CSurface& font = FontSurface();
-  DrawTextColoredAt(font, -4.0f, 0.0f, "H", 255, 255, 255);
+  CSurface& font = screen.FontSurface();
+  DrawTextColoredAt(screen, font, -4.0f, 0.0f, "H", 255, 255, 255);
   // 'H' is #....# in columns 1 to 6: only its right half (columns 4 to 7) shows.
-  const DisplayPixel white = Ops().PackRgb(255, 255, 255);
-  EXPECT_EQ(FramePixel(2, 6), white);  // column 6 of the cell
-  EXPECT_EQ(FramePixel(0, 6), 0u);
+  const DisplayPixel white = screen.Ops().PackRgb(255, 255, 255);
+  EXPECT_EQ(screen.FramePixel(2, 6), white);  // column 6 of the cell
+  EXPECT_EQ(screen.FramePixel(0, 6), 0u);
   EXPECT_EQ(Drawn(0), 6 + 2);  // the right stem and two more pixels of the bar
   EXPECT_EQ(font.x, 4.0f);
 }
 
 TEST_P(Text, ScreenshotShowsTheFrameUpright) {
-  ClearFrame(20, 40, 80);
-  CSurface& font = FontSurface();
-  DrawTextColoredAt(font, 8.0f, 300.0f, "SCORE 01234", 255, 255, 0);
-  DrawTextColoredAt(font, 8.0f, 288.0f, "abcdefghijklmnopqrstuvwxyz", 255, 255, 255);
-  DrawTextColoredAt(font, 8.0f, 276.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 255, 255, 255);
-  DrawTextColoredAt(font, 8.0f, 264.0f, "0123456789 !\"#$%&'()*+,-./:;", 200, 200, 255);
-  DrawTextColoredAt(font, 8.0f, 252.0f, "<=>?@[\\]^_`{\x7C\x7D", 200, 200, 255);
-  DrawTextAt(font, 0, 0, "Loading...");
+  screen.ClearFrame(20, 40, 80);
+  CSurface& font = screen.FontSurface();
+  DrawTextColoredAt(screen, font, 8.0f, 300.0f, "SCORE 01234", 255, 255, 0);
+  DrawTextColoredAt(screen, font, 8.0f, 288.0f, "abcdefghijklmnopqrstuvwxyz", 255, 255, 255);
+  DrawTextColoredAt(screen, font, 8.0f, 276.0f, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 255, 255, 255);
+  DrawTextColoredAt(screen, font, 8.0f, 264.0f, "0123456789 !\"#$%&'()*+,-./:;", 200, 200, 255);
+  DrawTextColoredAt(screen, font, 8.0f, 252.0f, "<=>?@[\\]^_`{\x7C\x7D", 200, 200, 255);
+  DrawTextAt(screen, font, 0, 0, "Loading...");
   // Three overlapping discs with soft rims.
   std::vector<uint8_t> disc(32 * 32 * 4);
   for (int row = 0; row < 32; ++row) {
@@ -193,11 +193,11 @@ TEST_P(Text, ScreenshotShowsTheFrameUpright) {
       p[3] = edge >= 1 ? 255 : edge <= 0 ? 0 : uint8_t(edge * 255);
     }
   }
-  auto sprite = testing::PictureSurface(disc, 32, 32);
+  auto sprite = PictureSurface(disc, 32, 32);
   for (const float x : {60.0f, 80.0f, 100.0f})
-    DrawSurface(*sprite, x, 150.0f + x / 4, 0);
+    DrawSurface(screen, *sprite, x, 150.0f + x / 4, 0);
 
-  const std::vector<uint8_t> rgb = CaptureFrameRgb();
+  const std::vector<uint8_t> rgb = CaptureFrameRgb(screen);
   // The picture starts with the top screen row: the background there...
   EXPECT_NEAR(rgb[0], 20, 7);
   EXPECT_NEAR(rgb[1], 40, 7);
@@ -209,7 +209,7 @@ TEST_P(Text, ScreenshotShowsTheFrameUpright) {
 
   const auto path = std::filesystem::path(::testing::TempDir()) /
                     ("zorvik_screenshot_" + testing::FormatName(GetParam()) + ".png");
-  ASSERT_TRUE(WriteFramePng(path.string()));
+  ASSERT_TRUE(res::WriteFramePng(path.string(), screen));
   std::ifstream file(path, std::ios::binary);
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)),
                                  std::istreambuf_iterator<char>());

@@ -70,7 +70,7 @@ TEST(Heap, WithoutRootsNothingIsFreedAndAFullHeapFails) {
 TEST(Heap, CollectorKeepsWhatTheRootsReachAndReclaimsChainsAndCycles) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   const uint32_t root = heap.Allocate(HoldsReferences::Yes, 8);
   const uint32_t child = heap.Allocate(HoldsReferences::Yes, 8);
   const uint32_t grandchild = heap.Allocate(HoldsReferences::No, 8);
@@ -107,7 +107,7 @@ TEST(Heap, CollectorKeepsWhatTheRootsReachAndReclaimsChainsAndCycles) {
 TEST(Heap, FreedHandlesComeBackFirstInFirstOut) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   for (int i = 0; i < 4; ++i)
     heap.Allocate(HoldsReferences::No, 4);
   stack.Push(HeapReference(2));
@@ -120,7 +120,7 @@ TEST(Heap, FreedHandlesComeBackFirstInFirstOut) {
 TEST(Heap, ResizeKeepsLeadingBytesAndTheHandle) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   const uint32_t h = heap.Allocate(HoldsReferences::No, 8);
   std::memcpy(heap.GetPayload(h), "abcdefgh", 8);
   stack.Push(HeapReference(h));
@@ -140,7 +140,7 @@ TEST(Heap, ResizeKeepsLeadingBytesAndTheHandle) {
 TEST(Heap, ResizeThatCannotFitFails) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   const uint32_t h = heap.Allocate(HoldsReferences::No, 30000);
   stack.Push(HeapReference(h));
   EXPECT_EQ(ErrorOf([&] { heap.Resize(h, 40000); }), "FATAL ERROR: heap out of memory");
@@ -162,7 +162,7 @@ TEST(Heap, ReferencesResolveOrFailCleanly) {
 TEST(Heap, ManyCollectionsKeepEveryLiveChunkIntact) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   heap.SetStress(true);
   // Keep every third chunk; each holds its own handle so a misplaced chunk would show.
   for (uint32_t i = 0; i < 3000; ++i) {
@@ -182,7 +182,7 @@ TEST(Heap, ManyCollectionsKeepEveryLiveChunkIntact) {
 TEST(Heap, OnlyReferencesKeepChunksAlive) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   std::vector<uint32_t> targets;
   for (int i = 0; i < 8; ++i)
     targets.push_back(heap.Allocate(ChunkKind::kText, 4));
@@ -227,7 +227,7 @@ TEST(Heap, OnlyReferencesKeepChunksAlive) {
 TEST(Heap, DroppedTreesWithIntKeysAreFreedRoundAfterRound) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   constexpr uint32_t kNodeBytes = 8 + 28;  // class word, three zero words, key, left, right
   uint32_t key = 1;
   for (int round = 0; round < 60; ++round) {
@@ -274,8 +274,8 @@ TEST(Heap, VerifierCatchesARootTheCollectorMissed) {
   CHeap heap;
   vm::CStack main_stack(vm::CStack::kMinGuardWords);
   vm::CStack other(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&main_stack);
-  heap.AddRootStack(&other);
+  heap.AddRootWords(RootWords::Of(main_stack));
+  heap.AddRootWords(RootWords::Of(other));
   const uint32_t kept = heap.Allocate(ChunkKind::kText, 4);
   const uint32_t lost = heap.Allocate(ChunkKind::kText, 4);
   main_stack.Push(HeapReference(kept));
@@ -284,7 +284,7 @@ TEST(Heap, VerifierCatchesARootTheCollectorMissed) {
   heap.Collect();
   heap.Verify();  // both stacks seen: all is well
 
-  heap.HideRootStackForTesting(&other);
+  heap.HideRootWordsForTesting(&other);
   heap.Collect();
   EXPECT_FALSE(heap.IsLive(lost));
   EXPECT_EQ(ErrorOf([&] { heap.Verify(); }),
@@ -300,7 +300,7 @@ TEST(Heap, VerifierCatchesARootTheCollectorMissed) {
 TEST(Heap, CensusListsWhatIsLiveLargestFirst) {
   CHeap heap;
   vm::CStack stack(vm::CStack::kMinGuardWords);
-  heap.AddRootStack(&stack);
+  heap.AddRootWords(RootWords::Of(stack));
   for (int i = 0; i < 3; ++i)
     stack.Push(HeapReference(heap.Allocate(ChunkKind::kObject, 20, 3)));
   stack.Push(HeapReference(heap.Allocate(ChunkKind::kPrimitiveArray, 404, 10)));

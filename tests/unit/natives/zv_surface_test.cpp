@@ -2,12 +2,11 @@
 // drawing, the colour key, hit tests, objects without a record, and the stack discipline.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "asm/assembler.h"
-#include "graphics/frame.h"
-#include "graphics/pixel_ops.h"
 #include "natives/zv_surface.h"
 #include "pack/resource_pack.h"
 #include "resources/png_encoder.h"
@@ -48,9 +47,6 @@ std::vector<uint8_t> PrintHit(int8_t x, int8_t y) {
 class ZvSurfaceProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb888));
-    gfx::BeginFrame();
-    gfx::ClearFrame(0, 0, 0);
     folder_ = testing_support::TestFolder("zorvik_zvsurface");
     std::filesystem::create_directories(folder_);
   }
@@ -68,10 +64,22 @@ class ZvSurfaceProgram : public ::testing::Test {
     image.methods = {main};
     image.strings = std::move(strings);
     return testing_support::RunBytes(tools::WriteImage(image),
-                                     {.game_folder = folder_, .format = gfx::PixelFormat::Rgb888});
+                                     {.game_folder = folder_,
+                                      .format = gfx::PixelFormat::Rgb888,
+                                      .after = [this](const zorvik::Machine& machine) {
+                                        drawn_.assign(machine.BackBuffer(),
+                                                      machine.BackBuffer() + machine.FrameBytes());
+                                      }});
+  }
+  // The pixel at (col, row) of what the last run drew, rows from the bottom (8-8-8).
+  uint32_t Pixel(int col, int row) const {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, drawn_.data() + (size_t{240} * row + col) * 4, 4);
+    return pixel;
   }
 
   std::filesystem::path folder_;
+  std::vector<uint8_t> drawn_;
 };
 
 // A 2 x 2 24-bit BMP: bottom row red, green; top row blue, magenta.
@@ -107,11 +115,11 @@ TEST_F(ZvSurfaceProgram, BmpSurfaceMovesDrawsAndHitTests) {
                        {"dot.bmp"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\n0\n0\n0\n0\n1\n");
-  EXPECT_EQ(gfx::FramePixel(10, 20), 0x00FF0000u);
-  EXPECT_EQ(gfx::FramePixel(11, 20), 0x0000FF00u);
-  EXPECT_EQ(gfx::FramePixel(10, 21), 0x000000FFu);
+  EXPECT_EQ(Pixel(10, 20), 0x00FF0000u);
+  EXPECT_EQ(Pixel(11, 20), 0x0000FF00u);
+  EXPECT_EQ(Pixel(10, 21), 0x000000FFu);
   // Magenta is the key: not drawn on the frame, white since the run began.
-  EXPECT_EQ(gfx::FramePixel(11, 21), 0x00FFFFFFu);
+  EXPECT_EQ(Pixel(11, 21), 0x00FFFFFFu);
 }
 
 TEST_F(ZvSurfaceProgram, NegativePositionsInBothIntegerForms) {
@@ -154,8 +162,8 @@ TEST_F(ZvSurfaceProgram, ResourceSurfaceDrawsItsPicture) {
                        {"sprites"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\n0\n");
-  EXPECT_EQ(gfx::FramePixel(3, 4), 0x000A141Eu);
-  EXPECT_EQ(gfx::FramePixel(4, 4), 0x00FFFFFFu);  // the run's white frame shows through
+  EXPECT_EQ(Pixel(3, 4), 0x000A141Eu);
+  EXPECT_EQ(Pixel(4, 4), 0x00FFFFFFu);  // the run's white frame shows through
 }
 
 TEST_F(ZvSurfaceProgram, LoadFailures) {
@@ -206,7 +214,7 @@ TEST_F(ZvSurfaceProgram, ObjectsWithoutARecordAndTheStack) {
                                Call(0)}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "0\n42\n");
-  EXPECT_EQ(gfx::FramePixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(Pixel(0, 0), 0x00FFFFFFu);
 }
 
 TEST_F(ZvSurfaceProgram, NonReferencesAreFatal) {

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
 #include "resources/bmp_loader.h"
 #include "support/program_files.h"
@@ -63,7 +62,6 @@ struct BmpFile {
 class BmpLoader : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb888));
     folder_ = testing_support::TestFolder("zorvik_bmp");
     std::filesystem::create_directories(folder_);
     host_.SetGameFolder(folder_);
@@ -78,7 +76,7 @@ class BmpLoader : public ::testing::Test {
     Write(name, bytes);
     host_.lines.clear();
     surface_ = std::make_unique<gfx::CSurface>();
-    LoadBmpImage(*surface_, name, 0, host_);
+    LoadBmpImage(*surface_, *ops_, name, 0, host_.Files());
     std::vector<gfx::DisplayPixel> pixels;
     for (uint32_t i = 0; i < surface_->pixelCount; ++i)
       pixels.push_back(surface_->PixelAt(i));
@@ -87,6 +85,8 @@ class BmpLoader : public ::testing::Test {
 
   std::filesystem::path folder_;
   testing_support::CapturingHost host_;
+  // Surfaces are made in this format.
+  const gfx::PixelOps* ops_ = gfx::PixelOpsFor(gfx::PixelFormat::Rgb888);
   std::unique_ptr<gfx::CSurface> surface_;
 };
 
@@ -164,11 +164,10 @@ TEST_F(BmpLoader, TruncatedFilesLeaveTheRestBlack) {
 }
 
 TEST_F(BmpLoader, ConvertsIntoTheDisplayFormat) {
-  ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb565));
+  ops_ = gfx::PixelOpsFor(gfx::PixelFormat::Rgb565);
   BmpFile f;
   f.rows = {0x10, 0x20, 0x30, 0};
-  EXPECT_EQ(Load(f.Bytes()),
-            (std::vector<gfx::DisplayPixel>{gfx::Ops().PackRgb(0x30, 0x20, 0x10)}));
+  EXPECT_EQ(Load(f.Bytes()), (std::vector<gfx::DisplayPixel>{ops_->PackRgb(0x30, 0x20, 0x10)}));
 }
 
 TEST_F(BmpLoader, EveryComplaintLeavesOneBlackPixel) {
@@ -246,13 +245,13 @@ TEST_F(BmpLoader, APictureAtTheSizeCapLoadsBlackWhereTheFileEnds) {
   f.rows = {1, 2, 3};
   Write("picture.bmp", f.Bytes());
   surface_ = std::make_unique<gfx::CSurface>();
-  LoadBmpImage(*surface_, "picture.bmp", 0, host_);
+  LoadBmpImage(*surface_, *ops_, "picture.bmp", 0, host_.Files());
   EXPECT_EQ(host_.lines, "");
   EXPECT_EQ(surface_->width, 4096);
   EXPECT_EQ(surface_->height, 4096);
   EXPECT_EQ(uint64_t{surface_->byteSize}, uint64_t{4096} * 4096 * 4);
   // Top-down: the file's first row is the surface's top row.
-  EXPECT_EQ(gfx::GetPixel(*surface_, 0, 4095), gfx::Ops().PackRgb(3, 2, 1));
+  EXPECT_EQ(gfx::GetPixel(*surface_, 0, 4095), ops_->PackRgb(3, 2, 1));
   EXPECT_EQ(gfx::GetPixel(*surface_, 1, 4095), 0u);
 }
 
@@ -279,7 +278,7 @@ TEST_F(BmpLoader, NamesStayInsideTheGameFolder) {
   for (const Case& c : cases) {
     host_.lines.clear();
     gfx::CSurface s;
-    LoadBmpImage(s, c.name, 0, host_);
+    LoadBmpImage(s, *ops_, c.name, 0, host_.Files());
     EXPECT_EQ(host_.lines.empty(), c.loads) << c.name;
     if (!c.loads) {
       const std::string path = folder_.string() + "/" + c.name;

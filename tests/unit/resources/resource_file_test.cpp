@@ -9,7 +9,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "graphics/frame.h"
 #include "graphics/pixel_ops.h"
 #include "pack/resource_pack.h"
 #include "resources/descrambler.h"
@@ -87,7 +86,6 @@ TEST(ResourceTable, EntryOffsets) {
 class ResourceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb565));
     folder_ = testing_support::TestFolder("zorvik_resources");
     std::filesystem::create_directories(folder_);
     host_.SetGameFolder(folder_);
@@ -100,12 +98,14 @@ class ResourceFiles : public ::testing::Test {
   std::string Load(const std::string& name, uint32_t n) {
     host_.lines.clear();
     surface_ = std::make_unique<gfx::CSurface>();
-    LoadResourceImage(*surface_, name, 0, n, host_);
+    LoadResourceImage(*surface_, ops_, name, 0, n, host_.Files());
     return host_.lines;
   }
 
   std::filesystem::path folder_;
   testing_support::CapturingHost host_;
+  // Surfaces are made in this format.
+  const gfx::PixelOps& ops_ = *gfx::PixelOpsFor(gfx::PixelFormat::Rgb565);
   std::unique_ptr<gfx::CSurface> surface_;
 };
 
@@ -115,9 +115,9 @@ TEST_F(ResourceFiles, LoadsEntriesByNumber) {
   EXPECT_EQ(surface_->width, 3);
   EXPECT_EQ(surface_->height, 2);
   EXPECT_EQ(surface_->frameCount, 1);
-  EXPECT_EQ(surface_->decoder.Width(), 3u);
-  EXPECT_EQ(surface_->decoder.Rgba()[0], 200);
-  EXPECT_EQ(surface_->PixelAt(0), gfx::Ops().PackRgb(200, 200, 200));
+  EXPECT_EQ(surface_->picture.width, 3u);
+  EXPECT_EQ(surface_->picture.rgba[0], 200);
+  EXPECT_EQ(surface_->PixelAt(0), ops_.PackRgb(200, 200, 200));
   EXPECT_EQ(Load("tiles", 2), "");
   EXPECT_EQ(surface_->width, 5);
   EXPECT_EQ(surface_->height, 4);
@@ -133,7 +133,7 @@ TEST_F(ResourceFiles, MissingFilesAreFatal) {
     host_.lines.clear();
     gfx::CSurface s;
     try {
-      LoadResourceImage(s, name, 0, 0, host_);
+      LoadResourceImage(s, ops_, name, 0, 0, host_.Files());
       ADD_FAILURE() << name << " loaded";
     } catch (const vm::FatalError& error) {
       EXPECT_STREQ(error.text(), "Resource not found");
@@ -169,7 +169,7 @@ TEST_F(ResourceFiles, MalformedContainers) {
         << c.name;
     EXPECT_EQ(surface_->width, 0) << c.name;
     EXPECT_EQ(surface_->height, 0) << c.name;
-    EXPECT_EQ(surface_->decoder.Rgba(), nullptr) << c.name;
+    EXPECT_EQ(surface_->picture.rgba, nullptr) << c.name;
   }
 }
 
@@ -206,8 +206,7 @@ TEST(ResourcePack, RoundTripsThroughTheCommands) {
   testing_support::CapturingHost host;
   host.SetGameFolder(folder);
   gfx::CSurface s;
-  ASSERT_TRUE(gfx::OpenFrame(gfx::PixelFormat::Rgb888));
-  LoadResourceImage(s, "set", 0, 2, host);
+  LoadResourceImage(s, *gfx::PixelOpsFor(gfx::PixelFormat::Rgb888), "set", 0, 2, host.Files());
   EXPECT_EQ(host.lines, "");
   EXPECT_EQ(s.width, 2);
   EXPECT_EQ(s.height, 9);

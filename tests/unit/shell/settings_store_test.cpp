@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/cp1252.h"
+#include "resources/cp1252.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(SettingsStoreTest, KeysAndNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(store->Read("k", "\xF7"), std::nullopt);
   store->Write("k", "\xDF", "sharp s");
   EXPECT_EQ(store->Read("k", "\xFF"), std::nullopt);
-  EXPECT_EQ(shell::FoldCp1252("Zorvik \xC4\xD6\xDC"), "zorvik \xE4\xF6\xFC");
+  EXPECT_EQ(res::FoldCp1252("Zorvik \xC4\xD6\xDC"), "zorvik \xE4\xF6\xFC");
 }
 
 TEST_F(SettingsStoreTest, TextsKeepEveryByteOfTheCodePage) {
@@ -87,10 +87,10 @@ TEST_F(SettingsStoreTest, TextsKeepEveryByteOfTheCodePage) {
     all += static_cast<char>(b);
   Open()->Write("k", "n", all);
   EXPECT_EQ(Open()->Read("k", "n"), all);
-  EXPECT_EQ(shell::Utf8ToCp1252(shell::Cp1252ToUtf8(all)), all);
-  EXPECT_EQ(shell::Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // the euro sign
-  EXPECT_EQ(shell::Utf8ToCp1252("\xE6\x97\xA5"), std::nullopt);
-  EXPECT_EQ(shell::Utf8ToCp1252("\xC3"), std::nullopt);
+  EXPECT_EQ(res::Utf8ToCp1252(res::Cp1252ToUtf8(all)), all);
+  EXPECT_EQ(res::Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // the euro sign
+  EXPECT_EQ(res::Utf8ToCp1252("\xE6\x97\xA5"), std::nullopt);
+  EXPECT_EQ(res::Utf8ToCp1252("\xC3"), std::nullopt);
 }
 
 TEST_F(SettingsStoreTest, DeleteRemovesAValueOrAWholeKey) {

@@ -10,7 +10,7 @@
 
 #include "image/image_writer.h"
 #include "machine/machine.h"
-#include "natives/host.h"
+#include "resources/game_files.h"
 
 namespace testing_support {
 
@@ -31,13 +31,20 @@ class CapturingFrontend : public zorvik::Frontend {
   std::string out;
 };
 
-// Message boxes of the resource loaders as "[CAPTION] TEXT" lines.
-class CapturingHost : public natives::Host {
+// The game folder and message boxes that the resource loaders take, the boxes kept as
+// "[CAPTION] TEXT" lines.
+class CapturingHost {
  public:
-  void ShowMessage(std::string_view caption, std::string_view text) override {
-    lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
+  void SetGameFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  res::GameFiles Files() {
+    return {folder_, [this](std::string_view caption, std::string_view text) {
+              lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
+            }};
   }
   std::string lines;
+
+ private:
+  std::filesystem::path folder_;
 };
 
 // Files that the program names are looked up in game_folder.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace res {
 
 // Every byte has a character; the five bytes the code page leaves undefined stand for the C1
 // controls of the same number, as the platform's own conversion does.
@@ -18,4 +18,4 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 // 'Ÿ' and 'ÿ' fold alike); other bytes stay.
 std::string FoldCp1252(std::string_view text);
 
-}  // namespace shell
+}  // namespace res

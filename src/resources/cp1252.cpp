@@ -1,10 +1,10 @@
 // Windows-1252 conversions and case folding.
-#include "shell/cp1252.h"
+#include "resources/cp1252.h"
 
 #include <array>
 #include <cstdint>
 
-namespace shell {
+namespace res {
 namespace {
 
 // Code points of the bytes 0x80..0x9F; the rest of the code page equals Latin-1.
@@ -87,4 +87,4 @@ std::string FoldCp1252(std::string_view text) {
   return out;
 }
 
-}  // namespace shell
+}  // namespace res
