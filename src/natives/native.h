@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "natives/native_table.h"
 #include "vm/vm.h"
 
 namespace natives {
