@@ -127,11 +127,11 @@ constexpr bool RowsAreConsistent() {
     if (c.id < 16) return false;
   }
   // A signature names one method of its class.
-  for (const NativeMethod& a : kNativeMethods) {
-    for (const NativeMethod& b : kNativeMethods) {
-      if (&a != &b && a.class_id == b.class_id && a.name == b.name && a.params == b.params) {
-        return false;
-      }
+  for (size_t i = 0; i < std::size(kNativeMethods); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      const NativeMethod& a = kNativeMethods[i];
+      const NativeMethod& b = kNativeMethods[j];
+      if (a.class_id == b.class_id && a.name == b.name && a.params == b.params) return false;
     }
   }
   return true;
@@ -190,26 +190,31 @@ constexpr bool SignatureIs(const NativeMethod& m, std::string_view signature) {
 
 }  // namespace detail
 
-// The row of a native reference (class id x 256 + method id), or null.
-constexpr const NativeMethod* FindNative(uint16_t reference) {
+// The row number in kNativeMethods of a native reference (class id x 256 + method id), or -1.
+// Compile-time checks use the number: the sanitizer builds cannot compare a row's address with
+// null in a constant expression.
+constexpr int NativeRow(uint16_t reference) {
   const uint8_t class_id = static_cast<uint8_t>(reference >> 8);
   const uint8_t method_id = static_cast<uint8_t>(reference & 0xFF);
-  if (method_id >= detail::kNativeIndex.count[class_id]) return nullptr;
-  const int16_t row =
-      detail::kNativeIndex.method_row[detail::kNativeIndex.first[class_id] + method_id];
+  if (method_id >= detail::kNativeIndex.count[class_id]) return -1;
+  return detail::kNativeIndex.method_row[detail::kNativeIndex.first[class_id] + method_id];
+}
+
+// The row of a native reference, or null.
+constexpr const NativeMethod* FindNative(uint16_t reference) {
+  const int row = NativeRow(reference);
   return row < 0 ? nullptr : &kNativeMethods[row];
 }
 
 constexpr const NativeClass* FindNativeClass(uint32_t class_id) {
-  if (class_id > 0xFF) return nullptr;
-  const int16_t row = detail::kNativeIndex.class_row[class_id];
+  const int row = class_id > 0xFF ? -1 : detail::kNativeIndex.class_row[class_id];
   return row < 0 ? nullptr : &kNativeClasses[row];
 }
 
 // The name of a native class id (16 and above), or empty.
 constexpr std::string_view NativeClassName(uint32_t class_id) {
-  const NativeClass* c = FindNativeClass(class_id);
-  return c ? c->name : std::string_view();
+  const int row = class_id > 0xFF ? -1 : detail::kNativeIndex.class_row[class_id];
+  return row < 0 ? std::string_view() : kNativeClasses[row].name;
 }
 
 // The reference of a native method named by its class and signature, e.g.

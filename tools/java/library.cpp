@@ -229,16 +229,18 @@ constexpr bool RowsFitTheNativeTable() {
   for (const Row& row : kRows) {
     const std::optional<Words> difference = NativeDifference(row.shape);
     if (!difference) continue;
-    const natives::NativeMethod* native = natives::FindNative(row.native);
-    if (native == nullptr) return false;
+    const int native = natives::NativeRow(row.native);
+    if (native < 0) return false;
     const Words java = JavaWords(row.descriptor);
-    if (native->arg_words != java.args + difference->args ||
-        native->result_words != java.results + difference->results) {
+    const uint8_t args = natives::kNativeMethods[native].arg_words;
+    if (args != java.args + difference->args ||
+        natives::kNativeMethods[native].result_words != java.results + difference->results) {
       return false;
     }
     if (row.shape == Shape::kCallOrPeekFirst) {
-      const natives::NativeMethod* peek = natives::FindNative(row.peek);
-      if (peek == nullptr || peek->arg_words != native->arg_words || peek->result_words != 1) {
+      const int peek = natives::NativeRow(row.peek);
+      if (peek < 0 || natives::kNativeMethods[peek].arg_words != args ||
+          natives::kNativeMethods[peek].result_words != 1) {
         return false;
       }
     }

@@ -32,22 +32,15 @@ constexpr uint16_t kTextAppendText = natives::NativeReference("ZvStringBuffer", 
                    kTextCharAt = natives::NativeReference("ZvStringBuffer", "charAt(index)"),
                    kTextLength = natives::NativeReference("ZvStringBuffer", "length()"),
                    kPrintLine = natives::NativeReference("ZvPrintStream", "println(text)");
-static_assert(natives::FindNative(kTextLength)->arg_words == 1 &&
-              natives::FindNative(kTextLength)->result_words == 1);
-static_assert(natives::FindNative(kTextCharAt)->arg_words == 2 &&
-              natives::FindNative(kTextCharAt)->result_words == 1);
-static_assert(natives::FindNative(kPrintLine)->arg_words == 2 &&
-              natives::FindNative(kPrintLine)->result_words == 0);
-static_assert([] {
-  for (const uint16_t append :
-       {kTextAppendText, kTextAppendInt, kTextAppendChar, kTextAppendFloat}) {
-    if (natives::FindNative(append)->arg_words != 2 ||
-        natives::FindNative(append)->result_words != 1) {
-      return false;
-    }
-  }
-  return true;
-}());
+// True when the reference's row takes and pushes these words.
+constexpr bool Takes(uint16_t reference, int args, int results) {
+  const int row = natives::NativeRow(reference);
+  return row >= 0 && natives::kNativeMethods[row].arg_words == args &&
+         natives::kNativeMethods[row].result_words == results;
+}
+static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
+              Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
+              Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0));
 
 // Java opcode numbers that the runtime's table does not describe the same way.
 enum JavaOp : uint8_t {
