@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "natives/native_table.h"
 #include "vm/stack.h"
 #include "vm/value.h"
 
@@ -17,6 +18,10 @@ inline void RequireArgs(const vm::CStack& stack, size_t count) {
   if (stack.TopAddress() - stack.Floor() < static_cast<ptrdiff_t>(count)) {
     vm::CStack::FloorUnderrun();
   }
+}
+// The same for the argument words of the method's row.
+inline void RequireArgs(const NativeCall& call) {
+  RequireArgs(call.stack, call.method->arg_words);
 }
 
 // Heap payloads are byte arrays without alignment guarantees.

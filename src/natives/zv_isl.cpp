@@ -1,7 +1,5 @@
-// ZvISL moves values between the operand stack and the display, input, clock and settings of
-// the device; drawing is the graphics module's.
-#include "natives/zv_isl.h"
-
+// ZvISL (class 23), the system class: it moves values between the operand stack and the
+// display, input, clock and settings of the device; drawing is the graphics module's.
 #include <cstring>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "graphics/text.h"
 #include "heap/heap.h"
 #include "natives/device.h"
+#include "natives/native_table.h"
 #include "vm/stack.h"
 #include "vm/value.h"
 
@@ -22,96 +21,94 @@ uint8_t Component(vm::Word word) {
   return static_cast<uint8_t>(vm::DecodeInt(word) & 0xFF);
 }
 
+// The methods that only read the device: the receiver goes, then the device is read.
+template <typename Read>
+void PushAfterReceiver(NativeCall& call, Read read) {
+  call.stack.Pop();
+  call.stack.Push(static_cast<vm::Word>(read(call.device)));
+}
+
 }  // namespace
 
-int32_t ZvISL::Invoke(uint8_t method_id) {
-  if (method_id > 13) return 1;
-  switch (method_id) {
-    case 1:
-      stack->Pop();
-      device->BeginFrame();
-      break;
-    case 2:
-      stack->Pop();
-      // The thread goes on once the frame has been shown; other VM threads may run meanwhile.
-      device->PresentFrame();
-      break;
-    case 4: {
-      const uint8_t blue = Component(stack->Pop());
-      const uint8_t green = Component(stack->Pop());
-      const uint8_t red = Component(stack->Pop());
-      const vm::Word text = stack->Pop();
-      const int32_t y = vm::DecodeInt(stack->Pop());
-      const int32_t x = vm::DecodeInt(stack->Pop());
-      stack->Pop();
-      const std::string_view chars = heap->TextAt(text);
-      if (device->Screen().SurfaceTableSlot(0)) {
-        gfx::DrawTextColoredAt(device->Screen(), device->Screen().FontSurface(),
-                               static_cast<float>(x), static_cast<float>(y), chars, red, green,
-                               blue);
-      }
-      break;
-    }
-    case 5: {
-      const uint8_t blue = Component(stack->Pop());
-      const uint8_t green = Component(stack->Pop());
-      const uint8_t red = Component(stack->Pop());
-      stack->Pop();
-      if (device->Screen().DrawTarget()) device->Screen().ClearFrame(red, green, blue);
-      break;
-    }
-    case 6:
-      stack->Pop();
-      stack->Push(static_cast<vm::Word>(device->PenX()));
-      break;
-    case 7:
-      stack->Pop();
-      stack->Push(static_cast<vm::Word>(device->PenY()));
-      break;
-    case 8:
-      stack->Pop();
-      stack->Push(device->KeyFlags());
-      break;
-    case 9:
-      stack->Pop();
-      stack->Push(device->PenDown());
-      break;
-    case 10:
-      stack->Pop();
-      stack->Push(device->ElapsedMs());
-      break;
-    case 11: {
-      const std::string name(heap->TextAt(stack->Pop()));
-      const std::string key(heap->TextAt(stack->Pop()));
-      stack->Pop();
-      // A missing value, or one too long for the device's buffer, reads as the empty text.
-      std::string value = device->ReadSetting(key, name).value_or("");
-      if (value.size() > kLongestSetting) value.clear();
-      const auto size = static_cast<uint32_t>(value.size());
-      const uint32_t handle = heap->Allocate(heap::ChunkKind::kText, size + 2);
-      uint8_t* chars = heap->GetPayload(handle);
-      std::memset(chars, 0, size + 2);
-      std::memcpy(chars, value.data(), size);
-      stack->Push(vm::HeapReference(handle));
-      break;
-    }
-    case 12: {
-      const std::string value(heap->TextAt(stack->Pop()));
-      const std::string name(heap->TextAt(stack->Pop()));
-      const std::string key(heap->TextAt(stack->Pop()));
-      stack->Pop();
-      device->WriteSetting(key, name, value);
-      break;
-    }
-    case 13:
-      stack->Pop();
-      stack->Push(device->FramesPerSecond());
-      break;
-    default:  // 0 and 3
-      stack->Pop();
-      break;
+void IslBeginFrame(NativeCall& call) {
+  call.stack.Pop();
+  call.device.BeginFrame();
+}
+
+void IslPresent(NativeCall& call) {
+  call.stack.Pop();
+  // The thread goes on once the frame has been shown; other VM threads may run meanwhile.
+  call.device.PresentFrame();
+}
+
+void IslDrawText(NativeCall& call) {
+  vm::CStack& stack = call.stack;
+  const uint8_t blue = Component(stack.Pop());
+  const uint8_t green = Component(stack.Pop());
+  const uint8_t red = Component(stack.Pop());
+  const vm::Word text = stack.Pop();
+  const int32_t y = vm::DecodeInt(stack.Pop());
+  const int32_t x = vm::DecodeInt(stack.Pop());
+  stack.Pop();
+  const std::string_view chars = call.heap.TextAt(text);
+  gfx::Screen& screen = call.device.Screen();
+  if (screen.SurfaceTableSlot(0)) {
+    gfx::DrawTextColoredAt(screen, screen.FontSurface(), static_cast<float>(x),
+                           static_cast<float>(y), chars, red, green, blue);
   }
-  return 1;
+}
+
+void IslClear(NativeCall& call) {
+  vm::CStack& stack = call.stack;
+  const uint8_t blue = Component(stack.Pop());
+  const uint8_t green = Component(stack.Pop());
+  const uint8_t red = Component(stack.Pop());
+  stack.Pop();
+  gfx::Screen& screen = call.device.Screen();
+  if (screen.DrawTarget()) screen.ClearFrame(red, green, blue);
+}
+
+void IslPenX(NativeCall& call) {
+  PushAfterReceiver(call, [](Device& device) { return device.PenX(); });
+}
+void IslPenY(NativeCall& call) {
+  PushAfterReceiver(call, [](Device& device) { return device.PenY(); });
+}
+void IslKeys(NativeCall& call) {
+  PushAfterReceiver(call, [](Device& device) { return device.KeyFlags(); });
+}
+void IslPenDown(NativeCall& call) {
+  PushAfterReceiver(call, [](Device& device) { return device.PenDown(); });
+}
+void IslMillis(NativeCall& call) {
+  PushAfterReceiver(call, [](Device& device) { return device.ElapsedMs(); });
+}
+void IslFps(NativeCall& call) {
+  PushAfterReceiver(call, [](Device& device) { return device.FramesPerSecond(); });
+}
+
+void IslReadSetting(NativeCall& call) {
+  heap::CHeap& heap = call.heap;
+  const std::string name(heap.TextAt(call.stack.Pop()));
+  const std::string key(heap.TextAt(call.stack.Pop()));
+  call.stack.Pop();
+  // A missing value, or one too long for the device's buffer, reads as the empty text.
+  std::string value = call.device.ReadSetting(key, name).value_or("");
+  if (value.size() > kLongestSetting) value.clear();
+  const auto size = static_cast<uint32_t>(value.size());
+  const uint32_t handle = heap.Allocate(heap::ChunkKind::kText, size + 2);
+  uint8_t* chars = heap.GetPayload(handle);
+  std::memset(chars, 0, size + 2);
+  std::memcpy(chars, value.data(), size);
+  call.stack.Push(vm::HeapReference(handle));
+}
+
+void IslWriteSetting(NativeCall& call) {
+  const std::string value(call.heap.TextAt(call.stack.Pop()));
+  const std::string name(call.heap.TextAt(call.stack.Pop()));
+  const std::string key(call.heap.TextAt(call.stack.Pop()));
+  call.stack.Pop();
+  call.device.WriteSetting(key, name, value);
 }
 
 }  // namespace natives

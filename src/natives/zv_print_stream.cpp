@@ -1,46 +1,61 @@
 // ZvPrintStream (class 18): texts and integers in a message box captioned "ZvPrint" and on the
-// console; characters on the console only.
+// console; characters on the console only. Every method takes its receiver last, after the
+// output, so a missing receiver is noticed only once the text is out.
 #include <string>
 
 #include "heap/heap.h"
 #include "natives/device.h"
 #include "natives/format.h"
-#include "natives/native.h"
-#include "natives/zv_print_stream.h"
+#include "natives/native_table.h"
 #include "vm/stack.h"
 
 namespace natives {
+namespace {
 
-int32_t ZvPrintStream::Invoke(uint8_t method_id) {
-  std::string text;
-  bool boxed = true;
-  bool line_end = false;
-  switch (method_id) {
-    case 1:
-    case 4:
-      text = std::string(heap->TextAt(stack->Pop()));
-      line_end = method_id == 1;
-      break;
-    case 2:
-    case 5:
-      text = FormatInt(stack->PopInt());
-      line_end = method_id == 2;
-      break;
-    case 3:
-    case 6:
-      text = std::string(1, static_cast<char>(stack->PopInt()));
-      boxed = false;
-      line_end = method_id == 3;
-      break;
-    default:
-      boxed = false;
-      break;
-  }
-  if (boxed) device->ShowMessage("ZvPrint", text);
-  if (line_end) text += '\n';
-  device->Console(text);
-  stack->Pop();
-  return 1;
+enum class Box : bool { kNo, kYes };
+enum class LineEnd : bool { kNo, kYes };
+
+void Print(NativeCall& call, std::string text, Box box, LineEnd line_end) {
+  if (box == Box::kYes) call.device.ShowMessage("ZvPrint", text);
+  if (line_end == LineEnd::kYes) text += '\n';
+  call.device.Console(text);
+  call.stack.Pop();
+}
+
+std::string Text(NativeCall& call) {
+  return std::string(call.heap.TextAt(call.stack.Pop()));
+}
+std::string Int(NativeCall& call) {
+  return FormatInt(call.stack.PopInt());
+}
+std::string Char(NativeCall& call) {
+  return std::string(1, static_cast<char>(call.stack.PopInt()));
+}
+
+}  // namespace
+
+// The constructor, and any method without a row: nothing is shown, the receiver goes.
+void PrintStreamOther(NativeCall& call) {
+  Print(call, {}, Box::kNo, LineEnd::kNo);
+}
+
+void PrintStreamPrintlnText(NativeCall& call) {
+  Print(call, Text(call), Box::kYes, LineEnd::kYes);
+}
+void PrintStreamPrintlnInt(NativeCall& call) {
+  Print(call, Int(call), Box::kYes, LineEnd::kYes);
+}
+void PrintStreamPrintlnChar(NativeCall& call) {
+  Print(call, Char(call), Box::kNo, LineEnd::kYes);
+}
+void PrintStreamPrintText(NativeCall& call) {
+  Print(call, Text(call), Box::kYes, LineEnd::kNo);
+}
+void PrintStreamPrintInt(NativeCall& call) {
+  Print(call, Int(call), Box::kYes, LineEnd::kNo);
+}
+void PrintStreamPrintChar(NativeCall& call) {
+  Print(call, Char(call), Box::kNo, LineEnd::kNo);
 }
 
 }  // namespace natives

@@ -4,13 +4,7 @@
 // methods do nothing and the hit test miss. A record lives as long as its object: it is released
 // when the collector frees the object, or when the object loads another picture.
 //
-//   0 receiver                        nothing
-//   1 object, file name               load a BMP file
-//   2 object, resource name, entry    load a resource entry
-//   3 object                          draw at the surface's position, frame 0
-//   4 object, x, y                    move to (x, y) times the display scale
-//   5 object                          colour key := bottom-left pixel
-//   6 object, x, y                    push 1 when (x, y) hits the surface, else 0
+// Every method, one without a row too, first makes sure that a frame exists to draw into.
 #include "natives/zv_surface.h"
 
 #include <cstring>
@@ -22,6 +16,7 @@
 #include "graphics/screen.h"
 #include "heap/heap.h"
 #include "natives/device.h"
+#include "natives/native_table.h"
 #include "resources/bmp_loader.h"
 #include "resources/resource_file.h"
 #include "vm/errors.h"
@@ -40,6 +35,64 @@ gfx::CSurface* RecordOf(const SurfaceRecords& records, heap::CHeap& heap, vm::Wo
   uint32_t n = 0;
   std::memcpy(&n, ObjectWord(heap, object), 4);
   return records.Find(n);
+}
+
+enum class Source : bool { kBmpFile, kResource };
+
+// Loads a picture into the object's record: object, name (and entry for a resource) come off the
+// stack first.
+void Load(NativeCall& call, Source source) {
+  gfx::Screen& screen = call.device.Screen();
+  screen.EnsureOpen();
+  heap::CHeap& heap = call.heap;
+  const vm::Word entry = source == Source::kResource ? call.stack.Pop() : 0;
+  const vm::Word name_word = call.stack.Pop();
+  const vm::Word object = call.stack.Pop();
+  const std::string name(heap.TextAt(name_word));
+  // The object is off the stack while the picture loads: it stays alive should anything
+  // collect.
+  std::unique_ptr<heap::PinScope> pin;
+  if (vm::IsHeapReference(object) && heap.IsLive(object & vm::kPayloadMask)) {
+    pin = std::make_unique<heap::PinScope>(heap, object & vm::kPayloadMask);
+  }
+  auto record = std::make_unique<gfx::CSurface>();
+  const res::GameFiles files{call.device.GameFolder(),
+                             [&call](std::string_view caption, std::string_view text) {
+                               call.device.ShowMessage(caption, text);
+                             }};
+  if (source == Source::kBmpFile) {
+    res::LoadBmpImage(*record, screen.Ops(), name, 0, files);
+  } else {
+    res::LoadResourceImage(*record, screen.Ops(), name, 0, entry, files);
+  }
+  record->blendMode = gfx::BlendMode::Normal;
+  uint8_t* word = ObjectWord(heap, object);
+  // A record of an earlier load is named by nothing else once the word changes.
+  SurfaceRecords& records = call.device.Surfaces();
+  uint32_t old = 0;
+  std::memcpy(&old, word, 4);
+  records.Release(old);
+  const uint32_t n = records.Add(std::move(record));
+  std::memcpy(word, &n, 4);
+  heap.WatchRelease(object & vm::kPayloadMask,
+                    [&records](vm::Word number) { records.Release(number); });
+}
+
+// The record of the object on top, which goes; null when the object names none.
+gfx::CSurface* PopRecord(NativeCall& call) {
+  return RecordOf(call.device.Surfaces(), call.heap, call.stack.Pop());
+}
+
+// A point (x, y) in logical pixels and the object below it come off the stack.
+struct Point {
+  gfx::CSurface* surface;
+  int32_t x;
+  int32_t y;
+};
+Point PopPoint(NativeCall& call) {
+  const int32_t y = vm::DecodeInt(call.stack.Pop());
+  const int32_t x = vm::DecodeInt(call.stack.Pop());
+  return {PopRecord(call), x, y};
 }
 
 }  // namespace
@@ -69,78 +122,52 @@ gfx::CSurface* SurfaceRecords::Find(uint32_t n) const {
   return n >= 1 && n <= records_.size() ? records_[n - 1].get() : nullptr;
 }
 
-int32_t ZvSurface::Invoke(uint8_t method_id) {
-  device->Screen().EnsureOpen();
-  switch (method_id) {
-    case 0:
-      stack->Pop();
-      break;
-    case 1:
-    case 2: {
-      const vm::Word entry = method_id == 2 ? stack->Pop() : 0;
-      const vm::Word name_word = stack->Pop();
-      const vm::Word object = stack->Pop();
-      const std::string name(heap->TextAt(name_word));
-      // The object is off the stack while the picture loads: it stays alive should anything
-      // collect.
-      std::unique_ptr<heap::PinScope> pin;
-      if (vm::IsHeapReference(object) && heap->IsLive(object & vm::kPayloadMask)) {
-        pin = std::make_unique<heap::PinScope>(*heap, object & vm::kPayloadMask);
-      }
-      auto record = std::make_unique<gfx::CSurface>();
-      const res::GameFiles files{device->GameFolder(),
-                                 [this](std::string_view caption, std::string_view text) {
-                                   device->ShowMessage(caption, text);
-                                 }};
-      if (method_id == 1) {
-        res::LoadBmpImage(*record, device->Screen().Ops(), name, 0, files);
-      } else {
-        res::LoadResourceImage(*record, device->Screen().Ops(), name, 0, entry, files);
-      }
-      record->blendMode = gfx::BlendMode::Normal;
-      uint8_t* word = ObjectWord(*heap, object);
-      // A record of an earlier load is named by nothing else once the word changes.
-      SurfaceRecords& records = device->Surfaces();
-      uint32_t old = 0;
-      std::memcpy(&old, word, 4);
-      records.Release(old);
-      const uint32_t n = records.Add(std::move(record));
-      std::memcpy(word, &n, 4);
-      heap->WatchRelease(object & vm::kPayloadMask,
-                         [&records](vm::Word number) { records.Release(number); });
-      break;
-    }
-    case 3:
-    case 5: {
-      gfx::CSurface* surface = RecordOf(device->Surfaces(), *heap, stack->Pop());
-      if (surface == nullptr) break;
-      if (method_id == 3) {
-        gfx::DrawSurface(device->Screen(), *surface, surface->x, surface->y, 0);
-      } else {
-        gfx::TakeColorKey(*surface, 0, 0);
-      }
-      break;
-    }
-    case 4:
-    case 6: {
-      const int32_t y = vm::DecodeInt(stack->Pop());
-      const int32_t x = vm::DecodeInt(stack->Pop());
-      gfx::CSurface* surface = RecordOf(device->Surfaces(), *heap, stack->Pop());
-      if (method_id == 4) {
-        if (surface == nullptr) break;
-        surface->x = static_cast<float>(gfx::kDisplayScale) * static_cast<float>(x);
-        surface->y = static_cast<float>(gfx::kDisplayScale) * static_cast<float>(y);
-      } else {
-        const bool hit = surface != nullptr &&
-                         gfx::HitTest(*surface, x * gfx::kDisplayScale, y * gfx::kDisplayScale, 0);
-        stack->Push(hit ? 1 : 0);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return 1;
+void SurfaceOther(NativeCall& call) {
+  call.device.Screen().EnsureOpen();
+}
+
+void SurfaceInit(NativeCall& call) {
+  call.device.Screen().EnsureOpen();
+  call.stack.Pop();
+}
+
+void SurfaceLoadBmp(NativeCall& call) {
+  Load(call, Source::kBmpFile);
+}
+
+void SurfaceLoadResource(NativeCall& call) {
+  Load(call, Source::kResource);
+}
+
+// At the surface's position, frame 0.
+void SurfaceDraw(NativeCall& call) {
+  call.device.Screen().EnsureOpen();
+  if (gfx::CSurface* surface = PopRecord(call))
+    gfx::DrawSurface(call.device.Screen(), *surface, surface->x, surface->y, 0);
+}
+
+// The position becomes (x, y) times the display scale.
+void SurfaceMoveTo(NativeCall& call) {
+  call.device.Screen().EnsureOpen();
+  const Point p = PopPoint(call);
+  if (p.surface == nullptr) return;
+  p.surface->x = static_cast<float>(gfx::kDisplayScale) * static_cast<float>(p.x);
+  p.surface->y = static_cast<float>(gfx::kDisplayScale) * static_cast<float>(p.y);
+}
+
+// The colour key becomes the bottom-left pixel's colour.
+void SurfaceTakeColorKey(NativeCall& call) {
+  call.device.Screen().EnsureOpen();
+  if (gfx::CSurface* surface = PopRecord(call)) gfx::TakeColorKey(*surface, 0, 0);
+}
+
+// 1 when (x, y) hits the surface, else 0.
+void SurfaceHitTest(NativeCall& call) {
+  call.device.Screen().EnsureOpen();
+  const Point p = PopPoint(call);
+  const bool hit = p.surface != nullptr &&
+                   gfx::HitTest(*p.surface, p.x * gfx::kDisplayScale, p.y * gfx::kDisplayScale, 0);
+  call.stack.Push(hit ? 1 : 0);
 }
 
 }  // namespace natives

@@ -1,5 +1,5 @@
-// ZvSurface: the hosted program's sprites (native class 25), loaded from BMP files or resource
-// entries, moved, drawn, keyed and hit-tested.
+// The surface records of one run: the pictures behind the hosted program's sprites (native class
+// ZvSurface, 25), loaded from BMP files or resource entries, moved, drawn, keyed and hit-tested.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "natives/native.h"
 #include "vm/value.h"
 
 namespace gfx {
@@ -39,13 +38,6 @@ class SurfaceRecords {
   std::vector<std::unique_ptr<gfx::CSurface>> records_;
   std::vector<uint32_t> free_numbers_;
   uint64_t released_ = 0;
-};
-
-class ZvSurface : public CNative {
- public:
-  static constexpr uint8_t kClassId = 25;
-  ZvSurface() : CNative(kClassId) {}
-  int32_t Invoke(uint8_t method_id) override;
 };
 
 }  // namespace natives

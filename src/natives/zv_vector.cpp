@@ -9,13 +9,11 @@
 // whose word the collector reads as a plain handle, and the storage is a chunk whose elements 1
 // to n the collector follows when they are heap references. A reachable vector keeps its storage,
 // and the storage keeps every object its elements name; integer elements keep nothing.
-#include "natives/zv_vector.h"
-
-#include <array>
 #include <cstring>
 
 #include "heap/heap.h"
 #include "natives/native_args.h"
+#include "natives/native_table.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
 
@@ -26,8 +24,6 @@ using vm::Word;
 
 constexpr uint32_t kNewStorageRequest = 40;  // 44 bytes after rounding: 10 elements
 constexpr uint32_t kGrowthRequest = 10;      // 12 more bytes after rounding: 3 elements
-// Words each method takes, the vector included; methods 12 and above take none and do nothing.
-constexpr std::array<uint8_t, 12> kArgumentWords = {1, 2, 1, 2, 1, 1, 2, 1, 2, 2, 2, 1};
 
 [[noreturn]] void IllegalReference() {
   vm::RaiseError(vm::ErrorIndex::kIllegalReference);
@@ -75,7 +71,7 @@ class Storage {
   uint32_t capacity_;
 };
 
-// Methods 0 and 7: a new, empty storage. The vector reference is on the stack meanwhile.
+// A new, empty storage. The vector reference is on the stack meanwhile.
 void GiveNewStorage(heap::CHeap& heap, vm::CStack& stack) {
   heap.Resolve(stack.Peek(0));
   heap.CheckedPayload(stack.Peek(0));
@@ -106,75 +102,105 @@ void Append(heap::CHeap& heap, vm::CStack& stack) {
   after.SetCount(n + 1);
 }
 
+// A method's words stay on the stack while it works, so that the vector and the element survive
+// a storage that moves, and leave together at the end: the row's argument words, checked before
+// anything is read, then the result pushed if the row has one.
+class Words {
+ public:
+  explicit Words(NativeCall& call) : call_(call) { RequireArgs(call); }
+  // Word depth below the top: 0 the last argument.
+  Word operator[](size_t depth) const { return call_.stack.Peek(depth); }
+  void Done() {
+    for (size_t i = 0; i < call_.method->arg_words; ++i)
+      call_.stack.Pop();
+  }
+  void Return(Word result) {
+    Done();
+    call_.stack.Push(result);
+  }
+
+ private:
+  NativeCall& call_;
+};
+
+// The index of an element equal to the word, exactly: the two forms of an integer differ.
+// Count() when there is none.
+uint32_t Find(const Storage& s, Word value) {
+  uint32_t i = 0;
+  while (i < s.Count() && s.At(i + 1) != value)
+    ++i;
+  return i;
+}
+
 }  // namespace
 
-int32_t ZvVector::Invoke(uint8_t method_id) {
-  if (method_id >= kArgumentWords.size()) return 1;
-  const size_t words = kArgumentWords[method_id];
-  RequireArgs(*stack, words);
-  bool has_result = true;
-  Word result = 0;
-  switch (method_id) {
-    case 0:
-    case 7:
-      GiveNewStorage(*heap, *stack);
-      has_result = false;
-      break;
-    case 1:
-      Append(*heap, *stack);
-      has_result = false;
-      break;
-    case 2:
-      result = Storage(*heap, stack->Peek(0)).Count();
-      break;
-    case 3: {
-      const Storage s(*heap, stack->Peek(1));
-      result = s.At(s.CheckedIndex(stack->Peek(0)) + 1);
-      break;
-    }
-    case 4:
-      result = Storage(*heap, stack->Peek(0)).Count() == 0 ? 1 : 0;
-      break;
-    case 5: {  // word n: the last element, or the count 0 of an empty vector
-      const Storage s(*heap, stack->Peek(0));
-      result = s.At(s.Count());
-      break;
-    }
-    case 6: {
-      Storage s(*heap, stack->Peek(1));
-      s.RemoveAt(s.CheckedIndex(stack->Peek(0)));
-      has_result = false;
-      break;
-    }
-    case 8:
-    case 10: {  // words compared exactly: the two forms of an integer differ
-      Storage s(*heap, stack->Peek(1));
-      const Word value = stack->Peek(0);
-      uint32_t i = 0;
-      while (i < s.Count() && s.At(i + 1) != value)
-        ++i;
-      const bool found = i < s.Count();
-      if (method_id == 8) {
-        result = found ? 1 : 0;
-      } else {
-        if (found) s.RemoveAt(i);
-        has_result = false;
-      }
-      break;
-    }
-    case 9: {
-      const Storage s(*heap, stack->Peek(1));
-      result = s.At(s.CheckedIndex(0) + 1);
-      break;
-    }
-    case 11:
-      result = Storage(*heap, stack->Peek(0)).Capacity();
-      break;
-  }
-  for (size_t i = 0; i < words; ++i)
-    stack->Pop();
-  if (has_result) stack->Push(result);
-  return 1;
+// The constructor, and removeAllElements: a new, empty storage.
+void VectorInit(NativeCall& call) {
+  Words words(call);
+  GiveNewStorage(call.heap, call.stack);
+  words.Done();
+}
+
+void VectorAddElement(NativeCall& call) {
+  Words words(call);
+  Append(call.heap, call.stack);
+  words.Done();
+}
+
+void VectorSize(NativeCall& call) {
+  Words words(call);
+  words.Return(Storage(call.heap, words[0]).Count());
+}
+
+void VectorElementAt(NativeCall& call) {
+  Words words(call);
+  const Storage s(call.heap, words[1]);
+  words.Return(s.At(s.CheckedIndex(words[0]) + 1));
+}
+
+void VectorIsEmpty(NativeCall& call) {
+  Words words(call);
+  words.Return(Storage(call.heap, words[0]).Count() == 0 ? 1 : 0);
+}
+
+// Word n: the last element, or the count 0 of an empty vector.
+void VectorLastElement(NativeCall& call) {
+  Words words(call);
+  const Storage s(call.heap, words[0]);
+  words.Return(s.At(s.Count()));
+}
+
+void VectorRemoveElementAt(NativeCall& call) {
+  Words words(call);
+  Storage s(call.heap, words[1]);
+  s.RemoveAt(s.CheckedIndex(words[0]));
+  words.Done();
+}
+
+void VectorContains(NativeCall& call) {
+  Words words(call);
+  const Storage s(call.heap, words[1]);
+  words.Return(Find(s, words[0]) < s.Count() ? 1 : 0);
+}
+
+// The vector below an unused word.
+void VectorFirstElement(NativeCall& call) {
+  Words words(call);
+  const Storage s(call.heap, words[1]);
+  words.Return(s.At(s.CheckedIndex(0) + 1));
+}
+
+void VectorRemoveElement(NativeCall& call) {
+  Words words(call);
+  Storage s(call.heap, words[1]);
+  const uint32_t i = Find(s, words[0]);
+  if (i < s.Count()) s.RemoveAt(i);
+  words.Done();
+}
+
+void VectorCapacity(NativeCall& call) {
+  Words words(call);
+  words.Return(Storage(call.heap, words[0]).Capacity());
 }
 
 }  // namespace natives

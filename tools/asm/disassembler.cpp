@@ -1,4 +1,5 @@
-// The disassembler. Classes, methods and strings are named c<N>, m<N> and s<N>, labels L<offset>.
+// The disassembler. Classes, methods and strings are named c<N>, m<N> and s<N>, labels L<offset>;
+// a native reference is followed by a comment naming its class and method from the native table.
 // Its text is assembled again before it is returned, and any image whose text would not give the
 // same bytes is printed raw, so asm -> dis -> asm keeps every byte.
 #include "asm/disassembler.h"
@@ -9,6 +10,7 @@
 #include "asm/assembler.h"
 #include "asm/syntax.h"
 #include "image/image_reader.h"
+#include "natives/native_table.h"
 #include "vm/opcodes.h"
 
 namespace tools {
@@ -25,6 +27,18 @@ struct Item {
   size_t length;
   bool raw;
 };
+
+// What a native reference names, for the comment after it: the class and method with its
+// parameters, the class alone when it has no such method, nothing for an unknown class.
+std::string NativeComment(uint16_t reference) {
+  if (const natives::NativeMethod* m = natives::FindNative(reference)) {
+    return std::string(m->class_name) + "." + std::string(m->name) + "(" + std::string(m->params) +
+           ")";
+  }
+  const std::string_view name = natives::NativeClassName(reference >> 8);
+  if (name.empty()) return {};
+  return std::string(name) + ": no method " + std::to_string(reference & 0xFF);
+}
 
 uint32_t Big(std::span<const uint8_t> code, size_t at, size_t n) {
   uint32_t v = 0;
@@ -207,6 +221,7 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
   out_ << "    " << info.mnemonic;
   auto u8 = [&](size_t i) { return uint32_t(code[pos + i]); };
   auto u16 = [&] { return Big(code, pos + 1, 2); };
+  std::string comment;  // after the operands; the assembler reads past it
   switch (info.kind) {
     case OperandKind::None:
     case OperandKind::Unsupported:
@@ -249,6 +264,7 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
       const uint32_t v = u16();
       if (int8_t(v >> 8) >= 16) {
         out_ << " native " << (v >> 8) << ':' << (v & 0xFF);
+        comment = NativeComment(uint16_t(v));
       } else {
         out_ << ' ' << (v < image_.methods.size() ? MethodName(v) : Hex(v, 4));
       }
@@ -265,6 +281,7 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
         out_ << ' ' << ClassName(v >> 8);
       } else if ((v & 0xFF) == 0 && int8_t(v >> 8) >= 16) {
         out_ << " native " << (v >> 8);
+        comment = std::string(natives::NativeClassName(v >> 8));
       } else {
         out_ << ' ' << Hex(v, 4);
       }
@@ -280,6 +297,7 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
       break;
     }
   }
+  if (!comment.empty()) out_ << " ; " << comment;
   out_ << "\n";
 }
 

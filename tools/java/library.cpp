@@ -2,9 +2,11 @@
 #include "java/library.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "java/constants.h"
+#include "natives/native_table.h"
 
 namespace tools::java {
 namespace {
@@ -32,6 +34,29 @@ enum class Shape : uint8_t {
   kMax,
 };
 
+// The native references of the runtime's classes, by signature in the native table.
+consteval uint16_t Object(std::string_view signature) {
+  return natives::NativeReference("Object", signature);
+}
+consteval uint16_t Print(std::string_view signature) {
+  return natives::NativeReference("ZvPrintStream", signature);
+}
+consteval uint16_t Text(std::string_view signature) {
+  return natives::NativeReference("ZvStringBuffer", signature);
+}
+consteval uint16_t Vector(std::string_view signature) {
+  return natives::NativeReference("ZvVector", signature);
+}
+consteval uint16_t Thread(std::string_view signature) {
+  return natives::NativeReference("ZvThread", signature);
+}
+consteval uint16_t Isl(std::string_view signature) {
+  return natives::NativeReference("ZvISL", signature);
+}
+consteval uint16_t Surface(std::string_view signature) {
+  return natives::NativeReference("ZvSurface", signature);
+}
+
 struct Row {
   std::string_view owner;
   std::string_view name;
@@ -50,28 +75,29 @@ constexpr std::string_view kIsl = "zorvik/ZvISL";
 constexpr std::string_view kSurface = "zorvik/ZvSurface";
 
 constexpr Row kRows[] = {
-    {"java/lang/Object", "<init>", "()V", 0x1000, Shape::kCall},
+    {"java/lang/Object", "<init>", "()V", Object("<init>()"), Shape::kCall},
     // Print stream: the receiver (System.out) is a null word the native drops.
-    {kOut, "println", "(Ljava/lang/String;)V", 0x1201, Shape::kCall},
-    {kOut, "println", "(I)V", 0x1202, Shape::kCall},
-    {kOut, "println", "(C)V", 0x1203, Shape::kCall},
-    {kOut, "println", "(F)V", 0x1201, Shape::kPrintFloat},
-    {kOut, "println", "()V", 0x1201, Shape::kPrintEmptyLine},
-    {kOut, "println", "(Z)V", 0x1201, Shape::kBooleanAsText},
-    {kOut, "print", "(Z)V", 0x1204, Shape::kBooleanAsText},
-    {kOut, "print", "(Ljava/lang/String;)V", 0x1204, Shape::kCall},
-    {kOut, "print", "(I)V", 0x1205, Shape::kCall},
-    {kOut, "print", "(C)V", 0x1206, Shape::kCall},
-    {kOut, "print", "(F)V", 0x1204, Shape::kPrintFloat},
+    {kOut, "println", "(Ljava/lang/String;)V", Print("println(text)"), Shape::kCall},
+    {kOut, "println", "(I)V", Print("println(int)"), Shape::kCall},
+    {kOut, "println", "(C)V", Print("println(char)"), Shape::kCall},
+    {kOut, "println", "(F)V", Print("println(text)"), Shape::kPrintFloat},
+    {kOut, "println", "()V", Print("println(text)"), Shape::kPrintEmptyLine},
+    {kOut, "println", "(Z)V", Print("println(text)"), Shape::kBooleanAsText},
+    {kOut, "print", "(Z)V", Print("print(text)"), Shape::kBooleanAsText},
+    {kOut, "print", "(Ljava/lang/String;)V", Print("print(text)"), Shape::kCall},
+    {kOut, "print", "(I)V", Print("print(int)"), Shape::kCall},
+    {kOut, "print", "(C)V", Print("print(char)"), Shape::kCall},
+    {kOut, "print", "(F)V", Print("print(text)"), Shape::kPrintFloat},
     // Texts. String buffers are arrays of one text (see the method translation).
-    {kString, "<init>", "(Ljava/lang/String;)V", 0x1408, Shape::kCopyText},
-    {kString, "length", "()I", 0x1409, Shape::kCall},
-    {kString, "charAt", "(I)C", 0x1407, Shape::kCallMaskChar},
+    {kString, "<init>", "(Ljava/lang/String;)V", Text("copy(text)"), Shape::kCopyText},
+    {kString, "length", "()I", Text("length()"), Shape::kCall},
+    {kString, "charAt", "(I)C", Text("charAt(index)"), Shape::kCallMaskChar},
     {kString, "toString", "()Ljava/lang/String;", 0, Shape::kNothing},
-    {kString, "valueOf", "(I)Ljava/lang/String;", 0x1403, Shape::kEmptyTextBelow},
-    {kString, "valueOf", "(C)Ljava/lang/String;", 0x1404, Shape::kEmptyTextBelow},
-    {kString, "valueOf", "(F)Ljava/lang/String;", 0x1406, Shape::kEmptyTextBelow},
-    {"java/lang/Integer", "toString", "(I)Ljava/lang/String;", 0x1403, Shape::kEmptyTextBelow},
+    {kString, "valueOf", "(I)Ljava/lang/String;", Text("append(int)"), Shape::kEmptyTextBelow},
+    {kString, "valueOf", "(C)Ljava/lang/String;", Text("append(char)"), Shape::kEmptyTextBelow},
+    {kString, "valueOf", "(F)Ljava/lang/String;", Text("append(float)"), Shape::kEmptyTextBelow},
+    {"java/lang/Integer", "toString", "(I)Ljava/lang/String;", Text("append(int)"),
+     Shape::kEmptyTextBelow},
     {"java/lang/Integer", "valueOf", "(I)Ljava/lang/Integer;", 0, Shape::kNormalise},
     {"java/lang/Integer", "intValue", "()I", 0, Shape::kNothing},
     // Small integer helpers, inline.
@@ -79,60 +105,149 @@ constexpr Row kRows[] = {
     {"java/lang/Math", "min", "(II)I", 0, Shape::kMin},
     {"java/lang/Math", "max", "(II)I", 0, Shape::kMax},
     // Vector.
-    {kVector, "<init>", "()V", 0x1500, Shape::kCall},
-    {kVector, "<init>", "(I)V", 0x1500, Shape::kPopArgThenCall},
-    {kVector, "addElement", "(Ljava/lang/Object;)V", 0x1501, Shape::kCall},
-    {kVector, "add", "(Ljava/lang/Object;)Z", 0x1501, Shape::kCallPushTrue},
-    {kVector, "size", "()I", 0x1502, Shape::kCall},
-    {kVector, "elementAt", "(I)Ljava/lang/Object;", 0x1503, Shape::kCall},
-    {kVector, "get", "(I)Ljava/lang/Object;", 0x1503, Shape::kCall},
-    {kVector, "isEmpty", "()Z", 0x1504, Shape::kCall},
-    {kVector, "lastElement", "()Ljava/lang/Object;", 0x1505, Shape::kCall},
-    {kVector, "removeElementAt", "(I)V", 0x1506, Shape::kCall},
-    {kVector, "remove", "(I)Ljava/lang/Object;", 0x1506, Shape::kCallOrPeekFirst, 0x1503},
-    {kVector, "removeAllElements", "()V", 0x1507, Shape::kCall},
-    {kVector, "clear", "()V", 0x1507, Shape::kCall},
-    {kVector, "contains", "(Ljava/lang/Object;)Z", 0x1508, Shape::kCall},
-    {kVector, "firstElement", "()Ljava/lang/Object;", 0x1509, Shape::kDupThenCall},
-    {kVector, "removeElement", "(Ljava/lang/Object;)Z", 0x150A, Shape::kCallOrPeekFirst, 0x1508},
-    {kVector, "remove", "(Ljava/lang/Object;)Z", 0x150A, Shape::kCallOrPeekFirst, 0x1508},
-    {kVector, "capacity", "()I", 0x150B, Shape::kCall},
+    {kVector, "<init>", "()V", Vector("<init>()"), Shape::kCall},
+    {kVector, "<init>", "(I)V", Vector("<init>()"), Shape::kPopArgThenCall},
+    {kVector, "addElement", "(Ljava/lang/Object;)V", Vector("addElement(element)"), Shape::kCall},
+    {kVector, "add", "(Ljava/lang/Object;)Z", Vector("addElement(element)"), Shape::kCallPushTrue},
+    {kVector, "size", "()I", Vector("size()"), Shape::kCall},
+    {kVector, "elementAt", "(I)Ljava/lang/Object;", Vector("elementAt(index)"), Shape::kCall},
+    {kVector, "get", "(I)Ljava/lang/Object;", Vector("elementAt(index)"), Shape::kCall},
+    {kVector, "isEmpty", "()Z", Vector("isEmpty()"), Shape::kCall},
+    {kVector, "lastElement", "()Ljava/lang/Object;", Vector("lastElement()"), Shape::kCall},
+    {kVector, "removeElementAt", "(I)V", Vector("removeElementAt(index)"), Shape::kCall},
+    {kVector, "remove", "(I)Ljava/lang/Object;", Vector("removeElementAt(index)"),
+     Shape::kCallOrPeekFirst, Vector("elementAt(index)")},
+    {kVector, "removeAllElements", "()V", Vector("removeAllElements()"), Shape::kCall},
+    {kVector, "clear", "()V", Vector("removeAllElements()"), Shape::kCall},
+    {kVector, "contains", "(Ljava/lang/Object;)Z", Vector("contains(element)"), Shape::kCall},
+    {kVector, "firstElement", "()Ljava/lang/Object;", Vector("firstElement(unused)"),
+     Shape::kDupThenCall},
+    {kVector, "removeElement", "(Ljava/lang/Object;)Z", Vector("removeElement(element)"),
+     Shape::kCallOrPeekFirst, Vector("contains(element)")},
+    {kVector, "remove", "(Ljava/lang/Object;)Z", Vector("removeElement(element)"),
+     Shape::kCallOrPeekFirst, Vector("contains(element)")},
+    {kVector, "capacity", "()I", Vector("capacity()"), Shape::kCall},
     // Threads. Thread.sleep(long) is recognised together with the instruction that makes its
     // argument (see the method translation).
-    {"java/lang/Thread", "<init>", "(Ljava/lang/Runnable;)V", 0x1601, Shape::kCall},
-    {"java/lang/Thread", "start", "()V", 0x1602, Shape::kCall},
+    {"java/lang/Thread", "<init>", "(Ljava/lang/Runnable;)V", Thread("<init>(target)"),
+     Shape::kCall},
+    {"java/lang/Thread", "start", "()V", Thread("start()"), Shape::kCall},
     // The system class.
-    {kIsl, "<init>", "()V", 0x1700, Shape::kCall},
-    {kIsl, "beginFrame", "()V", 0x1701, Shape::kCall},
-    {kIsl, "present", "()V", 0x1702, Shape::kCall},
-    {kIsl, "drawText", "(IILjava/lang/String;III)V", 0x1704, Shape::kCall},
-    {kIsl, "clear", "(III)V", 0x1705, Shape::kCall},
-    {kIsl, "penX", "()I", 0x1706, Shape::kCall},
-    {kIsl, "penY", "()I", 0x1707, Shape::kCall},
-    {kIsl, "keys", "()I", 0x1708, Shape::kCall},
-    {kIsl, "penDown", "()Z", 0x1709, Shape::kCall},
-    {kIsl, "millis", "()I", 0x170A, Shape::kCall},
-    {kIsl, "readSetting", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", 0x170B,
+    {kIsl, "<init>", "()V", Isl("<init>()"), Shape::kCall},
+    {kIsl, "beginFrame", "()V", Isl("beginFrame()"), Shape::kCall},
+    {kIsl, "present", "()V", Isl("present()"), Shape::kCall},
+    {kIsl, "drawText", "(IILjava/lang/String;III)V", Isl("drawText(x, y, text, red, green, blue)"),
      Shape::kCall},
-    {kIsl, "writeSetting", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", 0x170C,
-     Shape::kCall},
-    {kIsl, "fps", "()I", 0x170D, Shape::kCall},
+    {kIsl, "clear", "(III)V", Isl("clear(red, green, blue)"), Shape::kCall},
+    {kIsl, "penX", "()I", Isl("penX()"), Shape::kCall},
+    {kIsl, "penY", "()I", Isl("penY()"), Shape::kCall},
+    {kIsl, "keys", "()I", Isl("keys()"), Shape::kCall},
+    {kIsl, "penDown", "()Z", Isl("penDown()"), Shape::kCall},
+    {kIsl, "millis", "()I", Isl("millis()"), Shape::kCall},
+    {kIsl, "readSetting", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+     Isl("readSetting(key, name)"), Shape::kCall},
+    {kIsl, "writeSetting", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+     Isl("writeSetting(key, name, value)"), Shape::kCall},
+    {kIsl, "fps", "()I", Isl("fps()"), Shape::kCall},
     // Surfaces.
-    {kSurface, "<init>", "()V", 0x1900, Shape::kCall},
-    {kSurface, "<init>", "(Ljava/lang/String;)V", 0x1901, Shape::kCall},
-    {kSurface, "<init>", "(Ljava/lang/String;I)V", 0x1902, Shape::kCall},
-    {kSurface, "loadBmp", "(Ljava/lang/String;)V", 0x1901, Shape::kCall},
-    {kSurface, "loadResource", "(Ljava/lang/String;I)V", 0x1902, Shape::kCall},
-    {kSurface, "draw", "()V", 0x1903, Shape::kCall},
-    {kSurface, "moveTo", "(II)V", 0x1904, Shape::kCall},
-    {kSurface, "takeColorKey", "()V", 0x1905, Shape::kCall},
-    {kSurface, "hitTest", "(II)Z", 0x1906, Shape::kCall},
+    {kSurface, "<init>", "()V", Surface("<init>()"), Shape::kCall},
+    {kSurface, "<init>", "(Ljava/lang/String;)V", Surface("loadBmp(file)"), Shape::kCall},
+    {kSurface, "<init>", "(Ljava/lang/String;I)V", Surface("loadResource(resource, entry)"),
+     Shape::kCall},
+    {kSurface, "loadBmp", "(Ljava/lang/String;)V", Surface("loadBmp(file)"), Shape::kCall},
+    {kSurface, "loadResource", "(Ljava/lang/String;I)V", Surface("loadResource(resource, entry)"),
+     Shape::kCall},
+    {kSurface, "draw", "()V", Surface("draw()"), Shape::kCall},
+    {kSurface, "moveTo", "(II)V", Surface("moveTo(x, y)"), Shape::kCall},
+    {kSurface, "takeColorKey", "()V", Surface("takeColorKey()"), Shape::kCall},
+    {kSurface, "hitTest", "(II)Z", Surface("hitTest(x, y)"), Shape::kCall},
 };
 
 constexpr std::pair<std::string_view, uint16_t> kClassWords[] = {
-    {"java/lang/Object", 0x1000}, {kString, 0x1400}, {kVector, 0x1500},
-    {"java/lang/Thread", 0x1600}, {kIsl, 0x1700},    {kSurface, 0x1900},
+    {"java/lang/Object", natives::NativeClassWord("Object")},
+    {kString, natives::NativeClassWord("ZvStringBuffer")},
+    {kVector, natives::NativeClassWord("ZvVector")},
+    {"java/lang/Thread", natives::NativeClassWord("ZvThread")},
+    {kIsl, natives::NativeClassWord("ZvISL")},
+    {kSurface, natives::NativeClassWord("ZvSurface")},
 };
+
+// The words a call takes and pushes.
+struct Words {
+  int args;
+  int results;
+};
+
+// What a Java method's descriptor takes and pushes, counted as if every method had a receiver:
+// for the static ones, the empty text that the converter pushes first stands in its place.
+constexpr Words JavaWords(std::string_view descriptor) {
+  auto words_of = [](char type) { return type == 'J' || type == 'D' ? 2 : 1; };
+  Words words{1, 0};
+  size_t i = 1;
+  while (i < descriptor.size() && descriptor[i] != ')') {
+    const bool array = descriptor[i] == '[';
+    while (descriptor[i] == '[')
+      ++i;
+    words.args += array ? 1 : words_of(descriptor[i]);
+    if (descriptor[i] == 'L') i = descriptor.find(';', i);
+    ++i;
+  }
+  const char result = descriptor[i + 1];
+  words.results = result == 'V' ? 0 : words_of(result);
+  return words;
+}
+
+// How much more a row's native takes and pushes than its Java method: what the instructions
+// around the call make up. Nothing for the shapes without a native.
+constexpr std::optional<Words> NativeDifference(Shape shape) {
+  switch (shape) {
+    case Shape::kCall:
+    case Shape::kCallMaskChar:
+    case Shape::kEmptyTextBelow:
+    case Shape::kPrintFloat:  // the float becomes a text first
+    case Shape::kBooleanAsText:
+      return Words{0, 0};
+    case Shape::kCallThenPop:  // the receiver it leaves
+    case Shape::kCopyText:     // the copy, which then replaces the object below it
+      return Words{0, 1};
+    case Shape::kDupThenCall:
+    case Shape::kPrintEmptyLine:  // the empty text
+      return Words{1, 0};
+    case Shape::kCallPushTrue:
+    case Shape::kCallOrPeekFirst:
+      return Words{0, -1};
+    case Shape::kPopArgThenCall:
+      return Words{-1, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+// Every row's native is in the native table and takes and pushes what the row's shape expects;
+// a peeking native reads the same words and pushes the result.
+constexpr bool RowsFitTheNativeTable() {
+  for (const Row& row : kRows) {
+    const std::optional<Words> difference = NativeDifference(row.shape);
+    if (!difference) continue;
+    const int native = natives::NativeRow(row.native);
+    if (native < 0) return false;
+    const Words java = JavaWords(row.descriptor);
+    const uint8_t args = natives::kNativeMethods[native].arg_words;
+    if (args != java.args + difference->args ||
+        natives::kNativeMethods[native].result_words != java.results + difference->results) {
+      return false;
+    }
+    if (row.shape == Shape::kCallOrPeekFirst) {
+      const int peek = natives::NativeRow(row.peek);
+      if (peek < 0 || natives::kNativeMethods[peek].arg_words != args ||
+          natives::kNativeMethods[peek].result_words != 1) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(RowsFitTheNativeTable(), "a library row does not fit its native's words");
 
 void Call(CodeBuffer& code, uint16_t native) {
   code.EmitU16(Op::invokevirtual, native);
@@ -231,7 +346,7 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
     case Shape::kPrintFloat:
       EmitStringConstant(code, context.StringNumber(U""));
       code.Emit(Op::swap);
-      Call(code, 0x1406);
+      Call(code, Text("append(float)"));
       Call(code, row->native);
       break;
     case Shape::kPrintEmptyLine:

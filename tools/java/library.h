@@ -1,8 +1,8 @@
-// The library classes a program may use and the native references they stand for: the print
-// stream (class 18), string buffers and the two String methods (class 20), Vector (class 21),
-// Thread (class 22), the system class (23), surfaces (25) and Object.<init> (class 16). Where a
-// native's stack effect differs from the Java method's, the call is followed (or preceded) by
-// the few instructions that make up the difference.
+// The library classes a program may use and the native methods they stand for, named by their
+// signatures in the native table: the print stream, string buffers and the two String methods,
+// Vector, Thread, the system class, surfaces and Object.<init>. Where a native's stack effect
+// differs from the Java method's, the call is followed (or preceded) by the few instructions that
+// make up the difference; the build checks each row's difference against the table.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "java/class_file.h"
 #include "java/code_buffer.h"
+#include "natives/native_table.h"
 
 namespace tools::java {
 
@@ -39,6 +40,6 @@ bool IsBuilderClass(const std::string& class_name);
 std::optional<uint16_t> LibraryClassWord(const std::string& class_name);
 
 // The native reference of Thread.sleep: (any word, milliseconds) -> nothing.
-constexpr uint16_t kThreadSleep = 0x1603;
+constexpr uint16_t kThreadSleep = natives::NativeReference("ZvThread", "sleep(milliseconds)");
 
 }  // namespace tools::java

@@ -12,6 +12,7 @@
 #include "java/constants.h"
 #include "java/converter.h"
 #include "java/library.h"
+#include "natives/native_table.h"
 
 namespace tools::java {
 namespace {
@@ -20,10 +21,26 @@ using vm::Op;
 
 constexpr int kMaxLocals = 127;
 
-// The text natives of the string buffer class.
-constexpr uint16_t kTextAppendText = 0x1402, kTextAppendInt = 0x1403, kTextAppendChar = 0x1404,
-                   kTextAppendFloat = 0x1406, kTextCharAt = 0x1407, kTextLength = 0x1409,
-                   kPrintLine = 0x1201;
+// The natives that string buffers and failed casts are translated into: each append takes the
+// text and the appended word and pushes the new text, charAt takes the text and the index and
+// pushes the character, length takes the text and pushes its length, println takes the stream
+// and the text.
+constexpr uint16_t kTextAppendText = natives::NativeReference("ZvStringBuffer", "append(text)"),
+                   kTextAppendInt = natives::NativeReference("ZvStringBuffer", "append(int)"),
+                   kTextAppendChar = natives::NativeReference("ZvStringBuffer", "append(char)"),
+                   kTextAppendFloat = natives::NativeReference("ZvStringBuffer", "append(float)"),
+                   kTextCharAt = natives::NativeReference("ZvStringBuffer", "charAt(index)"),
+                   kTextLength = natives::NativeReference("ZvStringBuffer", "length()"),
+                   kPrintLine = natives::NativeReference("ZvPrintStream", "println(text)");
+// True when the reference's row takes and pushes these words.
+constexpr bool Takes(uint16_t reference, int args, int results) {
+  const int row = natives::NativeRow(reference);
+  return row >= 0 && natives::kNativeMethods[row].arg_words == args &&
+         natives::kNativeMethods[row].result_words == results;
+}
+static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
+              Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
+              Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0));
 
 // Java opcode numbers that the runtime's table does not describe the same way.
 enum JavaOp : uint8_t {

@@ -87,6 +87,29 @@ TEST(Disassembler, PrintsStructureLabelsAndNames) {
   }
 }
 
+// Native references are named after them from the native table; the comment changes nothing
+// that assembles.
+TEST(Disassembler, NamesNativeReferences) {
+  const struct {
+    const char* code;
+    const char* line;
+  } cases[] = {
+      {"invokevirtual native 18:1", "invokevirtual native 18:1 ; ZvPrintStream.println(text)\n"},
+      {"invokespecial native 16:0", "invokespecial native 16:0 ; Object.<init>()\n"},
+      {"invokevirtual native 23:4",
+       "invokevirtual native 23:4 ; ZvISL.drawText(x, y, text, red, green, blue)\n"},
+      {"invokevirtual native 21:12", "invokevirtual native 21:12 ; ZvVector: no method 12\n"},
+      {"invokevirtual native 30:1", "invokevirtual native 30:1\n"},
+      {"new native 25", "new native 25 ; ZvSurface\n"},
+      {"new native 19", "new native 19\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = RoundTrip(tools::Assemble(
+        std::string(".method m class=0 id=0 args=0 locals=0\n") + c.code + "\nreturn\n"));
+    EXPECT_NE(text.find(std::string("    ") + c.line), std::string::npos) << c.line << "\n" << text;
+  }
+}
+
 TEST(Disassembler, CodeThatIsNotWholeInstructions) {
   const char* bodies[] = {
       // Ends in zero operands that the alignment padding could also explain.
