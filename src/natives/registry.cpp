@@ -8,16 +8,28 @@
 
 namespace natives {
 
+namespace {
+
+constexpr uint16_t kObjectConstructor = 0x1000;  // class 16, method 0
+
+}  // namespace
+
 void NativeSet::Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) {
+  // Object's constructor runs for every object a program makes: it only drops the receiver.
+  if (reference == kObjectConstructor) {
+    stack.Pop();
+    return;
+  }
+  // A method with a row is the common case: its class need not be looked up.
+  if (const NativeMethod* method = FindNative(reference)) {
+    NativeCall call{vm.Heap(), stack, vm, device_, method};
+    method->call(call);
+    return;
+  }
   const NativeClass* native_class = FindNativeClass(reference >> 8);
   if (native_class == nullptr) return;
-  const NativeMethod* method = FindNative(reference);
-  NativeCall call{vm.Heap(), stack, vm, device_, method};
-  if (method != nullptr) {
-    method->call(call);
-  } else {
-    native_class->other_methods(call);
-  }
+  NativeCall call{vm.Heap(), stack, vm, device_, nullptr};
+  native_class->other_methods(call);
 }
 
 void DropReceiver(NativeCall& call) {

@@ -68,11 +68,6 @@ void CVM::Release() {
   main_stack_.reset();
 }
 
-void CVM::CallNative(CStack& stack, uint16_t reference) {
-  // A VM without natives (a bare test run) ignores them, as the dispatcher ignores unknown classes.
-  if (natives_ != nullptr) natives_->Call(*this, stack, reference);
-}
-
 void CVM::Fail(const FatalError& error) {
   if (!failure_) failure_ = error;
   RequestStop();

@@ -71,7 +71,11 @@ class CVM {
   // Given to the heap as soon as Start makes it.
   void SetHeapListener(heap::CHeap::Listener listener) { heap_listener_ = std::move(listener); }
 
-  void CallNative(CStack& stack, uint16_t reference);
+  void CallNative(CStack& stack, uint16_t reference) {
+    // A VM without natives (a bare test run) ignores them, as the dispatcher ignores unknown
+    // classes.
+    if (natives_ != nullptr) natives_->Call(*this, stack, reference);
+  }
 
   // The run's console (what the program prints); nothing is written before one is set.
   using ConsoleSink = std::function<void(std::string_view)>;
