@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -102,6 +101,34 @@ testing_support::RunOutput RunAboveMarker(const Code& call, uint8_t result_words
       tools::WriteImage(testing_support::MainOnlyImage(c, 1, kStrings)), SurfaceFolder());
 }
 
+struct JavaMethod {
+  std::string name;
+  size_t params;
+};
+
+// The public methods of a Java source, one declaration a line; constructors are left out.
+std::vector<JavaMethod> PublicMethods(const std::string& source) {
+  std::vector<JavaMethod> methods;
+  std::istringstream lines(source);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string access, type, rest;
+    if (!(words >> access >> type) || access != "public") continue;
+    std::getline(words, rest);
+    const size_t open = rest.find('('), close = rest.find(')');
+    if (type.find('(') != std::string::npos || open == std::string::npos ||
+        close == std::string::npos) {
+      continue;
+    }
+    const std::string params = rest.substr(open + 1, close - open - 1);
+    methods.push_back(
+        {rest.substr(rest.find_first_not_of(' '), open - rest.find_first_not_of(' ')),
+         params.empty() ? 0
+                        : 1 + static_cast<size_t>(std::count(params.begin(), params.end(), ','))});
+  }
+  return methods;
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -174,7 +201,6 @@ TEST(NativeTable, LookupsFindEveryRowAndNothingElse) {
 TEST(NativeTable, SdkClassesNameTheTablesMethods) {
   const std::filesystem::path sdk =
       std::filesystem::path(ZORVIK_TEST_DATA) / ".." / "sdk" / "java" / "zorvik";
-  const std::regex method(R"(public\s+[\w\[\]]+\s+(\w+)\(([^)]*)\))");
   int classes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(sdk)) {
     if (entry.path().extension() != ".java") continue;
@@ -187,19 +213,16 @@ TEST(NativeTable, SdkClassesNameTheTablesMethods) {
     for (const natives::NativeClass& c : natives::NativeClasses())
       found_class |= c.name == class_name;
     EXPECT_TRUE(found_class);
-    int methods = 0;
-    for (std::sregex_iterator it(source.begin(), source.end(), method), end; it != end; ++it) {
-      const std::string name = (*it)[1];
-      const std::string params = (*it)[2];
-      const size_t words = params.empty() ? 1 : 2 + std::count(params.begin(), params.end(), ',');
+    const std::vector<JavaMethod> methods = PublicMethods(source);
+    for (const JavaMethod& java : methods) {
       bool found = false;
       for (const NativeMethod& m : natives::NativeMethods()) {
-        found |= m.class_name == class_name && m.name == name && m.arg_words == words;
+        found |=
+            m.class_name == class_name && m.name == java.name && m.arg_words == java.params + 1;
       }
-      EXPECT_TRUE(found) << name << "(" << params << ")";
-      ++methods;
+      EXPECT_TRUE(found) << java.name << " with " << java.params << " parameters";
     }
-    EXPECT_GT(methods, 0);
+    EXPECT_FALSE(methods.empty());
   }
   EXPECT_GT(classes, 0);
 }
