@@ -508,20 +508,23 @@ void Machine::Run::RunTurn(VmThread& thread) {
 }
 
 void Machine::Run::RunThread(VmThread& thread) {
-  vm::CStack& stack = thread.main ? vm_.MainStack() : *thread.stack;
+  // A thread's own stack is made when it begins.
+  const auto stack_of = [&]() -> vm::CStack& {
+    return thread.main ? vm_.MainStack() : *thread.stack;
+  };
   for (;;) {
     vm::RunOutcome outcome;
     if (thread.in_method) {
-      outcome = vm::Resume(vm_, stack, &thread.resume);
+      outcome = vm::Resume(vm_, stack_of(), &thread.resume);
     } else if (thread.main) {
       if (thread.next_entry >= thread.entries.size()) {
         thread.state = VmThread::State::kDone;
         return;
       }
       const uint16_t method = thread.entries[thread.next_entry++];
-      vm::CVM::ClearLocalsAbove(stack, vm_.Image().Method(method).locals);
+      vm::CVM::ClearLocalsAbove(stack_of(), vm_.Image().Method(method).locals);
       thread.in_method = true;
-      outcome = vm::Execute(vm_, stack, method, &thread.resume);
+      outcome = vm::Execute(vm_, stack_of(), method, &thread.resume);
     } else if (!thread.begun) {
       BeginThread(thread);
       thread.in_method = true;

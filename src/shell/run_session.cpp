@@ -27,24 +27,21 @@ void FrontendSettings::WriteSetting(std::string_view key, std::string_view name,
   if (SettingsStore* store = Store()) store->Write(key, name, value);
 }
 
-bool RecordingFile::Open(const std::string& path, std::string* error) {
-  file_ = std::fopen(path.c_str(), "w");
+bool RecordingFile::Start(const RunOptions& options, zorvik::Machine& machine) {
+  if (options.record_path.empty()) return true;
+  file_ = std::fopen(options.record_path.c_str(), "w");
   if (!file_) {
-    if (error) *error = path + ": cannot be written";
+    std::fprintf(stderr, "zorvik: %s: cannot be written\n", options.record_path.c_str());
     return false;
   }
   std::fputs(zorvik::kScriptHeader, file_);
   std::fflush(file_);
-  return true;
-}
-
-void RecordingFile::Attach(zorvik::Machine& machine) {
-  if (!file_) return;
   machine.RecordTo([file = file_](const std::string& line) {
     std::fputs(line.c_str(), file);
     std::fputc('\n', file);
     std::fflush(file);
   });
+  return true;
 }
 
 RecordingFile::~RecordingFile() {

@@ -50,9 +50,9 @@ class FrontendSettings : public zorvik::Frontend {
 // A recording file, written as events come; a header line first.
 class RecordingFile {
  public:
-  // False and the reason when the file cannot be created.
-  bool Open(const std::string& path, std::string* error);
-  void Attach(zorvik::Machine& machine);
+  // Records the machine's input into the options' record path, if there is one; false, with the
+  // reason on standard error, when the file cannot be created.
+  bool Start(const RunOptions& options, zorvik::Machine& machine);
   ~RecordingFile();
 
  private:

@@ -24,14 +24,7 @@ int RunHeadless(const RunOptions& options) {
   HeadlessFrontend frontend(options.settings_path);
   zorvik::Machine machine(frontend, {.format = options.format, .reports = options.reports});
   RecordingFile recording;
-  if (!options.record_path.empty()) {
-    std::string error;
-    if (!recording.Open(options.record_path, &error)) {
-      std::fprintf(stderr, "zorvik: %s\n", error.c_str());
-      return 2;
-    }
-    recording.Attach(machine);
-  }
+  if (!recording.Start(options, machine)) return 2;
   if (StartRun(machine, options)) {
     RealTimePacer pacer(machine);
     while (!machine.Ended()) {

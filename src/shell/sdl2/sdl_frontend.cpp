@@ -114,14 +114,7 @@ class SdlFrontend final : public FrontendSettings {
     zorvik::Machine machine(*this, {.format = options_.format, .reports = options_.reports});
     machine_ = &machine;
     RecordingFile recording;
-    if (!options_.record_path.empty()) {
-      std::string error;
-      if (!recording.Open(options_.record_path, &error)) {
-        std::fprintf(stderr, "zorvik: %s\n", error.c_str());
-        return 2;
-      }
-      recording.Attach(machine);
-    }
+    if (!recording.Start(options_, machine)) return 2;
     const bool started = StartRun(machine, options_);
     Show(machine);
     if (started) {
