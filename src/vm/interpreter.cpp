@@ -274,18 +274,13 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     SYNC();         \
     call;           \
   } while (0)
-// Calls, returns and backward branches count down to the next safe point, where other VM
-// threads may run.
+// Calls, returns and backward branches count down to the next safe point, where the thread
+// may pause for another. Every use comes with pc at the next instruction and is followed by its
+// dispatch, so the one shared safe point dispatches for it.
 #define COUNT_SAFE_POINT()          \
   do {                              \
-    if (--budget <= 0) {            \
-      budget = kSafePointInterval;  \
-      SYNC();                       \
-      if (vm.SafePoint()) {         \
-        PAUSE_HERE();               \
-        return RunOutcome::kPaused; \
-      }                             \
-    }                               \
+    if (--budget <= 0) [[unlikely]] \
+      goto safe_point;              \
   } while (0)
 // Notes where the thread goes on: pc is the next instruction to run.
 #define PAUSE_HERE()                                              \
@@ -1194,6 +1189,15 @@ L_multianewarray:
 L_unsupported_high:
   SYNC();
   throw FatalError::Opcode(*pc);
+
+safe_point:
+  budget = kSafePointInterval;
+  SYNC();
+  if (vm.SafePoint()) {
+    PAUSE_HERE();
+    return RunOutcome::kPaused;
+  }
+  DISPATCH();
 
 stack_out_of_range:
   SYNC();
