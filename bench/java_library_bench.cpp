@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "shell/run_image.h"
 #include "vm/errors.h"
 
 namespace {

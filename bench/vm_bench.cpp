@@ -16,7 +16,6 @@
 
 #include "asm/assembler.h"
 #include "bench_support.h"
-#include "shell/run_image.h"
 #include "vm/errors.h"
 
 namespace {
