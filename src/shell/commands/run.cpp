@@ -104,7 +104,10 @@ void Run(const Arguments& a) {
       a.headless ? RunHeadless(options) : backend->run(options, {a.scale, a.fullscreen, a.keys});
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(status);
+  // The run is over and everything it wrote is out: the process ends at once, without running
+  // the exit handlers of the libraries a window loaded (D-Bus keeps allocations for the life of
+  // the process, which the leak checker of a sanitizer build would report at a normal exit).
+  std::_Exit(status);
 }
 
 constexpr const char* kHotKeys =
