@@ -101,11 +101,6 @@ struct VmThread {
   uint64_t wake_at = 0;
 };
 
-// Keeps a thread's stack among the collector's roots while the thread lives.
-void Root(heap::CHeap& heap, const vm::CStack& stack) {
-  heap.AddRootWords(heap::RootWords::Of(stack));
-}
-
 std::string WithTrace(std::string message, const std::vector<vm::CVM::TraceFrame>& frames,
                       const vm::Symbols& symbols) {
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -167,7 +162,8 @@ class Machine::Run final : public natives::Device {
                     player_.Answer(Kind::kTime, program_frames_, clock_.Read() - start_ms_));
   }
   uint32_t FramesPerSecond() override {
-    return Recorded(Kind::kFps, player_.Answer(Kind::kFps, program_frames_, frames_per_second_));
+    return Recorded(Kind::kFps,
+                    player_.Answer(Kind::kFps, program_frames_, screen_.FramesPerSecond()));
   }
   std::optional<std::string> ReadSetting(std::string_view key, std::string_view name) override {
     return frontend_.ReadSetting(key, name);
@@ -233,9 +229,6 @@ class Machine::Run final : public natives::Device {
 
   std::vector<uint8_t> shown_;  // the frame on screen
   uint32_t program_frames_ = 0;
-  uint32_t frames_counted_ = 0;  // frames shown since the frame rate was last updated
-  uint32_t frames_per_second_ = 0;
-  uint32_t rate_updated_ms_ = 0;
   bool frame_presented_ = false;  // during a step: the program presented a frame
   bool after_frame_ = false;      // the last step ended with a frame: the next one paces
 
@@ -314,14 +307,7 @@ void Machine::Run::ShowLoadingScreen() {
 }
 
 void Machine::Run::CountShownFrame() {
-  // Once the clock is more than a second past the last update, the count becomes the rate.
-  ++frames_counted_;
-  const uint32_t now = clock_.Read();
-  if (now > rate_updated_ms_ + 1000u) {
-    frames_per_second_ = frames_counted_;
-    rate_updated_ms_ = now;
-    frames_counted_ = 0;
-  }
+  screen_.CountFrame(clock_.Read());
 }
 
 void Machine::Run::Show() {
@@ -558,7 +544,7 @@ void Machine::Run::BeginThread(VmThread& thread) {
   vm::CStack& stack = *thread.stack;
   stack.Adjust(-1);
   stack.Push(thread.target);
-  Root(heap, stack);
+  heap.AddRootWords(heap::RootWords::Of(stack));  // until the thread ends
   if (vm::IsHeapReference(thread.target)) heap.Unpin(thread.target & vm::kPayloadMask);
   heap.Resolve(thread.target);
   const vm::Word class_word = natives::LoadWord(heap.CheckedPayload(thread.target)) & 0xFFFF;
@@ -569,12 +555,8 @@ void Machine::Run::BeginThread(VmThread& thread) {
 }
 
 void Machine::Run::Stop() {
-  if (ended_) return;
-  ReportRunEnd();
-  ended_ = true;
-  status_ = 0;
-  threads_.clear();
-  vm_.Teardown();
+  // Nothing has failed (a failure ends the run at once): the run ends with status 0.
+  EndRun();
 }
 
 void Machine::Run::EndRun() {
