@@ -407,4 +407,128 @@ void CHeap::Corrupted() const {
   throw vm::FatalError::Number(area_size_);
 }
 
+void CHeap::SaveState(vm::StateWriter& out) const {
+  out.U32(area_size_);
+  out.Raw(area_.get(), area_size_);
+  out.U32(static_cast<uint32_t>(live_chunks_));
+  for (uint32_t h = 1; h < kHandleCount; ++h) {
+    if (table_[h] == 0) continue;
+    out.U16(static_cast<uint16_t>(h));
+    out.U32(table_[h]);
+    out.U8(kinds_[h]);
+    out.U8(details_[h]);
+  }
+  out.U32(static_cast<uint32_t>(queue_count_));
+  for (size_t i = 0; i < queue_count_; ++i)
+    out.U16(queue_[(queue_head_ + i) % queue_.size()]);
+  out.U32(static_cast<uint32_t>(pins_.size()));
+  for (uint16_t h : pins_)
+    out.U16(h);
+  std::vector<uint16_t> watched;
+  for (const auto& [h, hook] : watched_)
+    watched.push_back(h);
+  std::sort(watched.begin(), watched.end());
+  out.U32(static_cast<uint32_t>(watched.size()));
+  for (uint16_t h : watched)
+    out.U16(h);
+  out.U64(stats_.collections);
+  out.U32(stats_.peak_live_bytes);
+}
+
+void CHeap::LoadState(vm::StateReader& in, const ReleaseHook& hook) {
+  const auto fail = [&](const char* why) {
+    in.Fail(std::string("heap: ") + why);
+    std::memset(area_.get(), 0xFF, area_size_);
+    WriteWord(0, 0);
+    WriteWord(4, ((area_size_ - kHeaderBytes) << 1) | 1);
+    std::fill(table_.begin(), table_.end(), 0);
+    for (uint32_t h = 1; h < kHandleCount; ++h)
+      queue_[h - 1] = static_cast<uint16_t>(h);
+    queue_head_ = 0;
+    queue_count_ = kHandleCount - 1;
+    live_chunks_ = 0;
+    pins_.clear();
+    watched_.clear();
+    stats_ = {};
+  };
+  if (in.U32() != area_size_) return fail("the heap's size differs");
+  in.Raw(area_.get(), area_size_);
+  std::fill(table_.begin(), table_.end(), 0);
+  const uint32_t live = in.U32();
+  if (live >= kHandleCount) return fail("more chunks than handles");
+  for (uint32_t i = 0; i < live && in.Ok(); ++i) {
+    const uint16_t h = in.U16();
+    const uint32_t offset = in.U32();
+    const uint8_t kind = in.U8();
+    const uint8_t detail = in.U8();
+    if (h == 0 || h >= kHandleCount || table_[h] != 0) return fail("a handle is named twice");
+    if (offset < kHeaderBytes || offset % 4 != 0 || offset >= area_size_)
+      return fail("a handle points outside the area");
+    if (kind > static_cast<uint8_t>(ChunkKind::kReferences)) return fail("a chunk of no kind");
+    table_[h] = offset;
+    kinds_[h] = kind;
+    details_[h] = detail;
+  }
+  if (!in.Ok()) return fail("cut short");
+  live_chunks_ = live;
+  // The blocks, as the collector walks them: the free block first, then every chunk up to the
+  // end, each one's handle naming it back.
+  if (ReadWord(0) != 0 || FreePayloadSize() > area_size_ - kHeaderBytes ||
+      FreePayloadSize() % 4 != 0) {
+    return fail("the free block is damaged");
+  }
+  uint32_t at = kHeaderBytes + FreePayloadSize();
+  size_t chunks = 0;
+  while (at < area_size_) {
+    if (area_size_ - at < kHeaderBytes) return fail("a block runs past the end");
+    const uint32_t handle = ReadWord(at);
+    const uint32_t size_word = ReadWord(at + 4);
+    const uint32_t size = size_word >> 1;
+    if (size < 4 || size % 4 != 0 || size > 0xFFFF || size > area_size_ - at - kHeaderBytes)
+      return fail("a block has a bad size");
+    if (handle != kOrphan) {
+      if (handle == 0 || handle >= kHandleCount || table_[handle] != at)
+        return fail("a block and its handle disagree");
+      if ((size_word & 1) != (KindHoldsReferences(KindOf(handle)) ? 1u : 0u))
+        return fail("a block's reference flag and its kind disagree");
+      ++chunks;
+    }
+    at += kHeaderBytes + size;
+  }
+  if (chunks != live) return fail("a handle names no block");
+  // The free handles: every handle that names no chunk, once each.
+  const uint32_t free_count = in.U32();
+  if (free_count + live != kHandleCount - 1) return fail("the free handles do not add up");
+  std::vector<uint8_t> seen(kHandleCount, 0);
+  for (uint32_t i = 0; i < free_count && in.Ok(); ++i) {
+    const uint16_t h = in.U16();
+    if (h == 0 || h >= kHandleCount || table_[h] != 0 || seen[h])
+      return fail("a free handle is not free");
+    seen[h] = 1;
+    queue_[i] = h;
+  }
+  queue_head_ = 0;
+  queue_count_ = free_count;
+  pins_.clear();
+  const uint32_t pin_count = in.U32();
+  if (pin_count > kHandleCount) return fail("too many pins");
+  for (uint32_t i = 0; i < pin_count && in.Ok(); ++i) {
+    const uint16_t h = in.U16();
+    if (!IsLive(h)) return fail("a pin names no chunk");
+    pins_.push_back(h);
+  }
+  watched_.clear();
+  const uint32_t watched_count = in.U32();
+  if (watched_count > live) return fail("too many watched chunks");
+  for (uint32_t i = 0; i < watched_count && in.Ok(); ++i) {
+    const uint16_t h = in.U16();
+    if (!IsLive(h)) return fail("a watched handle names no chunk");
+    watched_[h] = hook;
+  }
+  stats_ = {};
+  stats_.collections = in.U64();
+  stats_.peak_live_bytes = in.U32();
+  if (!in.Ok()) return fail("cut short");
+}
+
 }  // namespace heap
