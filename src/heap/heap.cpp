@@ -408,19 +408,16 @@ void CHeap::Corrupted() const {
 }
 
 void CHeap::SaveState(vm::StateWriter& out) const {
+  // Whole tables at fixed places rather than lists of what is in use: two states a frame apart
+  // then differ only where the program changed something, which keeps rewinding cheap.
   out.U32(area_size_);
   out.Raw(area_.get(), area_size_);
-  out.U32(static_cast<uint32_t>(live_chunks_));
-  for (uint32_t h = 1; h < kHandleCount; ++h) {
-    if (table_[h] == 0) continue;
-    out.U16(static_cast<uint16_t>(h));
-    out.U32(table_[h]);
-    out.U8(kinds_[h]);
-    out.U8(details_[h]);
-  }
+  out.Raw(table_.data(), table_.size() * sizeof(uint32_t));
+  out.Raw(kinds_.data(), kinds_.size());
+  out.Raw(details_.data(), details_.size());
+  out.U32(static_cast<uint32_t>(queue_head_));
   out.U32(static_cast<uint32_t>(queue_count_));
-  for (size_t i = 0; i < queue_count_; ++i)
-    out.U16(queue_[(queue_head_ + i) % queue_.size()]);
+  out.Raw(queue_.data(), queue_.size() * sizeof(uint16_t));
   out.U32(static_cast<uint32_t>(pins_.size()));
   for (uint16_t h : pins_)
     out.U16(h);
@@ -453,23 +450,23 @@ void CHeap::LoadState(vm::StateReader& in, const ReleaseHook& hook) {
   };
   if (in.U32() != area_size_) return fail("the heap's size differs");
   in.Raw(area_.get(), area_size_);
-  std::fill(table_.begin(), table_.end(), 0);
-  const uint32_t live = in.U32();
-  if (live >= kHandleCount) return fail("more chunks than handles");
-  for (uint32_t i = 0; i < live && in.Ok(); ++i) {
-    const uint16_t h = in.U16();
-    const uint32_t offset = in.U32();
-    const uint8_t kind = in.U8();
-    const uint8_t detail = in.U8();
-    if (h == 0 || h >= kHandleCount || table_[h] != 0) return fail("a handle is named twice");
+  in.Raw(table_.data(), table_.size() * sizeof(uint32_t));
+  in.Raw(kinds_.data(), kinds_.size());
+  in.Raw(details_.data(), details_.size());
+  queue_head_ = in.U32();
+  queue_count_ = in.U32();
+  in.Raw(queue_.data(), queue_.size() * sizeof(uint16_t));
+  if (!in.Ok()) return fail("cut short");
+  if (table_[0] != 0) return fail("handle 0 names a chunk");
+  size_t live = 0;
+  for (uint32_t h = 1; h < kHandleCount; ++h) {
+    const uint32_t offset = table_[h];
+    if (offset == 0) continue;
     if (offset < kHeaderBytes || offset % 4 != 0 || offset >= area_size_)
       return fail("a handle points outside the area");
-    if (kind > static_cast<uint8_t>(ChunkKind::kReferences)) return fail("a chunk of no kind");
-    table_[h] = offset;
-    kinds_[h] = kind;
-    details_[h] = detail;
+    if (kinds_[h] > static_cast<uint8_t>(ChunkKind::kReferences)) return fail("a chunk of no kind");
+    ++live;
   }
-  if (!in.Ok()) return fail("cut short");
   live_chunks_ = live;
   // The blocks, as the collector walks them: the free block first, then every chunk up to the
   // end, each one's handle naming it back.
@@ -497,18 +494,15 @@ void CHeap::LoadState(vm::StateReader& in, const ReleaseHook& hook) {
   }
   if (chunks != live) return fail("a handle names no block");
   // The free handles: every handle that names no chunk, once each.
-  const uint32_t free_count = in.U32();
-  if (free_count + live != kHandleCount - 1) return fail("the free handles do not add up");
+  if (queue_head_ >= queue_.size() || queue_count_ + live != kHandleCount - 1)
+    return fail("the free handles do not add up");
   std::vector<uint8_t> seen(kHandleCount, 0);
-  for (uint32_t i = 0; i < free_count && in.Ok(); ++i) {
-    const uint16_t h = in.U16();
+  for (size_t i = 0; i < queue_count_; ++i) {
+    const uint16_t h = queue_[(queue_head_ + i) % queue_.size()];
     if (h == 0 || h >= kHandleCount || table_[h] != 0 || seen[h])
       return fail("a free handle is not free");
     seen[h] = 1;
-    queue_[i] = h;
   }
-  queue_head_ = 0;
-  queue_count_ = free_count;
   pins_.clear();
   const uint32_t pin_count = in.U32();
   if (pin_count > kHandleCount) return fail("too many pins");

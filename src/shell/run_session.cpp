@@ -75,6 +75,14 @@ bool StartRun(zorvik::Machine& machine, const RunOptions& options) {
   return machine.StartFile(options.image_path);
 }
 
+bool LoadStartState(PlayerControls& player, const RunOptions& options) {
+  if (options.load_state.empty()) return true;
+  std::string error;
+  if (player.LoadFile(options.load_state, &error)) return true;
+  std::fprintf(stderr, "zorvik: %s: %s\n", options.load_state.c_str(), error.c_str());
+  return false;
+}
+
 void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options) {
   if (options.screenshot.empty()) return;
   if (!machine.WriteFramePng(options.screenshot)) {
