@@ -121,9 +121,10 @@ std::optional<std::vector<ControlEvent>> ParseControls(const std::string& text,
       const char* name;
       Action action;
       bool argument;
-    } actions[] = {{"save-state", Action::kSaveState, true}, {"load-state", Action::kLoadState, true},
-                   {"rewind", Action::kRewind, true},        {"pause", Action::kPause, false},
-                   {"advance", Action::kAdvance, false},     {"resume", Action::kResume, false}};
+    } actions[] = {
+        {"save-state", Action::kSaveState, true}, {"load-state", Action::kLoadState, true},
+        {"rewind", Action::kRewind, true},        {"pause", Action::kPause, false},
+        {"advance", Action::kAdvance, false},     {"resume", Action::kResume, false}};
     const auto* known = std::find_if(std::begin(actions), std::end(actions),
                                      [&](const auto& a) { return action == a.name; });
     if (known == std::end(actions)) {
@@ -225,8 +226,7 @@ void RewindBuffer::Push(std::vector<uint8_t> state) {
     difference_bytes_ += differences_.back().size();
   }
   newest_ = std::move(state);
-  while (!differences_.empty() &&
-         (differences_.size() + 1 > max_states_ || Bytes() > max_bytes_)) {
+  while (!differences_.empty() && (differences_.size() + 1 > max_states_ || Bytes() > max_bytes_)) {
     difference_bytes_ -= differences_.front().size();
     differences_.pop_front();
   }
@@ -260,7 +260,8 @@ Notice PlayerControls::SaveSlot(int slot) {
   if (!WriteFileWhole(slots_.PathOf(slot), state, &error))
     return {"State " + n + " not saved: " + error, {}};
   auto summary = zorvik::Machine::ReadStateSummary(state, &error);
-  return {"State " + n + " saved", summary ? std::move(summary->thumbnail) : std::vector<uint8_t>{}};
+  return {"State " + n + " saved",
+          summary ? std::move(summary->thumbnail) : std::vector<uint8_t>{}};
 }
 
 Notice PlayerControls::LoadSlot(int slot) {
@@ -271,8 +272,7 @@ Notice PlayerControls::LoadSlot(int slot) {
   const auto state = ReadStateFile(slots_.PathOf(slot), &error);
   if (!state || !Load(*state, &error)) return {"State " + n + " not loaded: " + error, {}};
   auto summary = zorvik::Machine::ReadStateSummary(*state, &error);
-  return {"Loaded state " + n,
-          summary ? std::move(summary->thumbnail) : std::vector<uint8_t>{}};
+  return {"Loaded state " + n, summary ? std::move(summary->thumbnail) : std::vector<uint8_t>{}};
 }
 
 bool PlayerControls::SaveFile(const std::filesystem::path& path, std::string* error) {

@@ -44,7 +44,7 @@ class StateSlots {
 // bytes: the oldest go first.
 class RewindBuffer {
  public:
-  static constexpr size_t kDefaultStates = 1000;              // 20 s at 50 frames a second
+  static constexpr size_t kDefaultStates = 1000;             // 20 s at 50 frames a second
   static constexpr size_t kDefaultBytes = size_t{48} << 20;  // whatever the states hold
   explicit RewindBuffer(size_t max_states = kDefaultStates, size_t max_bytes = kDefaultBytes);
 
@@ -86,8 +86,7 @@ struct ControlEvent {
   uint32_t count = 0;    // rewind: the frames
 };
 // Nothing and "LINE: problem" in *error when a line is not understood.
-std::optional<std::vector<ControlEvent>> ParseControls(const std::string& text,
-                                                       std::string* error);
+std::optional<std::vector<ControlEvent>> ParseControls(const std::string& text, std::string* error);
 
 struct PlayerOptions {
   std::filesystem::path state_folder = DefaultStateFolder();

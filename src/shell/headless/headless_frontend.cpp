@@ -26,8 +26,7 @@ void Tell(const std::string& text) {
 
 // A slot number 1..9, or 0 for a file name.
 int SlotOf(const std::string& argument) {
-  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '9' ? argument[0] - '0'
-                                                                           : 0;
+  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '9' ? argument[0] - '0' : 0;
 }
 
 // Takes one player action; false when it failed.
@@ -43,8 +42,8 @@ bool Take(PlayerControls& player, const ControlEvent& event) {
         Tell(notice.text);
         return notice.text.find(save ? "saved" : "Loaded") != std::string::npos;
       }
-      const bool done = save ? player.SaveFile(event.argument, &error)
-                             : player.LoadFile(event.argument, &error);
+      const bool done =
+          save ? player.SaveFile(event.argument, &error) : player.LoadFile(event.argument, &error);
       if (!done) Tell(event.argument + ": " + error);
       return done;
     }
