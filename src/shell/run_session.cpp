@@ -83,6 +83,15 @@ bool LoadStartState(PlayerControls& player, const RunOptions& options) {
   return false;
 }
 
+void RecordingJumpNotice::Check(const RunOptions& options, const PlayerControls& player) {
+  if (told_ || options.record_path.empty() || player.Jumps() == 0) return;
+  told_ = true;
+  std::fprintf(stderr,
+               "zorvik: a state was loaded or the run rewound: %s no longer replays this session "
+               "exactly\n",
+               options.record_path.c_str());
+}
+
 void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options) {
   if (options.screenshot.empty()) return;
   if (!machine.WriteFramePng(options.screenshot)) {

@@ -87,6 +87,15 @@ bool StartRun(zorvik::Machine& machine, const RunOptions& options);
 // The state file asked for, loaded into a started run; false, with the reason on standard error,
 // when it cannot be.
 bool LoadStartState(PlayerControls& player, const RunOptions& options);
+// Once a run has jumped (a state loaded, a rewind) its recording no longer replays it: says so
+// once on standard error.
+class RecordingJumpNotice {
+ public:
+  void Check(const RunOptions& options, const PlayerControls& player);
+
+ private:
+  bool told_ = false;
+};
 // The end of a run: the screenshot asked for, from the frame last shown.
 void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options);
 

@@ -84,6 +84,7 @@ int RunHeadless(const RunOptions& options) {
     PlayerControls player(machine, {.rewind = rewinds});
     if (!LoadStartState(player, options)) return 2;
     RealTimePacer pacer(machine);
+    RecordingJumpNotice jump_notice;
     size_t next = 0;
     while (!machine.Ended()) {
       while (next < options.controls.size() &&
@@ -101,6 +102,7 @@ int RunHeadless(const RunOptions& options) {
         failed |= !Take(player, options.controls[next++]);
         continue;
       }
+      jump_notice.Check(options, player);
       const zorvik::Step step = machine.RunFrame();
       player.AfterStep(step);
       if (step == zorvik::Step::kFrame && !options.save_state.empty() &&
