@@ -12,6 +12,7 @@
 #include "shell/command.h"
 #include "shell/commands/java_project.h"
 #include "shell/headless/headless_frontend.h"
+#include "shell/hotkeys.h"
 #include "shell/read_file.h"
 #include "shell/settings_store.h"
 #include "shell/window_backend.h"
@@ -32,6 +33,7 @@ struct Arguments {
   std::string settings;
   bool realtime = false;
   std::string keys;
+  std::string keys_file;
   zorvik::RunReports reports;
 };
 
@@ -87,7 +89,13 @@ void Run(const Arguments& a) {
   if (!a.headless && !backend)
     BadArgument("this zorvik was built without a window; use --headless");
   std::string error;
-  if (backend && !a.keys.empty() && !backend->check_key_map(a.keys, &error)) BadArgument(error);
+  const WindowOptions window{a.scale, a.fullscreen, a.keys, a.keys_file};
+  // Headless runs read no keys, but keys asked for are still checked.
+  const bool keys_used = !a.headless || !a.keys.empty() || !a.keys_file.empty();
+  const WindowBackend* keys_backend = GetWindowBackend();
+  if (keys_backend && keys_used && !keys_backend->check_key_map(window, &error)) {
+    BadArgument(error);
+  }
   if (!a.record.empty()) {
     // Checked before anything runs, so a bad path is a bad argument.
     if (!std::ofstream(a.record)) BadArgument(a.record + ": cannot be written");
@@ -100,8 +108,7 @@ void Run(const Arguments& a) {
   options.reports = a.reports;
   options.record_path = a.record;
   options.real_time = a.realtime;
-  const int status =
-      a.headless ? RunHeadless(options) : backend->run(options, {a.scale, a.fullscreen, a.keys});
+  const int status = a.headless ? RunHeadless(options) : backend->run(options, window);
   std::fflush(stdout);
   std::fflush(stderr);
   // The run is over and everything it wrote is out: the process ends at once, without running
@@ -110,10 +117,11 @@ void Run(const Arguments& a) {
   std::_Exit(status);
 }
 
-constexpr const char* kHotKeys =
-    "\nIn the window: arrow keys = direction pad, Z X C = buttons A B C, Enter = start,\n"
-    "Space = action, mouse = stylus, a game controller works too.\n"
-    "Hot keys: F11 toggles full screen; F12 saves a screenshot as PNG into the current folder.";
+std::string HotKeys() {
+  return "\nIn the window (mouse = stylus; a game controller works too; other keys: "
+         "--keys, --keys-file):\n" +
+         KeyTableHelp();
+}
 
 void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand(
@@ -137,14 +145,17 @@ void Setup(CLI::App& app, CommandContext& context) {
                   "Settings database (default " + SettingsStore::DefaultPath() + ")");
   cmd->add_flag("--realtime", a.realtime,
                 "Headless runs keep to the wall clock, 20 ms a frame, as the window does");
-  cmd->add_option("--keys", a.keys, "Key map CONTROL=KEY,... e.g. a=J,b=K,up=W (docs/running.md)");
+  cmd->add_option("--keys", a.keys,
+                  "Keys NAME=KEY,... e.g. a=J,b=K,up=W,pause=F5; wins over the key map file");
+  cmd->add_option("--keys-file", a.keys_file,
+                  "Key map file (default " + DefaultKeyFilePath() + " if it is there)");
   cmd->add_flag("--heap-report", a.reports.heap_report,
                 "At the end, print what fills the heap to standard error (docs/running.md)");
   cmd->add_flag("--gc-log", a.reports.gc_log, "Print the heap census after every collection");
   cmd->add_flag("--stats", a.reports.stats,
                 "At the end, print frames, collections, peak live bytes and time collecting");
-  cmd->footer(kHotKeys);
-  app.footer(kHotKeys);
+  cmd->footer(HotKeys());
+  app.footer(HotKeys());
   cmd->callback([&a] { Run(a); });
 }
 

@@ -1,8 +1,9 @@
 // The SDL2 frontend: a resizable window showing the frame at the largest integer scale that fits,
 // centred, without smoothing; the mouse as the stylus through the same transform; keyboard and
-// game controllers as the device's keys; SDL message boxes. F11 toggles full screen, F12 saves
-// the frame on screen as a PNG file in the current folder. One loop on the main thread handles
-// the window's events, steps the machine and waits until the wall clock has caught up with it.
+// game controllers as the device's keys; SDL message boxes. The player's hot keys (the key table
+// of hotkeys.h: full screen, screenshots, the overlay, GIF capture, save states, rewind, pause,
+// fast-forward) act on the window and the run. One loop on the main thread handles the window's
+// events, steps the machine and waits until the wall clock has caught up with it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "graphics/screen.h"
@@ -34,7 +37,7 @@ std::string SdlError(const std::string& what) {
 
 class SdlFrontend final : public FrontendSettings {
  public:
-  SdlFrontend(const RunOptions& options, const WindowOptions& window, SdlKeyMap keys)
+  SdlFrontend(const RunOptions& options, const WindowOptions& window, KeyBindings keys)
       : FrontendSettings(options.settings_path),
         options_(options),
         window_options_(window),
@@ -229,6 +232,33 @@ class SdlFrontend final : public FrontendSettings {
     machine_->Stylus(kind, fx, fy);
   }
 
+  // A player action: its key went down (or, for held actions, up again).
+  void Act(PlayerAction action, bool down) {
+    switch (action.action) {
+      case Action::kFullScreen:
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        break;
+      case Action::kScreenshot:
+        Screenshot();
+        break;
+      // The machine's own controls: to be filled in with the machine's save states, rewind,
+      // pause and fast-forward.
+      case Action::kLoadState:  // action.slot
+      case Action::kSaveState:  // action.slot
+      case Action::kRewind:     // down: starts, !down: ends
+      case Action::kPause:
+      case Action::kFrameAdvance:
+      case Action::kFastForward:  // down: starts, !down: ends
+        break;
+      case Action::kOverlay:
+      case Action::kGifLastSeconds:
+      case Action::kGifRecord:
+        break;
+    }
+    (void)down;
+  }
+
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
@@ -267,18 +297,20 @@ class SdlFrontend final : public FrontendSettings {
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;
-        if (event.key.keysym.sym == SDLK_F11) {
-          fullscreen_ = !fullscreen_;
-          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        } else if (event.key.keysym.sym == SDLK_F12) {
-          Screenshot();
-        } else if (const auto it = keys_.find(event.key.keysym.sym); it != keys_.end()) {
-          Key(it->second, true);
+        if (const uint16_t control = keys_.Control(event.key.keysym.sym)) {
+          Key(control, true);
+        } else if (const auto action = keys_.ActionOf(ChordOf(event.key))) {
+          if (IsHeld(action->action)) held_[event.key.keysym.sym] = *action;
+          Act(*action, true);
         }
         break;
       case SDL_KEYUP:
-        if (const auto it = keys_.find(event.key.keysym.sym); it != keys_.end()) {
-          Key(it->second, false);
+        if (const uint16_t control = keys_.Control(event.key.keysym.sym)) {
+          Key(control, false);
+        } else if (const auto it = held_.find(event.key.keysym.sym); it != held_.end()) {
+          const PlayerAction action = it->second;
+          held_.erase(it);
+          Act(action, false);
         }
         break;
       case SDL_CONTROLLERDEVICEADDED:
@@ -304,7 +336,9 @@ class SdlFrontend final : public FrontendSettings {
 
   const RunOptions& options_;
   WindowOptions window_options_;
-  SdlKeyMap keys_;
+  KeyBindings keys_;
+  // The held action each key started, ended when that key comes up.
+  std::map<SDL_Keycode, PlayerAction> held_;
   bool initialised_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -318,17 +352,26 @@ class SdlFrontend final : public FrontendSettings {
   int stick_x_ = 0, stick_y_ = 0;
 };
 
-bool CheckKeyMap(const std::string& mapping, std::string* error) {
-  return BuildKeyMap(mapping, error).has_value();
+std::optional<KeyBindings> Bindings(const WindowOptions& window, std::string* error,
+                                    std::vector<std::string>* notes) {
+  return LoadKeyBindings(SdlKeyNames(), window.key_file, window.key_map, error, notes);
+}
+
+bool CheckKeyMap(const WindowOptions& window, std::string* error) {
+  std::vector<std::string> notes;
+  return Bindings(window, error, &notes).has_value();
 }
 
 int Run(const RunOptions& options, const WindowOptions& window) {
   std::string error;
-  auto keys = BuildKeyMap(window.key_map, &error);
+  std::vector<std::string> notes;
+  auto keys = Bindings(window, &error, &notes);
   if (!keys) {
     std::fprintf(stderr, "zorvik: %s\n", error.c_str());
     return 2;
   }
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "zorvik: %s\n", note.c_str());
   SdlFrontend frontend(options, window, std::move(*keys));
   if (!frontend.Init(&error)) {
     // No display to run on: the program cannot be shown.
