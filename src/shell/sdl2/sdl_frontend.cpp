@@ -18,6 +18,7 @@
 #include "graphics/screen.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
+#include "shell/overlay.h"
 #include "shell/run_session.h"
 #include "shell/sdl2/sdl_keys.h"
 #include "shell/sdl2/x11_run_end.h"
@@ -136,6 +137,7 @@ class SdlFrontend final : public FrontendSettings {
           }
         }
         if (step == zorvik::Step::kBusy) pacer.StartOver();
+        UpdateOverlay(machine);
         // Events that come while waiting are handled as they come.
         for (auto wait = pacer.Remaining(); wait.count() > 0 && !closed_;
              wait = pacer.Remaining()) {
@@ -159,11 +161,38 @@ class SdlFrontend final : public FrontendSettings {
     return {scale, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2};
   }
 
+  // A new frame from the machine: kept as shown (for screenshots) and put on screen.
   void Show(const zorvik::Machine& machine) {
     if (machine.FrameBytes() == 0) return;
     shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(), static_cast<int>(shown_.size() / kHeight));
+    ++frames_shown_;
+    Present();
+  }
+
+  // The frame shown, with the overlay over it when there is one, into the texture and the
+  // window.
+  void Present() {
+    if (shown_.empty()) return;
+    const auto now = Overlay::Clock::now();
+    overlay_drawn_ = overlay_.Visible(now);
+    const std::vector<uint8_t>& picture =
+        overlay_drawn_ ? overlay_.Compose(shown_.data(), now) : shown_;
+    SDL_UpdateTexture(texture_, nullptr, picture.data(),
+                      static_cast<int>(picture.size() / kHeight));
     Render();
+  }
+
+  // Between steps: the rate measured, and the overlay drawn again when it changed without a new
+  // frame (a message that ran out, new numbers while the program shows nothing new).
+  void UpdateOverlay(const zorvik::Machine& machine) {
+    const auto now = Overlay::Clock::now();
+    overlay_.SetPaused(paused_);
+    bool changed = overlay_.Visible(now) != overlay_drawn_;
+    if (meter_.Update(frames_shown_, machine.Now(), now)) {
+      overlay_.SetRate(meter_.FramesPerSecond(), meter_.SpeedPercent());
+      changed |= overlay_.StatsShown();
+    }
+    if (changed) Present();
   }
 
   void Render() {
@@ -205,6 +234,9 @@ class SdlFrontend final : public FrontendSettings {
     const std::string file = std::string(name) + "-" + std::to_string(++screenshots_) + ".png";
     if (!res::WriteFramePng(file, options_.format, shown_.data())) {
       std::fprintf(stderr, "zorvik: cannot write %s\n", file.c_str());
+      Tell("Cannot write " + file);
+    } else {
+      Tell("Saved " + file);
     }
   }
 
@@ -232,6 +264,12 @@ class SdlFrontend final : public FrontendSettings {
     machine_->Stylus(kind, fx, fy);
   }
 
+  // A message over the frame for a moment.
+  void Tell(const std::string& text, Thumbnail picture = {}) {
+    overlay_.ShowMessage(text, Overlay::Clock::now(), std::move(picture));
+    Present();
+  }
+
   // A player action: its key went down (or, for held actions, up again).
   void Act(PlayerAction action, bool down) {
     switch (action.action) {
@@ -252,6 +290,9 @@ class SdlFrontend final : public FrontendSettings {
       case Action::kFastForward:  // down: starts, !down: ends
         break;
       case Action::kOverlay:
+        overlay_.SetStatsShown(!overlay_.StatsShown());
+        Present();
+        break;
       case Action::kGifLastSeconds:
       case Action::kGifRecord:
         break;
@@ -344,7 +385,13 @@ class SdlFrontend final : public FrontendSettings {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   zorvik::Machine* machine_ = nullptr;
-  std::vector<uint8_t> shown_;
+  std::vector<uint8_t> shown_;  // the machine's frame last shown, without the overlay
+  Overlay overlay_{options_.format};
+  bool overlay_drawn_ = false;
+  RateMeter meter_;
+  uint64_t frames_shown_ = 0;
+  // Set while the run is paused; the overlay shows a mark.
+  bool paused_ = false;
   bool closed_ = false;
   bool fullscreen_ = window_options_.fullscreen;
   int screenshots_ = 0;
