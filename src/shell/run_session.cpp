@@ -82,4 +82,32 @@ void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& optio
   }
 }
 
+bool StartGifFile(GifCapture& capture, const RunOptions& options) {
+  if (options.gif_path.empty()) return true;
+  std::string error;
+  FILE* file = std::fopen(options.gif_path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "zorvik: %s: cannot be written\n", options.gif_path.c_str());
+    return false;
+  }
+  if (!capture.StartRecording(file, options.gif_path, &error)) {
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void FinishGifFile(GifCapture& capture, uint64_t now_ms) {
+  ReportGifError(capture);
+  std::string error;
+  if (capture.Recording() && !capture.StopRecording(now_ms, &error)) {
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+  }
+}
+
+void ReportGifError(GifCapture& capture) {
+  const std::string error = capture.TakeError();
+  if (!error.empty()) std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+}
+
 }  // namespace shell

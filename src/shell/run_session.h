@@ -1,6 +1,6 @@
 // What the window and headless frontends share: the options of a run, the settings store opened
 // at first use, the recording file, the pacing that keeps a machine in real time, and the end of
-// a run (its screenshot).
+// a run (its screenshot), the GIF file asked for.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "shell/gif_capture.h"
 #include "shell/settings_store.h"
 
 namespace shell {
@@ -26,7 +27,16 @@ struct RunOptions {
   std::vector<zorvik::ScriptEvent> script;  // played from the start
   std::string record_path;                  // every input event goes here; empty: nowhere
   bool real_time = false;                   // headless: keep to the wall clock
+  std::string gif_path;  // every frame presented is recorded here as a GIF; empty: nowhere
 };
+
+// Starts the GIF recording that the options ask for; false, with the reason on standard error,
+// when the file cannot be created (the run goes on without it).
+bool StartGifFile(GifCapture& capture, const RunOptions& options);
+// Ends it at the program's time now_ms; a failure is told on standard error.
+void FinishGifFile(GifCapture& capture, uint64_t now_ms);
+// Tells on standard error why a recording stopped, if it did.
+void ReportGifError(GifCapture& capture);
 
 // The settings store behind a frontend: opened at first use; when it cannot be, the user is told
 // once and the program's settings are not kept.

@@ -34,6 +34,7 @@ struct Arguments {
   bool realtime = false;
   std::string keys;
   std::string keys_file;
+  std::string gif;
   zorvik::RunReports reports;
 };
 
@@ -100,6 +101,10 @@ void Run(const Arguments& a) {
     // Checked before anything runs, so a bad path is a bad argument.
     if (!std::ofstream(a.record)) BadArgument(a.record + ": cannot be written");
   }
+  if (!a.gif.empty()) {
+    if (!std::ofstream(a.gif)) BadArgument(a.gif + ": cannot be written");
+  }
+  options.gif_path = a.gif;
   options.image_path = path;
   options.settings_path = a.settings.empty() ? SettingsStore::DefaultPath() : a.settings;
   options.format = FormatOf(a.format);
@@ -136,6 +141,9 @@ void Setup(CLI::App& app, CommandContext& context) {
   cmd->add_option("--input", a.input, "Play keys and stylus from a script (docs/input-scripts.md)")
       ->check(CLI::ExistingFile);
   cmd->add_option("--record", a.record, "Write this session's keys, stylus and clock as a script");
+  cmd->add_option(
+      "--gif", a.gif,
+      "Record every frame presented as an animated GIF until the run ends (see --frames)");
   cmd->add_option("--format", a.format, "Display pixel format: 555, 565 or 888 (default 565)")
       ->check(CLI::IsMember({"555", "565", "888"}));
   cmd->add_option("--scale", a.scale, "Window size as a multiple of 240 x 320 (default 2)")

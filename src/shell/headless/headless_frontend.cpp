@@ -25,10 +25,16 @@ int RunHeadless(const RunOptions& options) {
   zorvik::Machine machine(frontend, {.format = options.format, .reports = options.reports});
   RecordingFile recording;
   if (!recording.Start(options, machine)) return 2;
+  GifCapture gif(options.format, false);
+  StartGifFile(gif, options);
   if (StartRun(machine, options)) {
     RealTimePacer pacer(machine);
     while (!machine.Ended()) {
       const zorvik::Step step = machine.RunFrame();
+      if (step == zorvik::Step::kFrame && gif.Recording()) {
+        gif.AddFrame(machine.Frame(), machine.Now());
+        ReportGifError(gif);
+      }
       if (step == zorvik::Step::kFrame && options.frame_limit != 0 &&
           machine.FramesPresented() >= options.frame_limit) {
         machine.Stop();
@@ -42,6 +48,7 @@ int RunHeadless(const RunOptions& options) {
       }
     }
   }
+  FinishGifFile(gif, machine.Now());
   WriteExitScreenshot(machine, options);
   return machine.ExitStatus();
 }

@@ -18,6 +18,7 @@
 #include "graphics/screen.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
+#include "shell/gif_capture.h"
 #include "shell/overlay.h"
 #include "shell/run_session.h"
 #include "shell/sdl2/sdl_keys.h"
@@ -119,6 +120,7 @@ class SdlFrontend final : public FrontendSettings {
     machine_ = &machine;
     RecordingFile recording;
     if (!recording.Start(options_, machine)) return 2;
+    StartGifFile(capture_, options_);
     const bool started = StartRun(machine, options_);
     Show(machine);
     if (started) {
@@ -131,6 +133,7 @@ class SdlFrontend final : public FrontendSettings {
         const zorvik::Step step = machine.RunFrame();
         if (step == zorvik::Step::kFrame) {
           Show(machine);
+          Capture(machine);
           if (options_.frame_limit != 0 && machine.FramesPresented() >= options_.frame_limit) {
             machine.Stop();
             break;
@@ -145,6 +148,7 @@ class SdlFrontend final : public FrontendSettings {
         }
       }
     }
+    FinishGifFile(capture_, machine.Now());
     WriteExitScreenshot(machine, options_);
     machine_ = nullptr;
     return closed_ ? 0 : machine.ExitStatus();
@@ -264,6 +268,40 @@ class SdlFrontend final : public FrontendSettings {
     machine_->Stylus(kind, fx, fy);
   }
 
+  // The frame into the GIF ring and the recording; a recording that fails ends with a message.
+  void Capture(const zorvik::Machine& machine) {
+    capture_.AddFrame(machine.Frame(), machine.Now());
+    if (const std::string error = capture_.TakeError(); !error.empty()) {
+      std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+      Tell("GIF recording stopped: cannot write");
+    }
+  }
+
+  // The last seconds, or a recording started or stopped, into a new file in the current folder.
+  void SaveGif(Action action) {
+    if (!machine_) return;
+    std::string name, error;
+    if (action == Action::kGifRecord && capture_.Recording()) {
+      const std::string path = capture_.RecordingPath();
+      if (capture_.StopRecording(machine_->Now(), &error)) {
+        Tell("GIF saved: " + path);
+        return;
+      }
+    } else if (FILE* file = CreateCaptureFile("", "gif", &name, &error)) {
+      if (action == Action::kGifRecord && capture_.StartRecording(file, name, &error)) {
+        Tell("Recording GIF");
+        return;
+      }
+      if (action == Action::kGifLastSeconds &&
+          capture_.SaveRing(file, name, machine_->Now(), &error)) {
+        Tell("GIF saved: " + name);
+        return;
+      }
+    }
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+    Tell("GIF not saved: " + error);
+  }
+
   // A message over the frame for a moment.
   void Tell(const std::string& text, Thumbnail picture = {}) {
     overlay_.ShowMessage(text, Overlay::Clock::now(), std::move(picture));
@@ -295,6 +333,7 @@ class SdlFrontend final : public FrontendSettings {
         break;
       case Action::kGifLastSeconds:
       case Action::kGifRecord:
+        SaveGif(action.action);
         break;
     }
     (void)down;
@@ -389,6 +428,7 @@ class SdlFrontend final : public FrontendSettings {
   Overlay overlay_{options_.format};
   bool overlay_drawn_ = false;
   RateMeter meter_;
+  GifCapture capture_{options_.format, true};
   uint64_t frames_shown_ = 0;
   // Set while the run is paused; the overlay shows a mark.
   bool paused_ = false;
