@@ -144,6 +144,7 @@ bool GifFileWriter::Failed(const char* what, std::string* error) {
 }
 
 bool GifFileWriter::Begin(FILE* file, const std::string& path, std::string* error) {
+  errno = 0;  // what a failure reports
   file_ = file;
   path_ = path;
   int gif_error = 0;
@@ -167,6 +168,7 @@ bool GifFileWriter::Begin(FILE* file, const std::string& path, std::string* erro
 }
 
 bool GifFileWriter::Add(const std::vector<uint8_t>& image, uint32_t delay_cs, std::string* error) {
+  errno = 0;  // what a failure reports
   if (!gif_) return false;
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
@@ -184,6 +186,7 @@ bool GifFileWriter::Add(const std::vector<uint8_t>& image, uint32_t delay_cs, st
 }
 
 bool GifFileWriter::Finish(std::string* error) {
+  errno = 0;  // what a failure reports
   if (!gif_) return false;
   int gif_error = 0;
   const bool closed = EGifCloseFile(gif_, &gif_error) == GIF_OK;
@@ -288,6 +291,11 @@ bool GifCapture::StartRecording(FILE* file, const std::string& path, std::string
   recording_written_cs_ = 0;
   if (!recording_.Begin(file, path, error)) return false;
   recording_path_ = path;
+  // The frame on screen now is the recording's first.
+  if (!ring_.empty()) {
+    pending_ = std::make_unique<Shown>(ring_.back());
+    recording_start_ = ring_.back().time;
+  }
   return true;
 }
 

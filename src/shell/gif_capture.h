@@ -82,7 +82,7 @@ class GifCapture {
   // it. A recording that cannot be written ends; the reason waits in TakeError.
   void AddFrame(const uint8_t* frame, uint64_t time_ms);
 
-  // Records into the file from the next frame on (takes the file, which it closes).
+  // Records into the file from the frame last shown on (takes the file, which it closes).
   bool StartRecording(FILE* file, const std::string& path, std::string* error);
   bool Recording() const { return recording_.Open(); }
   const std::string& RecordingPath() const { return recording_path_; }

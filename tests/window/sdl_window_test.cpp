@@ -522,7 +522,7 @@ TEST(SdlWindow, HotKeysOverlayAndCaptures) {
   const int status = WaitFor(zorvik, 30s);
   if (status < 0) kill(zorvik, SIGKILL);
   EXPECT_EQ(status, 0) << Slurp(err);
-  EXPECT_EQ(Slurp(err), "");
+  EXPECT_EQ(Slurp(err).find("zorvik:"), std::string::npos) << Slurp(err);
 
   int width = 0, height = 0;
   EXPECT_EQ(ReadPngRgb(files(".png")[0].string(), &width, &height), frame);

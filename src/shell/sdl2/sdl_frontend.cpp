@@ -287,6 +287,8 @@ class SdlFrontend final : public FrontendSettings {
         Tell("GIF saved: " + path);
         return;
       }
+    } else if (action == Action::kGifLastSeconds && capture_.RingFrames() == 0) {
+      error = "no frames shown yet";
     } else if (FILE* file = CreateCaptureFile("", "gif", &name, &error)) {
       if (action == Action::kGifRecord && capture_.StartRecording(file, name, &error)) {
         Tell("Recording GIF");

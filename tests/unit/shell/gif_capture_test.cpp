@@ -217,6 +217,17 @@ TEST(GifCapture, TheRingKeepsExactlyTheLastEightSeconds) {
   EXPECT_EQ(gif_later.delays.back(), 300);
   EXPECT_EQ(gif_later.frames.front(),
             gfx::CaptureFrameRgb(gfx::PixelFormat::Rgb565, Numbered(749).data()));
+
+  // A recording started now begins with the frame on screen.
+  const std::string recording = (dir.path() / "recording.gif").string();
+  ASSERT_TRUE(capture.StartRecording(Create(recording), recording, &error)) << error;
+  capture.AddFrame(Numbered(1000).data(), 20000);
+  ASSERT_TRUE(capture.StopRecording(20020, &error)) << error;
+  const Decoded recorded = Decode(recording);
+  ASSERT_EQ(recorded.frames.size(), 2u);
+  EXPECT_EQ(recorded.frames[0],
+            gfx::CaptureFrameRgb(gfx::PixelFormat::Rgb565, Numbered(999).data()));
+  EXPECT_EQ(recorded.delays, (std::vector<int>{2, 2}));
 }
 
 TEST(GifCapture, TheRingStaysWithinItsBytes) {
