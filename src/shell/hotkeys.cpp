@@ -239,7 +239,7 @@ std::string KeyTableHelp() {
   for (const KeyTableRow& row : kTable) {
     std::string line = "  " + std::string(row.keys);
     line.resize(std::max<size_t>(line.size() + 1, 26), ' ');
-    line += std::string(row.meaning) + " (" + std::string(row.name) + ")\n";
+    line += std::string(row.meaning) + " [" + std::string(row.name) + "]\n";
     out += line;
   }
   return out;

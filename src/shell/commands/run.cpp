@@ -123,8 +123,8 @@ void Run(const Arguments& a) {
 }
 
 std::string HotKeys() {
-  return "\nIn the window (mouse = stylus; a game controller works too; other keys: "
-         "--keys, --keys-file):\n" +
+  return "\nKeys in the window (the mouse is the stylus; a game controller works too), with their\n"
+         "names for --keys and the key map file in brackets:\n" +
          KeyTableHelp();
 }
 

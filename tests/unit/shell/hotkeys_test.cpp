@@ -9,6 +9,7 @@
 
 #include "machine/input.h"
 #include "shell/hotkeys.h"
+#include "support/zorvik_process.h"
 
 namespace shell {
 namespace {
@@ -178,7 +179,7 @@ TEST(HotKeys, AControlWinsOverAnActionOnItsKeyAndSaysSoOnce) {
       << notes;
 }
 
-TEST(HotKeys, NamesRoundTrip) {
+TEST(HotKeys, NamesRoundTripAndHelpListsEveryKey) {
   for (const KeyTableRow& row : KeyTable()) {
     if (row.name.ends_with("-N")) continue;
     if (const auto action = ActionFromName(row.name)) {
@@ -186,9 +187,14 @@ TEST(HotKeys, NamesRoundTrip) {
     }
   }
   EXPECT_EQ(ActionName(*ActionFromName("Save-State-7")), "save-state-7");
-  const std::string help = KeyTableHelp();
-  for (const char* key : {"Shift+F1", "Backspace", "Tab", "F10", "Shift+F10", "F11", "F12"})
-    EXPECT_NE(help.find(key), std::string::npos) << key;
+  // `zorvik run --help` lists every row of the table.
+  const auto help = testing_support::RunZorvik({"run", "--help"});
+  ASSERT_EQ(help.status, 0);
+  for (const KeyTableRow& row : KeyTable()) {
+    const std::string line = std::string(row.keys) + " ";
+    EXPECT_NE(help.out.find(line), std::string::npos) << row.keys;
+    EXPECT_NE(help.out.find("[" + std::string(row.name) + "]"), std::string::npos) << row.name;
+  }
 }
 
 }  // namespace
