@@ -45,9 +45,13 @@ test: build build-asan build-tsan
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
 # The seven workloads in bench/workloads on Zorvik, lua5.4 and luajit -joff: median wall times
-# of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table.
+# of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table;
+# bench then times the player's controls.
+# Then the player's controls (GIF encoding per frame): bench/player_bench.cpp.
 bench: build-bench
 	scripts/bench-peers.sh
+	cmake --build build-bench -j $(JOBS) --target player_bench
+	build-bench/bench/player_bench
 
 bench-count: build-bench
 	scripts/bench-peers.sh --count

@@ -109,8 +109,8 @@ const std::vector<uint8_t>& Template() {
 // frames, clock, then the thumbnail with its count.
 size_t BodyLengthOffset(const std::vector<uint8_t>& state) {
   uint32_t thumbnail = 0;
-  std::memcpy(&thumbnail, state.data() + 37, 4);
-  return 41 + thumbnail;
+  std::memcpy(&thumbnail, state.data() + 40, 4);
+  return 44 + thumbnail;
 }
 
 int FuzzState(const uint8_t* data, size_t size) {

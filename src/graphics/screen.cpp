@@ -85,7 +85,7 @@ void Screen::InitSurfaceTable() {
 }
 
 void Screen::SaveState(vm::StateWriter& out) const {
-  out.U8(static_cast<uint8_t>(ops_.format));
+  out.U32(static_cast<uint32_t>(ops_.format));
   out.Raw(back_buffer_.get(), FrameByteSize());
   out.U32(static_cast<uint32_t>(clip_top_));
   out.U32(static_cast<uint32_t>(clip_height_));
@@ -99,7 +99,7 @@ void Screen::SaveState(vm::StateWriter& out) const {
 }
 
 void Screen::LoadState(vm::StateReader& in) {
-  if (static_cast<PixelFormat>(in.U8()) != ops_.format || !back_buffer_) {
+  if (static_cast<PixelFormat>(in.U32()) != ops_.format || !back_buffer_) {
     in.Fail("the screen's format differs");
     return;
   }

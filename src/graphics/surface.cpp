@@ -139,7 +139,7 @@ int HitTest(const CSurface& surface, int32_t px, int32_t py, int32_t n) {
 }
 
 void SaveSurface(vm::StateWriter& out, const CSurface& surface) {
-  out.U8(static_cast<uint8_t>(surface.format));
+  out.U32(static_cast<uint32_t>(surface.format));
   out.U16(surface.width);
   out.U16(surface.height);
   out.U16(surface.frameCount);
@@ -162,7 +162,7 @@ void SaveSurface(vm::StateWriter& out, const CSurface& surface) {
 }
 
 void LoadSurface(vm::StateReader& in, CSurface& surface, const PixelOps& ops) {
-  const auto format = static_cast<PixelFormat>(in.U8());
+  const auto format = static_cast<PixelFormat>(in.U32());
   const uint16_t width = in.U16();
   const uint16_t height = in.U16();
   const uint16_t frames = in.U16();

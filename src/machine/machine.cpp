@@ -97,7 +97,7 @@ class MachineClock {
 
 // A state file:
 //
-//   "ZVSTATE" 0x1A | version u32 | image hash u64 | image size u32 | format u8 | frames u32 |
+//   "ZVSTATE" 0x1A | version u32 | image hash u64 | image size u32 | format u32 | frames u32 |
 //   clock u64 | thumbnail (count u32, bytes) | body (count u32, bytes) | CRC-32 of all before u32
 //
 // little-endian. The header can be read without the body (a slot's picture); the body is the
@@ -169,7 +169,7 @@ std::optional<StateHeader> ParseStateHeader(std::span<const uint8_t> bytes, std:
   StateHeader header;
   header.image_hash = in.U64();
   header.image_size = in.U32();
-  header.summary.format = static_cast<gfx::PixelFormat>(in.U8());
+  header.summary.format = static_cast<gfx::PixelFormat>(in.U32());
   header.summary.frame = in.U32();
   header.summary.clock_ms = in.U64();
   const auto thumbnail = in.Blob(kMaxStateBytes);
@@ -179,7 +179,11 @@ std::optional<StateHeader> ParseStateHeader(std::span<const uint8_t> bytes, std:
   const size_t thumbnail_bytes = size_t{StateSummary::kThumbnailWidth} *
                                  StateSummary::kThumbnailHeight *
                                  gfx::BytesPerPixel(header.summary.format);
-  if (!in.Ok() || !in.AtEnd() || thumbnail.size() != thumbnail_bytes) {
+  const auto format = header.summary.format;
+  const bool known_format = format == gfx::PixelFormat::Rgb555 ||
+                            format == gfx::PixelFormat::Rgb565 ||
+                            format == gfx::PixelFormat::Rgb888;
+  if (!in.Ok() || !in.AtEnd() || !known_format || thumbnail.size() != thumbnail_bytes) {
     *error = "the state file is damaged (its parts do not fit together)";
     return std::nullopt;
   }
@@ -754,7 +758,7 @@ std::vector<uint8_t> Machine::Run::SaveState() const {
   out.U32(kStateVersion);
   out.U64(image_hash_);
   out.U32(static_cast<uint32_t>(image_.size()));
-  out.U8(static_cast<uint8_t>(options_.format));
+  out.U32(static_cast<uint32_t>(options_.format));
   out.U32(program_frames_);
   out.U64(clock_.Now());
   // The thumbnail: every fourth pixel of every fourth row of the frame shown.

@@ -55,7 +55,15 @@ RealTimePacer::RealTimePacer(const zorvik::Machine& machine)
 
 std::chrono::milliseconds RealTimePacer::Remaining() {
   using std::chrono::milliseconds;
-  const auto due = origin_ + milliseconds(machine_.Now() - machine_origin_);
+  if (machine_.Now() < machine_origin_) {
+    // The machine's clock went back (a state loaded): from here on.
+    StartOver();
+    return milliseconds(0);
+  }
+  const auto due =
+      origin_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double, std::milli>(
+                        static_cast<double>(machine_.Now() - machine_origin_) / speed_));
   const auto now = std::chrono::steady_clock::now();
   if (now >= due) {
     // More than a few frames behind: start over from here rather than rush.
@@ -97,6 +105,34 @@ void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& optio
   if (!machine.WriteFramePng(options.screenshot)) {
     std::fprintf(stderr, "zorvik: no screenshot written to %s\n", options.screenshot.c_str());
   }
+}
+
+bool StartGifFile(GifCapture& capture, const RunOptions& options) {
+  if (options.gif_path.empty()) return true;
+  std::string error;
+  FILE* file = std::fopen(options.gif_path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "zorvik: %s: cannot be written\n", options.gif_path.c_str());
+    return false;
+  }
+  if (!capture.StartRecording(file, options.gif_path, &error)) {
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void FinishGifFile(GifCapture& capture, uint64_t now_ms) {
+  ReportGifError(capture);
+  std::string error;
+  if (capture.Recording() && !capture.StopRecording(now_ms, &error)) {
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+  }
+}
+
+void ReportGifError(GifCapture& capture) {
+  const std::string error = capture.TakeError();
+  if (!error.empty()) std::fprintf(stderr, "zorvik: %s\n", error.c_str());
 }
 
 }  // namespace shell

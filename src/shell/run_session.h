@@ -1,6 +1,6 @@
 // What the window and headless frontends share: the options of a run, the settings store opened
 // at first use, the recording file, the pacing that keeps a machine in real time, and the end of
-// a run (its screenshot).
+// a run (its screenshot), the GIF file asked for.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "shell/gif_capture.h"
 #include "shell/player_controls.h"
 #include "shell/settings_store.h"
 
@@ -31,7 +32,17 @@ struct RunOptions {
   std::string save_state;                   // the state goes here once save_at_frame frames ...
   uint32_t save_at_frame = 0;               // ... have been presented
   std::vector<ControlEvent> controls;       // headless: player actions by frame
+  double ff_ratio = 0;                      // fast-forward speed; 0: as fast as can be
+  std::string gif_path;  // every frame presented is recorded here as a GIF; empty: nowhere
 };
+
+// Starts the GIF recording that the options ask for; false, with the reason on standard error,
+// when the file cannot be created (the run goes on without it).
+bool StartGifFile(GifCapture& capture, const RunOptions& options);
+// Ends it at the program's time now_ms; a failure is told on standard error.
+void FinishGifFile(GifCapture& capture, uint64_t now_ms);
+// Tells on standard error why a recording stopped, if it did.
+void ReportGifError(GifCapture& capture);
 
 // The settings store behind a frontend: opened at first use; when it cannot be, the user is told
 // once and the program's settings are not kept.
@@ -74,11 +85,14 @@ class RealTimePacer {
   std::chrono::milliseconds Remaining();
   // After a step that computed without waiting: its time is not made up for.
   void StartOver();
+  // Keeps to this many times real time (fast-forward); 1 is real time.
+  void SetSpeed(double speed) { speed_ = speed > 0 ? speed : 1.0; }
 
  private:
   const zorvik::Machine& machine_;
   std::chrono::steady_clock::time_point origin_;
   uint64_t machine_origin_;
+  double speed_ = 1.0;
 };
 
 // Builds the machine's options, plays the script and starts the run; false when it is already

@@ -11,12 +11,13 @@ namespace shell {
 struct WindowOptions {
   int scale = 2;  // the window's first size, in multiples of the frame
   bool fullscreen = false;
-  std::string key_map;  // CONTROL=KEY,... (docs/running.md); empty: the default keys
+  std::string key_map;   // NAME=KEY,... (docs/running.md); empty: none
+  std::string key_file;  // the key map file; empty: the default one, if it is there
 };
 
 struct WindowBackend {
-  // Checks a key map; false and the problem in *error when it does not hold.
-  bool (*check_key_map)(const std::string& key_map, std::string* error);
+  // Checks the key map file and --keys; false and the problem in *error when they do not hold.
+  bool (*check_key_map)(const WindowOptions& window, std::string* error);
   // Runs the image in a window until it ends or the window is closed; the exit status. Without a
   // display to open, the reason goes to standard error and the status is 1.
   int (*run)(const RunOptions& options, const WindowOptions& window);

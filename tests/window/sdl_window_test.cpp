@@ -1,6 +1,8 @@
 // The window for real: zorvik on an Xvfb display shows the frame upright and scaled, takes a key
-// and a click, and ends with status 0 when the window is closed. Skipped when Xvfb, xdotool or
+// and a click, and ends with status 0 when the window is closed; the player's hot keys show the
+// overlay and capture screenshots and GIFs without it. Skipped when Xvfb, xdotool or
 // xwd is missing.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/zorvik_process.h"
 #include "window/x11_close.h"
 
@@ -443,6 +447,191 @@ TEST(SdlWindow, SignalsEndTheRunAtAnyMoment) {
     ASSERT_TRUE(Eventually(
         [&] { return Capture(display.name(), "xdotool search --name 'Tumbo v0.91'").empty(); }));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The player's keys in the window: F shows the overlay on screen, a screenshot (given another key
+// by a key map file) and the GIFs of F10 and Shift+F10 hold the program's frame without it, and
+// every capture goes to the current folder under a name of its own.
+TEST(SdlWindow, HotKeysOverlayAndCaptures) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  const std::string image = dir.Assemble("interactive", kInteractive);
+  const std::string png = (dir.path() / "headless.png").string();
+  ASSERT_EQ(
+      RunZorvik({"--headless", "--format", "888", "--frames", "2", "--screenshot", png, image})
+          .status,
+      0);
+  int frame_width = 0, frame_height = 0;
+  const auto frame = ReadPngRgb(png, &frame_width, &frame_height);
+  ASSERT_EQ(frame_height, 320);
+
+  const std::filesystem::path captures = dir.path() / "captures";
+  std::filesystem::create_directory(captures);
+  const std::string keys = dir.Write("keys.conf", "# screenshots on S\nscreenshot = S\n");
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const pid_t zorvik =
+      Spawn({"sh", "-c",
+             "cd '" + captures.string() + "' && exec " + ZORVIK_BINARY +
+                 " --format 888 --scale 2 --keys-file '" + keys + "' --settings '" +
+                 (dir.path() / "s.db").string() + "' '" + image + "'"},
+            display.name(), out, err);
+  std::string window;
+  WindowImage shot;
+  ASSERT_TRUE(Eventually([&] {
+    window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
+    window = window.substr(0, window.find('\n'));
+    if (window.empty()) return false;
+    shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+    return shot.width == 480 && shot.height == 640 && shot.rgb[2] == 128;
+  })) << Slurp(err);
+  Capture(display.name(), "xdotool windowfocus --sync " + window);
+
+  // The overlay's box darkens the top-left corner of the blue frame on screen.
+  Capture(display.name(), "xdotool key f");
+  ASSERT_TRUE(Eventually([&] {
+    shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+    return shot.width == 480 && shot.rgb[(12 * 480 + 12) * 3 + 2] == 32;
+  })) << Slurp(err);
+
+  auto files = [&](const std::string& extension) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(captures)) {
+      if (entry.path().extension() == extension) found.push_back(entry.path());
+    }
+    return found;
+  };
+  Capture(display.name(), "xdotool key s");
+  ASSERT_TRUE(Eventually([&] { return files(".png").size() == 1; })) << Slurp(err);
+  // A second of play in the ring, then the last seconds; a recording started and stopped.
+  std::this_thread::sleep_for(1s);
+  Capture(display.name(), "xdotool key F10");
+  ASSERT_TRUE(Eventually([&] { return files(".gif").size() == 1; })) << Slurp(err);
+  Capture(display.name(), "xdotool key shift+F10");
+  std::this_thread::sleep_for(500ms);
+  Capture(display.name(), "xdotool key shift+F10");
+  ASSERT_TRUE(Eventually([&] { return files(".gif").size() == 2; })) << Slurp(err);
+  std::this_thread::sleep_for(200ms);  // the recording's last bytes
+
+  ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
+  const int status = WaitFor(zorvik, 30s);
+  if (status < 0) kill(zorvik, SIGKILL);
+  EXPECT_EQ(status, 0) << Slurp(err);
+  EXPECT_EQ(Slurp(err).find("zorvik:"), std::string::npos) << Slurp(err);
+
+  int width = 0, height = 0;
+  EXPECT_EQ(ReadPngRgb(files(".png")[0].string(), &width, &height), frame);
+  for (const auto& gif_path : files(".gif")) {
+    SCOPED_TRACE(gif_path.string());
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(gif_path.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_GE(gif->ImageCount, 10);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& picture = gif->SavedImages[i];
+      ASSERT_NE(picture.ImageDesc.ColorMap, nullptr);
+      std::vector<uint8_t> rgb;
+      for (size_t p = 0; p < size_t{240} * 320; ++p) {
+        const GifColorType c = picture.ImageDesc.ColorMap->Colors[picture.RasterBits[p]];
+        rgb.insert(rgb.end(), {c.Red, c.Green, c.Blue});
+      }
+      ASSERT_EQ(rgb, frame) << "image " << i;
+    }
+    DGifCloseFile(gif, &error);
+  }
+}
+
+// The frame's blue steps up every 25 frames (half a second): the run's point in time, on screen.
+const char* kSteppingBlue = R"(
+.class Main
+.method main class=Main id=0 args=0 locals=2
+    new native 23
+    dup
+    invokespecial native 16:0
+    astore_0
+    iconst_0
+    istore_1
+loop:
+    aload_0
+    invokevirtual native 23:1
+    aload_0
+    iconst_0
+    iconst_0
+    iload_1
+    bipush 25
+    idiv
+    bipush 20
+    imul
+    sipush 255
+    iand
+    invokevirtual native 23:5
+    aload_0
+    invokevirtual native 23:2
+    iinc 1 1
+    goto loop
+)";
+
+// Shift+F1 saves slot 1 with a picture of the frame; F1, a while later, brings that frame back.
+TEST(SdlWindow, HotKeysSaveAndLoadAState) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  const std::string image = dir.Assemble("blue", kSteppingBlue);
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const std::filesystem::path data = dir.path() / "data";
+  const pid_t zorvik = Spawn({"sh", "-c",
+                              "XDG_DATA_HOME='" + data.string() + "' exec " + ZORVIK_BINARY +
+                                  " --format 888 --scale 2 --keys-file /dev/null '" + image + "'"},
+                             display.name(), out, err);
+  std::string window;
+  ASSERT_TRUE(Eventually([&] {
+    window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
+    window = window.substr(0, window.find('\n'));
+    return !window.empty();
+  })) << Slurp(err);
+  Capture(display.name(), "xdotool windowfocus --sync " + window);
+  // The blue on screen, away from the corner where messages go.
+  auto blue = [&] {
+    const WindowImage shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+    return shot.width == 480 && shot.height == 640 ? int{shot.rgb[(600 * 480 + 400) * 3 + 2]} : -1;
+  };
+  ASSERT_TRUE(Eventually([&] { return blue() >= 40; })) << Slurp(err);
+
+  Capture(display.name(), "xdotool key shift+F1");
+  std::filesystem::path slot;
+  ASSERT_TRUE(Eventually([&] {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data, ec)) {
+      if (entry.path().filename() == "slot-1.state") slot = entry.path();
+    }
+    return !slot.empty();
+  })) << Slurp(err);
+  std::ifstream in(slot, std::ios::binary);
+  const std::vector<uint8_t> state((std::istreambuf_iterator<char>(in)), {});
+  std::string error;
+  const auto summary = zorvik::Machine::ReadStateSummary(state, &error);
+  ASSERT_TRUE(summary) << error;
+  const int saved_blue = summary->thumbnail[0];  // 8-8-8 pixels: blue comes first
+  // Time goes on, the blue steps away; F1 brings the saved frame back.
+  ASSERT_TRUE(Eventually([&] { return blue() != saved_blue; })) << saved_blue;
+  Capture(display.name(), "xdotool key F1");
+  ASSERT_TRUE(Eventually([&] { return blue() == saved_blue; })) << saved_blue << " " << Slurp(err);
+
+  ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
+  const int status = WaitFor(zorvik, 30s);
+  if (status < 0) kill(zorvik, SIGKILL);
+  EXPECT_EQ(status, 0) << Slurp(err);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/command.h"
 #include "shell/commands/java_project.h"
 #include "shell/headless/headless_frontend.h"
+#include "shell/hotkeys.h"
 #include "shell/player_controls.h"
 #include "shell/read_file.h"
 #include "shell/settings_store.h"
@@ -33,11 +34,14 @@ struct Arguments {
   std::string settings;
   bool realtime = false;
   std::string keys;
+  std::string keys_file;
+  std::string gif;
   zorvik::RunReports reports;
   std::string load_state;
   std::string save_state;
   uint32_t at_frame = 0;
   std::string controls;
+  double ff_ratio = 0;
 };
 
 std::string DefaultImagePath() {
@@ -108,11 +112,21 @@ void Run(const Arguments& a) {
   if (!a.headless && !backend)
     BadArgument("this zorvik was built without a window; use --headless");
   std::string error;
-  if (backend && !a.keys.empty() && !backend->check_key_map(a.keys, &error)) BadArgument(error);
+  const WindowOptions window{a.scale, a.fullscreen, a.keys, a.keys_file};
+  // Headless runs read no keys, but keys asked for are still checked.
+  const bool keys_used = !a.headless || !a.keys.empty() || !a.keys_file.empty();
+  const WindowBackend* keys_backend = GetWindowBackend();
+  if (keys_backend && keys_used && !keys_backend->check_key_map(window, &error)) {
+    BadArgument(error);
+  }
   if (!a.record.empty()) {
     // Checked before anything runs, so a bad path is a bad argument.
     if (!std::ofstream(a.record)) BadArgument(a.record + ": cannot be written");
   }
+  if (!a.gif.empty()) {
+    if (!std::ofstream(a.gif)) BadArgument(a.gif + ": cannot be written");
+  }
+  options.gif_path = a.gif;
   options.image_path = path;
   options.settings_path = a.settings.empty() ? SettingsStore::DefaultPath() : a.settings;
   options.format = FormatOf(a.format);
@@ -122,10 +136,10 @@ void Run(const Arguments& a) {
   options.record_path = a.record;
   options.real_time = a.realtime;
   options.load_state = a.load_state;
+  options.ff_ratio = a.ff_ratio;
   options.save_state = a.save_state;
   options.save_at_frame = a.at_frame != 0 ? a.at_frame : a.frames;
-  const int status =
-      a.headless ? RunHeadless(options) : backend->run(options, {a.scale, a.fullscreen, a.keys});
+  const int status = a.headless ? RunHeadless(options) : backend->run(options, window);
   std::fflush(stdout);
   std::fflush(stderr);
   // The run is over and everything it wrote is out: the process ends at once, without running
@@ -134,10 +148,11 @@ void Run(const Arguments& a) {
   std::_Exit(status);
 }
 
-constexpr const char* kHotKeys =
-    "\nIn the window: arrow keys = direction pad, Z X C = buttons A B C, Enter = start,\n"
-    "Space = action, mouse = stylus, a game controller works too.\n"
-    "Hot keys: F11 toggles full screen; F12 saves a screenshot as PNG into the current folder.";
+std::string HotKeys() {
+  return "\nKeys in the window (the mouse is the stylus; a game controller works too), with their\n"
+         "names for --keys and the key map file in brackets:\n" +
+         KeyTableHelp();
+}
 
 void Setup(CLI::App& app, CommandContext& context) {
   auto* cmd = app.add_subcommand(
@@ -152,6 +167,9 @@ void Setup(CLI::App& app, CommandContext& context) {
   cmd->add_option("--input", a.input, "Play keys and stylus from a script (docs/input-scripts.md)")
       ->check(CLI::ExistingFile);
   cmd->add_option("--record", a.record, "Write this session's keys, stylus and clock as a script");
+  cmd->add_option(
+      "--gif", a.gif,
+      "Record every frame presented as an animated GIF until the run ends (see --frames)");
   cmd->add_option("--format", a.format, "Display pixel format: 555, 565 or 888 (default 565)")
       ->check(CLI::IsMember({"555", "565", "888"}));
   cmd->add_option("--scale", a.scale, "Window size as a multiple of 240 x 320 (default 2)")
@@ -166,17 +184,23 @@ void Setup(CLI::App& app, CommandContext& context) {
                   "Save the run's state to FILE once --at-frame N frames have been presented");
   cmd->add_option("--at-frame", a.at_frame, "The frame after which --save-state saves")
       ->check(CLI::PositiveNumber);
+  cmd->add_option("--ff-ratio", a.ff_ratio,
+                  "Fast-forward (Tab held) at R times normal speed; default: as fast as can be")
+      ->check(CLI::Range(1.0, 100.0));
   cmd->add_option("--controls", a.controls,
                   "Headless: player actions by frame (save-state, load-state, rewind, pause, "
                   "advance, resume; docs/running.md)");
-  cmd->add_option("--keys", a.keys, "Key map CONTROL=KEY,... e.g. a=J,b=K,up=W (docs/running.md)");
+  cmd->add_option("--keys", a.keys,
+                  "Keys NAME=KEY,... e.g. a=J,b=K,up=W,pause=F5; wins over the key map file");
+  cmd->add_option("--keys-file", a.keys_file,
+                  "Key map file (default " + DefaultKeyFilePath() + " if it is there)");
   cmd->add_flag("--heap-report", a.reports.heap_report,
                 "At the end, print what fills the heap to standard error (docs/running.md)");
   cmd->add_flag("--gc-log", a.reports.gc_log, "Print the heap census after every collection");
   cmd->add_flag("--stats", a.reports.stats,
                 "At the end, print frames, collections, peak live bytes and time collecting");
-  cmd->footer(kHotKeys);
-  app.footer(kHotKeys);
+  cmd->footer(HotKeys());
+  app.footer(HotKeys());
   cmd->callback([&a] { Run(a); });
 }
 

@@ -76,6 +76,8 @@ int RunHeadless(const RunOptions& options) {
   RecordingFile recording;
   if (!recording.Start(options, machine)) return 2;
   bool failed = false;
+  GifCapture gif(options.format, false);
+  StartGifFile(gif, options);
   if (StartRun(machine, options)) {
     // Rewind points cost a little each frame: only kept when a rewind can come.
     const bool rewinds =
@@ -113,6 +115,10 @@ int RunHeadless(const RunOptions& options) {
           failed = true;
         }
       }
+      if (step == zorvik::Step::kFrame && gif.Recording()) {
+        gif.AddFrame(machine.Frame(), machine.Now());
+        ReportGifError(gif);
+      }
       if (step == zorvik::Step::kFrame && options.frame_limit != 0 &&
           machine.FramesPresented() >= options.frame_limit) {
         machine.Stop();
@@ -126,6 +132,7 @@ int RunHeadless(const RunOptions& options) {
       }
     }
   }
+  FinishGifFile(gif, machine.Now());
   WriteExitScreenshot(machine, options);
   // A state or slot that could not be written or loaded is a failure, whatever the program did.
   return failed && machine.ExitStatus() == 0 ? 1 : machine.ExitStatus();

@@ -1,6 +1,6 @@
 // The headless frontend: no window. Message boxes are lines "[CAPTION] TEXT" on standard error,
-// answered at once; frames are kept for the screenshot at the end; the machine runs as fast as
-// it can unless real time is asked for.
+// answered at once; frames are kept for the screenshot at the end and, when asked, recorded as a
+// GIF; the machine runs as fast as it can unless real time is asked for.
 #pragma once
 
 #include "shell/run_session.h"

@@ -1,8 +1,9 @@
 // The SDL2 frontend: a resizable window showing the frame at the largest integer scale that fits,
 // centred, without smoothing; the mouse as the stylus through the same transform; keyboard and
-// game controllers as the device's keys; SDL message boxes. F11 toggles full screen, F12 saves
-// the frame on screen as a PNG file in the current folder. One loop on the main thread handles
-// the window's events, steps the machine and waits until the wall clock has caught up with it.
+// game controllers as the device's keys; SDL message boxes. The player's hot keys (the key table
+// of hotkeys.h: full screen, screenshots, the overlay, GIF capture, save states, rewind, pause,
+// fast-forward) act on the window and the run. One loop on the main thread handles the window's
+// events, steps the machine and waits until the wall clock has caught up with it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,11 +11,15 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "graphics/screen.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
+#include "shell/gif_capture.h"
+#include "shell/overlay.h"
 #include "shell/run_session.h"
 #include "shell/sdl2/sdl_keys.h"
 #include "shell/sdl2/x11_run_end.h"
@@ -34,7 +39,7 @@ std::string SdlError(const std::string& what) {
 
 class SdlFrontend final : public FrontendSettings {
  public:
-  SdlFrontend(const RunOptions& options, const WindowOptions& window, SdlKeyMap keys)
+  SdlFrontend(const RunOptions& options, const WindowOptions& window, KeyBindings keys)
       : FrontendSettings(options.settings_path),
         options_(options),
         window_options_(window),
@@ -115,6 +120,7 @@ class SdlFrontend final : public FrontendSettings {
     machine_ = &machine;
     RecordingFile recording;
     if (!recording.Start(options_, machine)) return 2;
+    StartGifFile(capture_, options_);
     const bool started = StartRun(machine, options_);
     Show(machine);
     PlayerControls player(machine);
@@ -123,11 +129,29 @@ class SdlFrontend final : public FrontendSettings {
     if (started) {
       Show(machine);
       RealTimePacer pacer(machine);
+      RecordingJumpNotice jump_notice;
+      bool was_fast = false;
       while (!machine.Ended() && !closed_) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
           Handle(event);
         if (closed_) break;
+        jump_notice.Check(options_, player);
+        if (jumped_ || fast_forward_ != was_fast) {
+          // The clock went back (a load, a rewind) or the speed changed: pacing starts over.
+          pacer.SetSpeed(fast_forward_ ? options_.ff_ratio : 1.0);
+          pacer.StartOver();
+          jumped_ = false;
+          was_fast = fast_forward_;
+        }
+        if (rewinding_ || !player.MayStep()) {
+          // Rewinding goes back a frame each frame interval; paused, nothing runs.
+          if (rewinding_) RewindStep(machine);
+          UpdateOverlay(machine);
+          if (SDL_WaitEventTimeout(&event, static_cast<int>(zorvik::Machine::kFrameIntervalMs)))
+            Handle(event);
+          continue;
+        }
         const zorvik::Step step = machine.RunFrame();
         player.AfterStep(step);
         if (step == zorvik::Step::kFrame) {
@@ -137,19 +161,24 @@ class SdlFrontend final : public FrontendSettings {
             if (!player.SaveFile(options_.save_state, &error))
               std::fprintf(stderr, "zorvik: %s\n", error.c_str());
           }
+          Capture(machine);
           if (options_.frame_limit != 0 && machine.FramesPresented() >= options_.frame_limit) {
             machine.Stop();
             break;
           }
         }
         if (step == zorvik::Step::kBusy) pacer.StartOver();
+        UpdateOverlay(machine);
+        // Fast-forward without a set ratio: as fast as the computer allows.
+        if (fast_forward_ && options_.ff_ratio <= 0) continue;
         // Events that come while waiting are handled as they come.
-        for (auto wait = pacer.Remaining(); wait.count() > 0 && !closed_;
+        for (auto wait = pacer.Remaining(); wait.count() > 0 && !closed_ && !jumped_ && !rewinding_;
              wait = pacer.Remaining()) {
           if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) Handle(event);
         }
       }
     }
+    FinishGifFile(capture_, machine.Now());
     WriteExitScreenshot(machine, options_);
     player_ = nullptr;
     machine_ = nullptr;
@@ -167,11 +196,38 @@ class SdlFrontend final : public FrontendSettings {
     return {scale, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2};
   }
 
+  // A new frame from the machine: kept as shown (for screenshots) and put on screen.
   void Show(const zorvik::Machine& machine) {
     if (machine.FrameBytes() == 0) return;
     shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
-    SDL_UpdateTexture(texture_, nullptr, shown_.data(), static_cast<int>(shown_.size() / kHeight));
+    ++frames_shown_;
+    Present();
+  }
+
+  // The frame shown, with the overlay over it when there is one, into the texture and the
+  // window.
+  void Present() {
+    if (shown_.empty()) return;
+    const auto now = Overlay::Clock::now();
+    overlay_drawn_ = overlay_.Visible(now);
+    const std::vector<uint8_t>& picture =
+        overlay_drawn_ ? overlay_.Compose(shown_.data(), now) : shown_;
+    SDL_UpdateTexture(texture_, nullptr, picture.data(),
+                      static_cast<int>(picture.size() / kHeight));
     Render();
+  }
+
+  // Between steps: the rate measured, and the overlay drawn again when it changed without a new
+  // frame (a message that ran out, new numbers while the program shows nothing new).
+  void UpdateOverlay(const zorvik::Machine& machine) {
+    const auto now = Overlay::Clock::now();
+    overlay_.SetPaused(paused_);
+    bool changed = overlay_.Visible(now) != overlay_drawn_;
+    if (meter_.Update(frames_shown_, machine.Now(), now)) {
+      overlay_.SetRate(meter_.FramesPerSecond(), meter_.SpeedPercent());
+      changed |= overlay_.StatsShown();
+    }
+    if (changed) Present();
   }
 
   void Render() {
@@ -213,6 +269,9 @@ class SdlFrontend final : public FrontendSettings {
     const std::string file = std::string(name) + "-" + std::to_string(++screenshots_) + ".png";
     if (!res::WriteFramePng(file, options_.format, shown_.data())) {
       std::fprintf(stderr, "zorvik: cannot write %s\n", file.c_str());
+      Tell("Cannot write " + file);
+    } else {
+      Tell("Saved " + file);
     }
   }
 
@@ -238,6 +297,127 @@ class SdlFrontend final : public FrontendSettings {
     if (!machine_) return;
     const auto [fx, fy] = StylusPosition(x, y);
     machine_->Stylus(kind, fx, fy);
+  }
+
+  // The frame into the GIF ring and the recording; a recording that fails ends with a message.
+  void Capture(const zorvik::Machine& machine) {
+    capture_.AddFrame(machine.Frame(), machine.Now());
+    if (const std::string error = capture_.TakeError(); !error.empty()) {
+      std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+      Tell("GIF recording stopped: cannot write");
+    }
+  }
+
+  // The last seconds, or a recording started or stopped, into a new file in the current folder.
+  void SaveGif(Action action) {
+    if (!machine_) return;
+    std::string name, error;
+    if (action == Action::kGifRecord && capture_.Recording()) {
+      const std::string path = capture_.RecordingPath();
+      if (capture_.StopRecording(machine_->Now(), &error)) {
+        Tell("GIF saved: " + path);
+        return;
+      }
+    } else if (action == Action::kGifLastSeconds && capture_.RingFrames() == 0) {
+      error = "no frames shown yet";
+    } else if (FILE* file = CreateCaptureFile("", "gif", &name, &error)) {
+      if (action == Action::kGifRecord && capture_.StartRecording(file, name, &error)) {
+        Tell("Recording GIF");
+        return;
+      }
+      if (action == Action::kGifLastSeconds &&
+          capture_.SaveRing(file, name, machine_->Now(), &error)) {
+        Tell("GIF saved: " + name);
+        return;
+      }
+    }
+    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+    Tell("GIF not saved: " + error);
+  }
+
+  // After a load or a rewind: the machine's frame is another and its clock went back.
+  void Jumped() {
+    jumped_ = true;
+    meter_ = RateMeter{};
+    if (machine_) Show(*machine_);
+  }
+
+  // One frame back while the rewind key is held; the message stays up while it lasts.
+  void RewindStep(const zorvik::Machine& machine) {
+    const auto now = Overlay::Clock::now();
+    if (player_->RewindOneFrame()) {
+      Jumped();
+      if (now - rewind_told_ > std::chrono::milliseconds(500)) {
+        rewind_told_ = now;
+        Tell("Rewinding");
+      }
+    } else if (rewind_told_ != Overlay::Clock::time_point::max()) {
+      rewind_told_ = Overlay::Clock::time_point::max();
+      Tell("As far back as rewinding goes");
+    }
+    (void)machine;
+  }
+
+  // A message over the frame for a moment.
+  void Tell(const std::string& text, Thumbnail picture = {}) {
+    overlay_.ShowMessage(text, Overlay::Clock::now(), std::move(picture));
+    Present();
+  }
+
+  // A player action: its key went down (or, for held actions, up again).
+  void Act(PlayerAction action, bool down) {
+    switch (action.action) {
+      case Action::kFullScreen:
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        break;
+      case Action::kScreenshot:
+        Screenshot();
+        break;
+      case Action::kLoadState:
+      case Action::kSaveState: {
+        if (!player_ || !machine_) break;
+        const bool load = action.action == Action::kLoadState;
+        Notice notice = load ? player_->LoadSlot(action.slot) : player_->SaveSlot(action.slot);
+        if (load && notice.text.starts_with("Loaded")) Jumped();
+        Thumbnail picture;
+        if (!notice.thumbnail.empty()) {
+          picture = {zorvik::StateSummary::kThumbnailWidth, zorvik::StateSummary::kThumbnailHeight,
+                     std::move(notice.thumbnail)};
+        }
+        Tell(notice.text, std::move(picture));
+        break;
+      }
+      case Action::kRewind:
+        rewinding_ = down;
+        if (down) {
+          rewind_told_ = {};
+          Tell("Rewinding");
+        }
+        break;
+      case Action::kPause:
+        if (!player_) break;
+        player_->SetPaused(!player_->Paused());
+        paused_ = player_->Paused();
+        overlay_.SetPaused(paused_);
+        Present();
+        break;
+      case Action::kFrameAdvance:
+        if (player_) player_->AdvanceFrame();
+        break;
+      case Action::kFastForward:
+        fast_forward_ = down;
+        break;
+      case Action::kOverlay:
+        overlay_.SetStatsShown(!overlay_.StatsShown());
+        Present();
+        break;
+      case Action::kGifLastSeconds:
+      case Action::kGifRecord:
+        SaveGif(action.action);
+        break;
+    }
+    (void)down;
   }
 
   void Handle(const SDL_Event& event) {
@@ -278,18 +458,20 @@ class SdlFrontend final : public FrontendSettings {
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;
-        if (event.key.keysym.sym == SDLK_F11) {
-          fullscreen_ = !fullscreen_;
-          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        } else if (event.key.keysym.sym == SDLK_F12) {
-          Screenshot();
-        } else if (const auto it = keys_.find(event.key.keysym.sym); it != keys_.end()) {
-          Key(it->second, true);
+        if (const uint16_t control = keys_.Control(event.key.keysym.sym)) {
+          Key(control, true);
+        } else if (const auto action = keys_.ActionOf(ChordOf(event.key))) {
+          if (IsHeld(action->action)) held_[event.key.keysym.sym] = *action;
+          Act(*action, true);
         }
         break;
       case SDL_KEYUP:
-        if (const auto it = keys_.find(event.key.keysym.sym); it != keys_.end()) {
-          Key(it->second, false);
+        if (const uint16_t control = keys_.Control(event.key.keysym.sym)) {
+          Key(control, false);
+        } else if (const auto it = held_.find(event.key.keysym.sym); it != held_.end()) {
+          const PlayerAction action = it->second;
+          held_.erase(it);
+          Act(action, false);
         }
         break;
       case SDL_CONTROLLERDEVICEADDED:
@@ -315,14 +497,27 @@ class SdlFrontend final : public FrontendSettings {
 
   const RunOptions& options_;
   WindowOptions window_options_;
-  SdlKeyMap keys_;
+  KeyBindings keys_;
+  // The held action each key started, ended when that key comes up.
+  std::map<SDL_Keycode, PlayerAction> held_;
   bool initialised_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   zorvik::Machine* machine_ = nullptr;
   PlayerControls* player_ = nullptr;
-  std::vector<uint8_t> shown_;
+  bool rewinding_ = false;     // the rewind key is held
+  bool fast_forward_ = false;  // the fast-forward key is held
+  bool jumped_ = false;        // a load or a rewind since the last step
+  Overlay::Clock::time_point rewind_told_{};
+  std::vector<uint8_t> shown_;  // the machine's frame last shown, without the overlay
+  Overlay overlay_{options_.format};
+  bool overlay_drawn_ = false;
+  RateMeter meter_;
+  GifCapture capture_{options_.format, true};
+  uint64_t frames_shown_ = 0;
+  // Set while the run is paused; the overlay shows a mark.
+  bool paused_ = false;
   bool closed_ = false;
   bool fullscreen_ = window_options_.fullscreen;
   int screenshots_ = 0;
@@ -330,17 +525,26 @@ class SdlFrontend final : public FrontendSettings {
   int stick_x_ = 0, stick_y_ = 0;
 };
 
-bool CheckKeyMap(const std::string& mapping, std::string* error) {
-  return BuildKeyMap(mapping, error).has_value();
+std::optional<KeyBindings> Bindings(const WindowOptions& window, std::string* error,
+                                    std::vector<std::string>* notes) {
+  return LoadKeyBindings(SdlKeyNames(), window.key_file, window.key_map, error, notes);
+}
+
+bool CheckKeyMap(const WindowOptions& window, std::string* error) {
+  std::vector<std::string> notes;
+  return Bindings(window, error, &notes).has_value();
 }
 
 int Run(const RunOptions& options, const WindowOptions& window) {
   std::string error;
-  auto keys = BuildKeyMap(window.key_map, &error);
+  std::vector<std::string> notes;
+  auto keys = Bindings(window, &error, &notes);
   if (!keys) {
     std::fprintf(stderr, "zorvik: %s\n", error.c_str());
     return 2;
   }
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "zorvik: %s\n", note.c_str());
   SdlFrontend frontend(options, window, std::move(*keys));
   if (!frontend.Init(&error)) {
     // No display to run on: the program cannot be shown.

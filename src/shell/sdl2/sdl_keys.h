@@ -1,21 +1,21 @@
-// Keys and game controller buttons of the SDL backend, as the virtual key codes that key polling
-// reads: the default map, and maps given as CONTROL=KEY,... with SDL's key names.
+// SDL's side of the keyboard and game controllers: SDL's key names for the key bindings, the
+// modifiers of a key event, and controller buttons as the device's controls.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
+
+#include "shell/hotkeys.h"
 
 namespace shell {
 
-using SdlKeyMap = std::map<SDL_Keycode, uint16_t>;
+// SDL's key names (W, Return, Space, Left, F5, Backspace...).
+KeyNames SdlKeyNames();
 
-// Arrow keys = direction pad, Z X C = buttons A B C, Enter = start, Space = action; then the
-// given map's keys take over the controls it names.
-std::optional<SdlKeyMap> BuildKeyMap(const std::string& mapping, std::string* error);
+// A key event as a chord: its key with Shift, Ctrl and Alt (either side); other modifiers
+// (Num Lock, Caps Lock, the system key) do not count.
+KeyChord ChordOf(const SDL_KeyboardEvent& event);
 
 // The virtual key code of a game controller button (0: none): d-pad = direction pad, A B X = the
 // buttons, Start = start, Y = action.

@@ -98,11 +98,19 @@ struct Game {
   std::vector<ScriptEvent> script;
   int steps_before = 0;
   int steps_after = 0;
+  gfx::PixelFormat format = gfx::PixelFormat::Rgb565;
 };
 
 std::vector<Game> Games() {
   std::vector<Game> games;
   games.push_back({"threaded frames", tools::Assemble(kThreadedFrames), {}, {}, 40, 60});
+  games.push_back({"threaded frames in 8-8-8",
+                   tools::Assemble(kThreadedFrames),
+                   {},
+                   {},
+                   30,
+                   30,
+                   gfx::PixelFormat::Rgb888});
   const auto breakout = std::filesystem::path(ZORVIK_EXAMPLES) / "breakout";
   std::ifstream image_file(breakout / "main.zvb", std::ios::binary);
   std::ifstream script_file(std::filesystem::path(ZORVIK_TEST_DATA) / ".." / "examples" /
@@ -126,7 +134,7 @@ void StartGame(Machine& machine, const Game& game) {
 }
 
 MachineOptions OptionsFor(const Game& game) {
-  return {.game_folder = game.folder};
+  return {.format = game.format, .game_folder = game.folder};
 }
 
 TEST(SavedStates, LoadingGoesOnAsTheSavedRunWentOn) {
