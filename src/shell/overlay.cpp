@@ -110,7 +110,7 @@ std::vector<std::string> Wrap(const std::string& text) {
 
 template <gfx::PixelFormat F>
 void Draw(uint8_t* frame, const std::vector<std::string>& lines, const Thumbnail* picture,
-          const std::string* stats, bool paused) {
+          const std::string* stats, bool paused, bool recording) {
   Painter<F> painter(frame);
   const int line_height = kCell + kLineGap;
   if (stats) {
@@ -118,13 +118,17 @@ void Draw(uint8_t* frame, const std::vector<std::string>& lines, const Thumbnail
     painter.Darken(kMargin, kMargin, width, kCell + 2 * kPadding);
     painter.Text(kMargin + kPadding, kMargin + kPadding, *stats, 255, 255, 255);
   }
-  if (paused) {
-    constexpr std::string_view kMark = "PAUSED";
-    const int width = static_cast<int>(kMark.size()) * kCell + 2 * kPadding;
+  // The marks at the top-right, one under the other.
+  int mark_y = kMargin;
+  auto mark = [&](std::string_view text, uint32_t r, uint32_t g, uint32_t b) {
+    const int width = static_cast<int>(text.size()) * kCell + 2 * kPadding;
     const int x = kWidth - kMargin - width;
-    painter.Darken(x, kMargin, width, kCell + 2 * kPadding);
-    painter.Text(x + kPadding, kMargin + kPadding, kMark, 255, 220, 0);
-  }
+    painter.Darken(x, mark_y, width, kCell + 2 * kPadding);
+    painter.Text(x + kPadding, mark_y + kPadding, text, r, g, b);
+    mark_y += kCell + 2 * kPadding + kLineGap;
+  };
+  if (paused) mark("PAUSED", 255, 220, 0);
+  if (recording) mark("REC", 255, 40, 40);
   if (lines.empty() && !picture) return;
   // The message sits at the bottom, the picture above its text.
   size_t chars = 0;
@@ -165,7 +169,7 @@ void Overlay::SetRate(double frames_per_second, double speed_percent) {
 }
 
 bool Overlay::Visible(Clock::time_point now) const {
-  return stats_shown_ || paused_ || now < message_end_;
+  return stats_shown_ || paused_ || recording_ || now < message_end_;
 }
 
 const std::vector<uint8_t>& Overlay::Compose(const uint8_t* frame, Clock::time_point now) {
@@ -178,13 +182,13 @@ const std::vector<uint8_t>& Overlay::Compose(const uint8_t* frame, Clock::time_p
   const std::string* stats = stats_shown_ ? &stats_ : nullptr;
   switch (format_) {
     case gfx::PixelFormat::Rgb555:
-      Draw<gfx::PixelFormat::Rgb555>(composed_.data(), lines, picture, stats, paused_);
+      Draw<gfx::PixelFormat::Rgb555>(composed_.data(), lines, picture, stats, paused_, recording_);
       break;
     case gfx::PixelFormat::Rgb888:
-      Draw<gfx::PixelFormat::Rgb888>(composed_.data(), lines, picture, stats, paused_);
+      Draw<gfx::PixelFormat::Rgb888>(composed_.data(), lines, picture, stats, paused_, recording_);
       break;
     default:
-      Draw<gfx::PixelFormat::Rgb565>(composed_.data(), lines, picture, stats, paused_);
+      Draw<gfx::PixelFormat::Rgb565>(composed_.data(), lines, picture, stats, paused_, recording_);
       break;
   }
   return composed_;

@@ -1,7 +1,7 @@
 // What the window shows over the program's frame: a message for about a second ("State 3
 // saved", "GIF saved: NAME"), with a small picture when it has one (a state slot's thumbnail);
-// frames per second and speed while the overlay is on; a "PAUSED" mark. Each is drawn in the
-// built-in font, white on a darkened box, so it reads on any background. The overlay draws into
+// frames per second and speed while the overlay is on; "PAUSED" and "REC" marks. Each is drawn in
+// the built-in font, white on a darkened box, so it reads on any background. The overlay draws into
 // a copy: the machine's frame, screenshots and GIFs never see it.
 #pragma once
 
@@ -38,6 +38,8 @@ class Overlay {
   bool StatsShown() const { return stats_shown_; }
   void SetRate(double frames_per_second, double speed_percent);
   void SetPaused(bool paused) { paused_ = paused; }
+  // A "REC" mark while a GIF recording runs.
+  void SetRecording(bool recording) { recording_ = recording; }
 
   // Whether anything is drawn over a frame at this time.
   bool Visible(Clock::time_point now) const;
@@ -54,6 +56,7 @@ class Overlay {
   bool stats_shown_ = false;
   std::string stats_;
   bool paused_ = false;
+  bool recording_ = false;
 };
 
 // Frames per second and speed (the program's clock against the wall clock, in %), measured over

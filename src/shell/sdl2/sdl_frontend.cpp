@@ -222,6 +222,7 @@ class SdlFrontend final : public FrontendSettings {
   void UpdateOverlay(const zorvik::Machine& machine) {
     const auto now = Overlay::Clock::now();
     overlay_.SetPaused(paused_);
+    overlay_.SetRecording(capture_.Recording());
     bool changed = overlay_.Visible(now) != overlay_drawn_;
     if (meter_.Update(frames_shown_, machine.Now(), now)) {
       overlay_.SetRate(meter_.FramesPerSecond(), meter_.SpeedPercent());

@@ -1,5 +1,5 @@
 // The window's overlay draws into a copy, shows a message for its time only, with its picture,
-// and measures frames per second and speed.
+// its marks, and measures frames per second and speed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,6 +103,14 @@ TEST(Overlay, PictureStatsAndPausedMark) {
   };
   EXPECT_GT(painted(0, 60), 20u);     // "50 fps 100%"
   EXPECT_GT(painted(180, 240), 20u);  // "PAUSED"
+  // A recording's mark goes under it, in red.
+  corners.SetRecording(true);
+  const std::vector<uint8_t> recording = corners.Compose(Frame565(0x001F).data(), t0 + 1h);
+  size_t red = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 200; x < 240; ++x)
+      red += (At(recording, x, y) >> 11) == 31;
+  EXPECT_GT(red, 10u);
 }
 
 TEST(Overlay, OtherFormatsAndLongTexts) {
