@@ -46,9 +46,8 @@ test: build build-asan build-tsan
 
 # The seven workloads in bench/workloads on Zorvik, lua5.4 and luajit -joff: median wall times
 # of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table;
-# bench then times the player's controls.
-# Then the player's controls: GIF encoding per frame (bench/player_bench.cpp), saving, loading
-# and rewinding states (bench/state_bench.cpp).
+# bench then times the player's controls: GIF encoding per frame (bench/player_bench.cpp), saving,
+# loading and rewinding states (bench/state_bench.cpp).
 bench: build-bench
 	scripts/bench-peers.sh
 	cmake --build build-bench -j $(JOBS) --target player_bench state_bench
