@@ -183,19 +183,41 @@ function probe() {
   return origin + '/probe/index.html';
 }
 
-// Where frame pixel (x, y) is on the page, the middle of its square at the page's scale.
+// A whole page position (input events are rounded to them) on frame pixel (x, y) at the page's
+// scale.
 async function pagePoint(page, x, y) {
   return page.evaluate((fx, fy) => {
     const r = document.getElementById('screen').getBoundingClientRect();
-    return { x: r.left + (fx + 0.5) * r.width / 240, y: r.top + (fy + 0.5) * r.height / 320,
-      scale: r.width / 240 };
+    const scale = r.width / 240;
+    return { x: Math.round(r.left + (fx + 0.4) * scale), y: Math.round(r.top + (fy + 0.4) * scale),
+      scale };
   }, x, y);
+}
+
+// What the program sees for a stylus on each frame pixel, from the desktop's headless run of the
+// probe with a script that touches them one after the other.
+function desktopPens(points) {
+  const script = path.join(scratch, 'pens.txt');
+  const events = points.flatMap(([x, y], i) =>
+    [`${2 + 4 * i} stylus down ${x} ${y}`, `${4 + 4 * i} stylus up ${x} ${y}`]);
+  fs.writeFileSync(script, '# zorvik input script\n' + events.join('\n') + '\n');
+  const out = run(['run', '--headless', '--settings', path.join(scratch, 'pens.db'), '--input',
+    script, '--frames', String(4 * points.length + 4), path.join(scratch, 'probe-game')]);
+  return out.split('\n').filter((line) => line.startsWith('pen '));
 }
 
 test('keys, taps and clicks reach the program, on the pixel under them at two page sizes; ' +
      'settings written in one page load are read in the next', async () => {
+  probe();
+  const pens = desktopPens([[100, 50], [200, 300], [7, 311]]);
+  assert.equal(pens.length, 3, 'the desktop run: ' + pens);
   const { page, lines } = await open(probe(), { width: 800, height: 1000, hasTouch: true });
   await ready(page);
+  // The program's first line is also a message box: a dialog in the page, and the program goes
+  // on once it is closed.
+  await page.waitForSelector('#message:not([hidden])', { timeout: 20000 });
+  assert.match(await page.$eval('#message', (e) => e.innerText), /ZvPrint\s+probe ready/);
+  await page.click('#message-ok');
   await waitForLine(lines, 'loads 0');
 
   await page.keyboard.press('ArrowLeft');
@@ -207,7 +229,7 @@ test('keys, taps and clicks reach the program, on the pixel under them at two pa
   let point = await pagePoint(page, 100, 50);
   assert.equal(point.scale, 3);
   await page.touchscreen.tap(point.x, point.y);
-  await waitForLine(lines, 'pen 100 269');
+  await waitForLine(lines, pens[0]);
 
   // A smaller page: the frame at its own size.
   await page.setViewport({ width: 500, height: 400, hasTouch: true });
@@ -216,18 +238,22 @@ test('keys, taps and clicks reach the program, on the pixel under them at two pa
   point = await pagePoint(page, 200, 300);
   assert.equal(point.scale, 1);
   await page.touchscreen.tap(point.x, point.y);
-  await waitForLine(lines, 'pen 200 19');
+  await waitForLine(lines, pens[1]);
   // The mouse is the stylus too.
   point = await pagePoint(page, 7, 311);
   await page.mouse.click(point.x, point.y);
-  await waitForLine(lines, 'pen 7 8');
+  await waitForLine(lines, pens[2]);
 
   // The next load reads what this one stored (written as LOADS, read as Loads).
   await page.reload({ waitUntil: 'load' });
   await ready(page);
+  await page.waitForSelector('#message:not([hidden])', { timeout: 20000 });
+  await page.keyboard.press('Enter');
   await waitForLine(lines, 'loads 1');
-  const stored = await page.evaluate(() => Object.keys(localStorage));
-  assert.deepEqual(stored, ['zorvik:probe:software\\zorvik\\probe\nloads']);
+  // Kept per game (its folder's name), under the folded key path and name.
+  const stored = await page.evaluate(() =>
+    Object.keys(localStorage).filter((key) => key.startsWith('zorvik:probe-game:')));
+  assert.deepEqual(stored, ['zorvik:probe-game:software\\zorvik\\probe\nloads']);
   await page.close();
 });
 
