@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=5
 [[ "${1:-}" == --rounds ]] && rounds=$2
-zorvik=build-bench/zorvik
+zorvik=${ZORVIK:-build-bench/zorvik}
 wasm=build-web/zorvik_web_bench.js
 out=build-bench/workloads
 if [[ ! -f "$wasm" ]]; then
