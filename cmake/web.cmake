@@ -14,9 +14,9 @@ if(NOT zlib_dir OR NOT png_dir)
     "scripts/build-web.sh unpacks them with apt-get source")
 endif()
 
-# Size first: the wasm and its loader are downloaded by every player.
+# Size first (build-web.sh configures MinSizeRel): the wasm and its loader are downloaded by
+# every player.
 set(web_flags -Os)
-add_compile_options(${web_flags})
 
 add_library(web_zlib STATIC
   ${zlib_dir}/adler32.c ${zlib_dir}/compress.c ${zlib_dir}/crc32.c ${zlib_dir}/deflate.c

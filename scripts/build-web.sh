@@ -34,7 +34,7 @@ if [ ! -f "$sources/.unpacked" ]; then
   touch "$sources/.unpacked"
 fi
 
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DZORVIK_WEB_SOURCES="$sources" >/dev/null
 cmake --build build-web -j "${JOBS:-$(nproc)}"
 

@@ -98,8 +98,9 @@ after(async () => {
 });
 
 // A page with its console lines and page errors collected.
-async function open(url, viewport = { width: 800, height: 1000 }) {
+async function open(url, viewport = { width: 800, height: 1000 }, beforeLoad = null) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   const lines = [];
   page.on('console', (message) => lines.push(message.text()));
@@ -108,10 +109,11 @@ async function open(url, viewport = { width: 800, height: 1000 }) {
   return { page, lines };
 }
 
-async function waitForLine(lines, wanted, timeout = 20000) {
+// Waits until the page has printed `wanted` `count` times.
+async function waitForLine(lines, wanted, timeout = 20000, count = 1) {
   const deadline = Date.now() + timeout;
   while (Date.now() < deadline) {
-    if (lines.includes(wanted)) return;
+    if (lines.filter((line) => line === wanted).length >= count) return;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   assert.fail('no console line "' + wanted + '"; lines: ' + JSON.stringify(lines));
@@ -206,12 +208,19 @@ function desktopPens(points) {
   return out.split('\n').filter((line) => line.startsWith('pen '));
 }
 
-test('keys, taps and clicks reach the program, on the pixel under them at two page sizes; ' +
+test('keys, a gamepad, taps and clicks reach the program, on the pixel under them at two page sizes; ' +
      'settings written in one page load are read in the next', async () => {
   probe();
   const pens = desktopPens([[100, 50], [200, 300], [7, 311]]);
   assert.equal(pens.length, 3, 'the desktop run: ' + pens);
-  const { page, lines } = await open(probe(), { width: 800, height: 1000, hasTouch: true });
+  const { page, lines } = await open(probe(), { width: 800, height: 1000, hasTouch: true },
+    // A gamepad of the standard layout, whose buttons the test presses.
+    () => {
+      const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.testGamepad = pad;
+      navigator.getGamepads = () => [pad, null, null, null];
+    });
   await ready(page);
   // The program's first line is also a message box: a dialog in the page, and the program goes
   // on once it is closed.
@@ -224,6 +233,14 @@ test('keys, taps and clicks reach the program, on the pixel under them at two pa
   await waitForLine(lines, 'keys 4');
   await page.keyboard.press('z');
   await waitForLine(lines, 'keys 16');
+  // The D-pad's right, then the stick to the left (the stick's axis past half way).
+  await page.evaluate(() => { window.testGamepad.buttons[15] = { pressed: true, value: 1 }; });
+  await waitForLine(lines, 'keys 8');
+  await page.evaluate(() => {
+    window.testGamepad.buttons[15] = { pressed: false, value: 0 };
+    window.testGamepad.axes[0] = -0.9;
+  });
+  await waitForLine(lines, 'keys 4', 20000, 2);
 
   // A tap at the first size: 800 x 1000 shows the frame three times as large.
   let point = await pagePoint(page, 100, 50);
