@@ -179,6 +179,17 @@
     const y = Math.floor((e.clientY - r.top) * kHeight / r.height);
     return [Math.min(kWidth - 1, Math.max(0, x)), Math.min(kHeight - 1, Math.max(0, y))];
   }
+  // Stylus events wait in a queue and reach the machine at most one touch or lift a step, so
+  // that the program sees every one at a key poll: the shortest tap is down at one poll, and a
+  // touch right after a lift is not taken for the stylus staying down.
+  const stylusQueue = [];
+  function feedStylus() {
+    while (stylusQueue.length > 0) {
+      const [kind, x, y] = stylusQueue.shift();
+      zv._zv_stylus(kind, x, y);
+      if (kind !== 2) break;
+    }
+  }
   let pointerDown = null;
   canvas.addEventListener('pointerdown', (e) => {
     if (!e.isPrimary || e.button !== 0 || !running) return;
@@ -186,34 +197,16 @@
     canvas.focus();
     pointerDown = e.pointerId;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a synthetic pointer */ }
-    pendingUp = null;
-    stepsSinceDown = 0;
-    zv._zv_stylus(0, ...framePoint(e));
+    stylusQueue.push([0, ...framePoint(e)]);
   });
   canvas.addEventListener('pointermove', (e) => {
     if (e.pointerId !== pointerDown || !running) return;
-    zv._zv_stylus(2, ...framePoint(e));
+    stylusQueue.push([2, ...framePoint(e)]);
   });
-  // A lift that comes before the machine has run a step since the touch waits for that step,
-  // so that even the shortest tap is seen down at one key poll.
-  let stepsSinceDown = 0;
-  let pendingUp = null;
   function pointerUp(e) {
     if (e.pointerId !== pointerDown) return;
     pointerDown = null;
-    if (!running) return;
-    if (stepsSinceDown === 0) {
-      pendingUp = framePoint(e);
-    } else {
-      zv._zv_stylus(1, ...framePoint(e));
-    }
-  }
-  function stepped() {
-    stepsSinceDown++;
-    if (pendingUp && running) {
-      zv._zv_stylus(1, ...pendingUp);
-      pendingUp = null;
-    }
+    if (running) stylusQueue.push([1, ...framePoint(e)]);
   }
   canvas.addEventListener('pointerup', pointerUp);
   canvas.addEventListener('pointercancel', pointerUp);
@@ -338,8 +331,8 @@
       const due = wallOrigin + (zv._zv_now() - machineOrigin);
       if (now < due) break;
       if (now - due > 100) startOver();
+      feedStylus();
       const step = zv._zv_run_frame();
-      stepped();
       if (step === kStep.frame) presented = true;
       if (step === kStep.busy) startOver();
       afterStep(step);
