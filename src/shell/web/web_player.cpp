@@ -109,9 +109,15 @@ Player& ThePlayer() {
   return *player;
 }
 
+// The machine of the run; the calls below other than zv_start do nothing before there is one.
+zorvik::Machine* TheMachine() {
+  return ThePlayer().machine.get();
+}
+
 }  // namespace
 }  // namespace shell
 
+using shell::TheMachine;
 using shell::ThePlayer;
 
 extern "C" {
@@ -141,20 +147,20 @@ EMSCRIPTEN_KEEPALIVE int zv_start(const char* path) {
 }
 
 EMSCRIPTEN_KEEPALIVE int zv_run_frame() {
-  auto& machine = *ThePlayer().machine;
-  if (machine.Ended()) return static_cast<int>(zorvik::Step::kEnded);
-  return static_cast<int>(machine.RunFrame());
+  zorvik::Machine* machine = TheMachine();
+  if (!machine || machine->Ended()) return static_cast<int>(zorvik::Step::kEnded);
+  return static_cast<int>(machine->RunFrame());
 }
 
 // Ends a run that has not ended (the page was closed, or a test is done with it).
 EMSCRIPTEN_KEEPALIVE void zv_stop() {
-  auto& machine = *ThePlayer().machine;
-  if (!machine.Ended()) machine.Stop();
+  if (zorvik::Machine* machine = TheMachine(); machine && !machine->Ended()) machine->Stop();
 }
 
 // The frame last shown as RGBA bytes, the top row first, ready for the canvas.
 EMSCRIPTEN_KEEPALIVE const uint8_t* zv_frame_rgba() {
   auto& player = ThePlayer();
+  if (!player.machine) return player.rgba.data();
   const std::vector<uint8_t> rgb =
       gfx::CaptureFrameRgb(player.machine->Format(), player.machine->Frame());
   for (size_t i = 0, j = 0; i + 2 < rgb.size(); i += 3, j += 4) {
@@ -169,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* zv_frame_rgba() {
 // Writes the frame last shown as a PNG file (of the in-memory file system), as
 // `zorvik run --screenshot` does; 0 when it cannot.
 EMSCRIPTEN_KEEPALIVE int zv_write_png(const char* path) {
-  return ThePlayer().machine->WriteFramePng(path) ? 1 : 0;
+  return TheMachine() && TheMachine()->WriteFramePng(path) ? 1 : 0;
 }
 
 // The code of a control ("up", "a", "start"...), or 0.
@@ -178,38 +184,41 @@ EMSCRIPTEN_KEEPALIVE int zv_key_code(const char* control) {
 }
 
 EMSCRIPTEN_KEEPALIVE void zv_key(int key_code, int down) {
-  auto& machine = *ThePlayer().machine;
+  zorvik::Machine* machine = TheMachine();
+  if (!machine) return;
   if (down) {
-    machine.PressKey(static_cast<uint16_t>(key_code));
+    machine->PressKey(static_cast<uint16_t>(key_code));
   } else {
-    machine.ReleaseKey(static_cast<uint16_t>(key_code));
+    machine->ReleaseKey(static_cast<uint16_t>(key_code));
   }
 }
 
 // kind: 0 down, 1 up, 2 move (zorvik::StylusKind); x, y frame pixels from the top-left corner.
 EMSCRIPTEN_KEEPALIVE void zv_stylus(int kind, int x, int y) {
-  ThePlayer().machine->Stylus(static_cast<zorvik::StylusKind>(kind), static_cast<uint32_t>(x),
-                              static_cast<uint32_t>(y));
+  if (kind < 0 || kind > 2 || !TheMachine()) return;
+  TheMachine()->Stylus(static_cast<zorvik::StylusKind>(kind), static_cast<uint32_t>(x),
+                       static_cast<uint32_t>(y));
 }
 
 EMSCRIPTEN_KEEPALIVE void zv_focus(int focused) {
-  ThePlayer().machine->SetFocus(focused != 0);
+  if (zorvik::Machine* machine = TheMachine()) machine->SetFocus(focused != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE double zv_now() {
-  return static_cast<double>(ThePlayer().machine->Now());
+  return TheMachine() ? static_cast<double>(TheMachine()->Now()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zv_frames() {
-  return static_cast<int>(ThePlayer().machine->FramesPresented());
+  return TheMachine() ? static_cast<int>(TheMachine()->FramesPresented()) : 0;
 }
 
+// Before a run, none has ended (and the status is 0).
 EMSCRIPTEN_KEEPALIVE int zv_ended() {
-  return ThePlayer().machine->Ended() ? 1 : 0;
+  return TheMachine() && TheMachine()->Ended() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zv_exit_status() {
-  return ThePlayer().machine->ExitStatus();
+  return TheMachine() ? TheMachine()->ExitStatus() : 0;
 }
 
 }  // extern "C"
