@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libsqlite3-dev libsdl2-dev libx11-dev
+  libpng-dev zlib1g-dev libsqlite3-dev libsdl2-dev libx11-dev
   xvfb xdotool x11-apps lua5.4 luajit valgrind libpixman-1-dev
   default-jdk-headless
   emscripten chromium

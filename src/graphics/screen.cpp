@@ -84,4 +84,46 @@ void Screen::InitSurfaceTable() {
   }
 }
 
+void Screen::SaveState(vm::StateWriter& out) const {
+  out.U8(static_cast<uint8_t>(ops_.format));
+  out.Raw(back_buffer_.get(), FrameByteSize());
+  out.U32(static_cast<uint32_t>(clip_top_));
+  out.U32(static_cast<uint32_t>(clip_height_));
+  out.U32(frames_);
+  out.U32(frames_per_second_);
+  out.U32(last_update_);
+  for (const auto& surface : surfaces_) {
+    out.Bool(surface != nullptr);
+    if (surface) SaveSurface(out, *surface);
+  }
+}
+
+void Screen::LoadState(vm::StateReader& in) {
+  if (static_cast<PixelFormat>(in.U8()) != ops_.format || !back_buffer_) {
+    in.Fail("the screen's format differs");
+    return;
+  }
+  in.Raw(back_buffer_.get(), FrameByteSize());
+  const uint32_t top = in.U32();
+  const uint32_t height = in.U32();
+  if (top > kFrameHeight || height > kFrameHeight - top) {
+    in.Fail("the clip band lies outside the frame");
+    return;
+  }
+  SetClipBand(static_cast<int>(top), static_cast<int>(height));
+  draw_target_ = back_buffer_.get();
+  frames_ = in.U32();
+  frames_per_second_ = in.U32();
+  last_update_ = in.U32();
+  for (auto& surface : surfaces_) {
+    // Every slot has a surface from the start on.
+    if (!in.Bool()) {
+      in.Fail("a slot of the surface table is empty");
+      return;
+    }
+    surface = std::make_unique<CSurface>();
+    LoadSurface(in, *surface, ops_);
+  }
+}
+
 }  // namespace gfx

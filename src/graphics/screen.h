@@ -82,6 +82,11 @@ class Screen {
   CSurface* SurfaceTableSlot(int n) { return surfaces_[n].get(); }
   CSurface& FontSurface() { return *surfaces_[0]; }
 
+  // A saved screen: the back buffer, clip band, frame counter and surface table. A load goes
+  // into a screen open in the same format; what does not fit it fails the reader.
+  void SaveState(vm::StateWriter& out) const;
+  void LoadState(vm::StateReader& in);
+
  private:
   PixelOps ops_{};
   int bytes_per_pixel_ = 0;

@@ -2,6 +2,7 @@
 #include "graphics/surface.h"
 
 #include <climits>
+#include <cmath>
 
 #include "graphics/screen.h"
 #include "graphics/sprite_runs.h"
@@ -135,6 +136,68 @@ int HitTest(const CSurface& surface, int32_t px, int32_t py, int32_t n) {
     if (surface.picture.rgba[size_t{from_top} * 4 + 3] == 0) return 0;
   }
   return 1;
+}
+
+void SaveSurface(vm::StateWriter& out, const CSurface& surface) {
+  out.U8(static_cast<uint8_t>(surface.format));
+  out.U16(surface.width);
+  out.U16(surface.height);
+  out.U16(surface.frameCount);
+  out.F32(surface.x);
+  out.F32(surface.y);
+  out.U32(surface.colorKey);
+  out.F32(surface.zoom);
+  out.U8(surface.mirrorX);
+  out.U8(surface.mirrorY);
+  out.U8(static_cast<uint8_t>(surface.blendMode));
+  out.Raw(surface.pixels.get(), surface.byteSize);
+  // A picture that does not match the surface (one too large to become its pixels) is never
+  // drawn or hit-tested: it is left out.
+  const RgbaPicture& picture = surface.picture;
+  const bool keep =
+      picture.rgba && picture.width == surface.width && picture.height == surface.height;
+  out.Bool(keep);
+  if (keep) out.Raw(picture.rgba.get(), size_t{picture.width} * picture.height * 4);
+  out.Bool(surface.runs != nullptr);
+}
+
+void LoadSurface(vm::StateReader& in, CSurface& surface, const PixelOps& ops) {
+  const auto format = static_cast<PixelFormat>(in.U8());
+  const uint16_t width = in.U16();
+  const uint16_t height = in.U16();
+  const uint16_t frames = in.U16();
+  const float x = in.F32();
+  const float y = in.F32();
+  const DisplayPixel color_key = in.U32();
+  const float zoom = in.F32();
+  const uint8_t mirror_x = in.U8();
+  const uint8_t mirror_y = in.U8();
+  const uint8_t blend = in.U8();
+  if (!in.Ok()) return;
+  const auto finite_position = [](float v) { return std::isfinite(v) && std::fabs(v) <= 2e9f; };
+  if (format != ops.format || uint64_t{width} * height > kMaxSurfacePixels || frames == 0 ||
+      !finite_position(x) || !finite_position(y) || !std::isfinite(zoom) || zoom <= 0.0f ||
+      zoom > 64.0f || mirror_x > 1 || mirror_y > 1 || blend > 1) {
+    in.Fail("a surface is damaged");
+    return;
+  }
+  CreateEmpty(surface, ops, width, height, frames);
+  surface.x = x;
+  surface.y = y;
+  surface.colorKey = color_key;
+  surface.zoom = zoom;
+  surface.mirrorX = mirror_x;
+  surface.mirrorY = mirror_y;
+  surface.blendMode = static_cast<BlendMode>(blend);
+  in.Raw(surface.pixels.get(), surface.byteSize);
+  if (in.Bool()) {
+    const size_t bytes = size_t{width} * height * 4;
+    surface.picture.width = width;
+    surface.picture.height = height;
+    surface.picture.rgba = std::make_unique<uint8_t[]>(bytes);
+    in.Raw(surface.picture.rgba.get(), bytes);
+  }
+  if (in.Bool() && in.Ok() && surface.picture.rgba) surface.runs = SpriteRuns::Build(surface);
 }
 
 }  // namespace gfx

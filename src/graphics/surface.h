@@ -9,6 +9,7 @@
 
 #include "graphics/pixel_format.h"
 #include "graphics/pixel_ops.h"
+#include "vm/state_stream.h"
 
 namespace gfx {
 
@@ -93,5 +94,12 @@ int HitTest(const CSurface& surface, int32_t px, int32_t py, int32_t n);
 
 // x truncated towards zero, clamped to the int range.
 int32_t TruncateToInt(float x);
+
+// A surface in a saved state: its attributes, pixels and decoded picture (its sprite runs are
+// made again from the picture when it is loaded).
+void SaveSurface(vm::StateWriter& out, const CSurface& surface);
+// Fills a fresh surface for a screen of ops' format; a surface of another format, sizes beyond
+// the pixel cap or attributes no program can set fail the reader.
+void LoadSurface(vm::StateReader& in, CSurface& surface, const PixelOps& ops);
 
 }  // namespace gfx

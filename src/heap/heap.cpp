@@ -407,4 +407,122 @@ void CHeap::Corrupted() const {
   throw vm::FatalError::Number(area_size_);
 }
 
+void CHeap::SaveState(vm::StateWriter& out) const {
+  // Whole tables at fixed places rather than lists of what is in use: two states a frame apart
+  // then differ only where the program changed something, which keeps rewinding cheap.
+  out.U32(area_size_);
+  out.Raw(area_.get(), area_size_);
+  out.Raw(table_.data(), table_.size() * sizeof(uint32_t));
+  out.Raw(kinds_.data(), kinds_.size());
+  out.Raw(details_.data(), details_.size());
+  out.U32(static_cast<uint32_t>(queue_head_));
+  out.U32(static_cast<uint32_t>(queue_count_));
+  out.Raw(queue_.data(), queue_.size() * sizeof(uint16_t));
+  out.U32(static_cast<uint32_t>(pins_.size()));
+  for (uint16_t h : pins_)
+    out.U16(h);
+  std::vector<uint16_t> watched;
+  for (const auto& [h, hook] : watched_)
+    watched.push_back(h);
+  std::sort(watched.begin(), watched.end());
+  out.U32(static_cast<uint32_t>(watched.size()));
+  for (uint16_t h : watched)
+    out.U16(h);
+  out.U64(stats_.collections);
+  out.U32(stats_.peak_live_bytes);
+}
+
+void CHeap::LoadState(vm::StateReader& in, const ReleaseHook& hook) {
+  const auto fail = [&](const char* why) {
+    in.Fail(std::string("heap: ") + why);
+    std::memset(area_.get(), 0xFF, area_size_);
+    WriteWord(0, 0);
+    WriteWord(4, ((area_size_ - kHeaderBytes) << 1) | 1);
+    std::fill(table_.begin(), table_.end(), 0);
+    for (uint32_t h = 1; h < kHandleCount; ++h)
+      queue_[h - 1] = static_cast<uint16_t>(h);
+    queue_head_ = 0;
+    queue_count_ = kHandleCount - 1;
+    live_chunks_ = 0;
+    pins_.clear();
+    watched_.clear();
+    stats_ = {};
+  };
+  if (in.U32() != area_size_) return fail("the heap's size differs");
+  in.Raw(area_.get(), area_size_);
+  in.Raw(table_.data(), table_.size() * sizeof(uint32_t));
+  in.Raw(kinds_.data(), kinds_.size());
+  in.Raw(details_.data(), details_.size());
+  queue_head_ = in.U32();
+  queue_count_ = in.U32();
+  in.Raw(queue_.data(), queue_.size() * sizeof(uint16_t));
+  if (!in.Ok()) return fail("cut short");
+  if (table_[0] != 0) return fail("handle 0 names a chunk");
+  size_t live = 0;
+  for (uint32_t h = 1; h < kHandleCount; ++h) {
+    const uint32_t offset = table_[h];
+    if (offset == 0) continue;
+    if (offset < kHeaderBytes || offset % 4 != 0 || offset >= area_size_)
+      return fail("a handle points outside the area");
+    if (kinds_[h] > static_cast<uint8_t>(ChunkKind::kReferences)) return fail("a chunk of no kind");
+    ++live;
+  }
+  live_chunks_ = live;
+  // The blocks, as the collector walks them: the free block first, then every chunk up to the
+  // end, each one's handle naming it back.
+  if (ReadWord(0) != 0 || FreePayloadSize() > area_size_ - kHeaderBytes ||
+      FreePayloadSize() % 4 != 0) {
+    return fail("the free block is damaged");
+  }
+  uint32_t at = kHeaderBytes + FreePayloadSize();
+  size_t chunks = 0;
+  while (at < area_size_) {
+    if (area_size_ - at < kHeaderBytes) return fail("a block runs past the end");
+    const uint32_t handle = ReadWord(at);
+    const uint32_t size_word = ReadWord(at + 4);
+    const uint32_t size = size_word >> 1;
+    if (size < 4 || size % 4 != 0 || size > 0xFFFF || size > area_size_ - at - kHeaderBytes)
+      return fail("a block has a bad size");
+    if (handle != kOrphan) {
+      if (handle == 0 || handle >= kHandleCount || table_[handle] != at)
+        return fail("a block and its handle disagree");
+      if ((size_word & 1) != (KindHoldsReferences(KindOf(handle)) ? 1u : 0u))
+        return fail("a block's reference flag and its kind disagree");
+      ++chunks;
+    }
+    at += kHeaderBytes + size;
+  }
+  if (chunks != live) return fail("a handle names no block");
+  // The free handles: every handle that names no chunk, once each.
+  if (queue_head_ >= queue_.size() || queue_count_ + live != kHandleCount - 1)
+    return fail("the free handles do not add up");
+  std::vector<uint8_t> seen(kHandleCount, 0);
+  for (size_t i = 0; i < queue_count_; ++i) {
+    const uint16_t h = queue_[(queue_head_ + i) % queue_.size()];
+    if (h == 0 || h >= kHandleCount || table_[h] != 0 || seen[h])
+      return fail("a free handle is not free");
+    seen[h] = 1;
+  }
+  pins_.clear();
+  const uint32_t pin_count = in.U32();
+  if (pin_count > kHandleCount) return fail("too many pins");
+  for (uint32_t i = 0; i < pin_count && in.Ok(); ++i) {
+    const uint16_t h = in.U16();
+    if (!IsLive(h)) return fail("a pin names no chunk");
+    pins_.push_back(h);
+  }
+  watched_.clear();
+  const uint32_t watched_count = in.U32();
+  if (watched_count > live) return fail("too many watched chunks");
+  for (uint32_t i = 0; i < watched_count && in.Ok(); ++i) {
+    const uint16_t h = in.U16();
+    if (!IsLive(h)) return fail("a watched handle names no chunk");
+    watched_[h] = hook;
+  }
+  stats_ = {};
+  stats_.collections = in.U64();
+  stats_.peak_live_bytes = in.U32();
+  if (!in.Ok()) return fail("cut short");
+}
+
 }  // namespace heap

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "vm/state_stream.h"
 #include "vm/value.h"
 
 namespace heap {
@@ -169,6 +170,15 @@ class CHeap {
   void WatchRelease(uint32_t handle, ReleaseHook hook);
 
   // Collect, verify and refill the free space on every Allocate and Resize (the GC stress mode).
+  // The heap's part of a saved state: the area, the live handles with their kinds, the free
+  // handles in the order they will be given out, the pins, the watched handles and the
+  // collection counts (not the times).
+  void SaveState(vm::StateWriter& out) const;
+  // Replaces this heap's contents with a saved heap, every watched handle getting hook. Checks
+  // the block structure, the handle table and the queue of free handles as it goes; on a
+  // failure the reader is failed and the heap is left empty, as new. References are checked by
+  // Verify once the roots are in place.
+  void LoadState(vm::StateReader& in, const ReleaseHook& hook);
   void SetStress(bool on) { stress_ = on; }
   // Walks every block and handle; raises the heap's corruption error on any inconsistency. Then
   // checks that every heap reference in the roots and in the live chunks names a live chunk; a

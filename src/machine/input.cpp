@@ -50,6 +50,24 @@ void InputState::ReleaseKey(uint16_t key_code) {
   keys_[key_code & 0xFF] &= static_cast<uint16_t>(~kDown);
 }
 
+void InputState::SaveState(vm::StateWriter& out) const {
+  for (uint16_t key : keys_)
+    out.U16(key);
+  out.U16(key_flags_);
+  out.U8(pen_down_);
+  for (int32_t v : {raw_x_, raw_y_, pen_x_, pen_y_})
+    out.U32(static_cast<uint32_t>(v));
+}
+
+void InputState::LoadState(vm::StateReader& in) {
+  for (uint16_t& key : keys_)
+    key = in.U16();
+  key_flags_ = in.U16();
+  pen_down_ = in.U8() != 0 ? 1 : 0;
+  for (int32_t* v : {&raw_x_, &raw_y_, &pen_x_, &pen_y_})
+    *v = static_cast<int32_t>(in.U32());
+}
+
 bool InputState::Query(uint16_t key_code) {
   const uint16_t state = keys_[key_code & 0xFF];
   keys_[key_code & 0xFF] = state & static_cast<uint16_t>(~kPressedSinceQuery);

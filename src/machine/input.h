@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vm/state_stream.h"
+
 namespace zorvik {
 
 // The nine controls that the key flags report, by their virtual key codes: the display's default
@@ -56,6 +58,10 @@ class InputState {
   int32_t PenX() const { return pen_x_; }
   int32_t PenY() const { return pen_y_; }
   uint8_t PenDown() const { return pen_down_; }
+
+  // Everything above, in a saved state; the values are taken as they come (any is harmless).
+  void SaveState(vm::StateWriter& out) const;
+  void LoadState(vm::StateReader& in);
 
  private:
   // Bit 15 while the key is down, bit 0 when it was pressed since the previous query (which the

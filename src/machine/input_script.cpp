@@ -169,6 +169,9 @@ void ScriptPlayer::Play(std::vector<ScriptEvent> events) {
   std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
     return a.frame != b.frame ? a.frame < b.frame : a.step < b.step;
   });
+  input_.erase(input_.begin(), input_.begin() + static_cast<ptrdiff_t>(next_input_));
+  reads_.erase(reads_.begin(), reads_.begin() + static_cast<ptrdiff_t>(next_read_));
+  next_input_ = next_read_ = 0;
   for (const auto& event : events) {
     auto& queue = event.kind == Kind::kTime || event.kind == Kind::kFps ? reads_ : input_;
     queue.push_back(event);
@@ -177,25 +180,36 @@ void ScriptPlayer::Play(std::vector<ScriptEvent> events) {
 
 std::vector<ScriptEvent> ScriptPlayer::TakeDue(uint32_t frame, uint32_t step) {
   std::vector<ScriptEvent> due;
-  while (!input_.empty() && (input_.front().frame < frame ||
-                             (input_.front().frame == frame && input_.front().step <= step))) {
-    due.push_back(input_.front());
-    input_.pop_front();
+  while (next_input_ < input_.size() &&
+         (input_[next_input_].frame < frame ||
+          (input_[next_input_].frame == frame && input_[next_input_].step <= step))) {
+    due.push_back(input_[next_input_++]);
   }
   return due;
 }
 
 uint32_t ScriptPlayer::Answer(Kind kind, uint32_t frame, uint32_t live_value) {
-  while (!reads_.empty() && reads_.front().frame < frame)
-    reads_.pop_front();
+  while (next_read_ < reads_.size() && reads_[next_read_].frame < frame)
+    ++next_read_;
   // A read of the other kind waiting first means the recorded run read in another order; then
   // the live value serves.
-  if (!reads_.empty() && reads_.front().frame == frame && reads_.front().kind == kind) {
-    const uint32_t value = reads_.front().value;
-    reads_.pop_front();
-    return value;
+  if (next_read_ < reads_.size() && reads_[next_read_].frame == frame &&
+      reads_[next_read_].kind == kind) {
+    return reads_[next_read_++].value;
   }
   return live_value;
+}
+
+void ScriptPlayer::Seek(uint32_t frame, uint32_t step) {
+  const auto before = [&](const ScriptEvent& e) {
+    return e.frame < frame || (e.frame == frame && e.step < step);
+  };
+  next_input_ = static_cast<size_t>(std::partition_point(input_.begin(), input_.end(), before) -
+                                    input_.begin());
+  next_read_ = static_cast<size_t>(
+      std::partition_point(reads_.begin(), reads_.end(),
+                           [&](const ScriptEvent& e) { return e.frame < frame; }) -
+      reads_.begin());
 }
 
 }  // namespace zorvik

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,10 +41,16 @@ class ScriptPlayer {
   std::vector<ScriptEvent> TakeDue(uint32_t frame, uint32_t step);
   // The script's value for a read of this kind in this frame, or the live value.
   uint32_t Answer(ScriptEvent::Kind kind, uint32_t frame, uint32_t live_value);
+  // Goes on from input point (frame, step) and the first read of that frame, backwards or
+  // forwards: a run loaded from a saved state plays the script on from there.
+  void Seek(uint32_t frame, uint32_t step);
 
  private:
-  std::deque<ScriptEvent> input_;
-  std::deque<ScriptEvent> reads_;
+  // The whole script stays, so that a run can go back to an earlier point of it.
+  std::vector<ScriptEvent> input_;
+  std::vector<ScriptEvent> reads_;
+  size_t next_input_ = 0;
+  size_t next_read_ = 0;
 };
 
 }  // namespace zorvik

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <zlib.h>
+
 #include "graphics/screen.h"
 #include "graphics/text.h"
 #include "heap/census.h"
@@ -18,6 +20,7 @@
 #include "resources/png_encoder.h"
 #include "vm/errors.h"
 #include "vm/interpreter.h"
+#include "vm/state_stream.h"
 #include "vm/symbols.h"
 #include "vm/vm.h"
 
@@ -81,11 +84,107 @@ class MachineClock {
   void MoveTo(uint64_t t) {
     if (t > now_) MoveOn(t - now_);
   }
+  uint32_t Reads() const { return reads_; }
+  void Restore(uint64_t now, uint32_t reads) {
+    now_ = now;
+    reads_ = reads < kReadsPerMillisecond ? reads : 0;
+  }
 
  private:
   uint64_t now_ = 0;
   uint32_t reads_ = 0;  // reads since the clock last moved
 };
+
+// A state file:
+//
+//   "ZVSTATE" 0x1A | version u32 | image hash u64 | image size u32 | format u8 | frames u32 |
+//   clock u64 | thumbnail (count u32, bytes) | body (count u32, bytes) | CRC-32 of all before u32
+//
+// little-endian. The header can be read without the body (a slot's picture); the body is the
+// run's state, section after section, and is only taken in whole.
+constexpr char kStateMagic[8] = {'Z', 'V', 'S', 'T', 'A', 'T', 'E', 0x1A};
+// Goes up whenever what the body holds or how changes: older files are then refused.
+constexpr uint32_t kStateVersion = 1;
+// Far above any real state (a full heap, every surface, a few thread stacks).
+constexpr size_t kMaxStateBytes = size_t{1} << 30;
+
+uint64_t HashImage(std::span<const uint8_t> bytes) {
+  // 64-bit FNV-1a: identifies an image among a user's games, nothing more.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (uint8_t b : bytes) {
+    h ^= b;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes lengths in unsigned int; states stay far below that.
+  crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+  return static_cast<uint32_t>(crc);
+}
+
+const char* FormatName(gfx::PixelFormat format) {
+  switch (format) {
+    case gfx::PixelFormat::Rgb555:
+      return "555";
+    case gfx::PixelFormat::Rgb565:
+      return "565";
+    case gfx::PixelFormat::Rgb888:
+      return "888";
+    default:
+      return "unknown";
+  }
+}
+
+// A state file's header, and where its body lies.
+struct StateHeader {
+  uint64_t image_hash = 0;
+  uint32_t image_size = 0;
+  StateSummary summary;
+  std::span<const uint8_t> body;
+};
+
+std::optional<StateHeader> ParseStateHeader(std::span<const uint8_t> bytes, std::string* error) {
+  if (bytes.size() < sizeof kStateMagic ||
+      std::memcmp(bytes.data(), kStateMagic, sizeof kStateMagic) != 0) {
+    *error = "not a Zorvik state file";
+    return std::nullopt;
+  }
+  vm::StateReader in(bytes.subspan(sizeof kStateMagic));
+  const uint32_t version = in.U32();
+  if (in.Ok() && version != kStateVersion) {
+    *error = "the state was saved by another version of Zorvik (state format " +
+             std::to_string(version) + "; this one reads " + std::to_string(kStateVersion) + ")";
+    return std::nullopt;
+  }
+  if (bytes.size() < sizeof kStateMagic + 4 + 4 ||
+      Crc32(bytes.first(bytes.size() - 4)) != vm::StateReader(bytes.last(4)).U32()) {
+    *error = bytes.size() < 64 ? "the state file is cut short"
+                               : "the state file is damaged or cut short (its checksum does not "
+                                 "match)";
+    return std::nullopt;
+  }
+  StateHeader header;
+  header.image_hash = in.U64();
+  header.image_size = in.U32();
+  header.summary.format = static_cast<gfx::PixelFormat>(in.U8());
+  header.summary.frame = in.U32();
+  header.summary.clock_ms = in.U64();
+  const auto thumbnail = in.Blob(kMaxStateBytes);
+  header.summary.thumbnail.assign(thumbnail.begin(), thumbnail.end());
+  header.body = in.Blob(kMaxStateBytes);
+  in.U32();  // the checksum
+  const size_t thumbnail_bytes = size_t{StateSummary::kThumbnailWidth} *
+                                 StateSummary::kThumbnailHeight *
+                                 gfx::BytesPerPixel(header.summary.format);
+  if (!in.Ok() || !in.AtEnd() || thumbnail.size() != thumbnail_bytes) {
+    *error = "the state file is damaged (its parts do not fit together)";
+    return std::nullopt;
+  }
+  return header;
+}
 
 struct VmThread {
   enum class State : uint8_t { kCreated, kReady, kSleeping, kDone };
@@ -143,6 +242,10 @@ class Machine::Run final : public natives::Device {
   uint64_t Now() const { return clock_.Now(); }
   bool Ended() const { return ended_; }
   int ExitStatus() const { return status_; }
+  std::vector<uint8_t> SaveState() const;
+  bool LoadState(std::span<const uint8_t> state, std::string* error,
+                 std::unique_ptr<Machine::Run>* loaded);
+  uint64_t ImageHash() const { return image_hash_; }
   size_t SurfaceSlots() const { return surfaces_.SlotCount(); }
   uint64_t SurfacesReleased() const { return surfaces_.ReleasedCount(); }
 
@@ -203,10 +306,16 @@ class Machine::Run final : public natives::Device {
   void ReportRunEnd();
   void PrintCensus(const heap::CHeap& heap, std::string_view title) const;
   void HeapEvent(const heap::CHeap& heap, heap::CHeap::Event event);
+  void SaveBody(vm::StateWriter& out) const;
+  void LoadBody(vm::StateReader& in);
+  // After a load: the script, recording sink and frontend-side input of the run it replaces.
+  void TakeOverFrom(Run& old);
 
   Frontend& frontend_;
   MachineOptions options_;
   std::optional<vm::Symbols> symbols_;
+  std::vector<uint8_t> image_;  // as given, for a run loaded from a saved state
+  uint64_t image_hash_ = 0;
   // Declared before the VM: the heap's release hooks reach the records as the heap goes.
   gfx::Screen screen_;
   natives::SurfaceRecords surfaces_;
@@ -263,6 +372,8 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
   if (started_) return !ended_;
   started_ = true;
   symbols_ = std::move(symbols);
+  image_ = image;
+  image_hash_ = HashImage(image_);
   if (!screen_.Open(options_.format)) {
     ShowMessage("", "Incompatible native video mode format.");
     ended_ = true;
@@ -635,6 +746,206 @@ void Machine::Run::ReportRunEnd() {
                Milliseconds(stats.total_time), Milliseconds(stats.longest_pause));
 }
 
+std::vector<uint8_t> Machine::Run::SaveState() const {
+  if (!started_ || ended_) return {};
+  vm::StateWriter out;
+  out.ReserveBytes(size_t{1} << 20);
+  out.Raw(kStateMagic, sizeof kStateMagic);
+  out.U32(kStateVersion);
+  out.U64(image_hash_);
+  out.U32(static_cast<uint32_t>(image_.size()));
+  out.U8(static_cast<uint8_t>(options_.format));
+  out.U32(program_frames_);
+  out.U64(clock_.Now());
+  // The thumbnail: every fourth pixel of every fourth row of the frame shown.
+  const size_t bpp = static_cast<size_t>(gfx::BytesPerPixel(options_.format));
+  out.U32(static_cast<uint32_t>(size_t{StateSummary::kThumbnailWidth} *
+                                StateSummary::kThumbnailHeight * bpp));
+  for (int row = 0; row < StateSummary::kThumbnailHeight; ++row) {
+    for (int col = 0; col < StateSummary::kThumbnailWidth; ++col) {
+      const size_t at =
+          (size_t{static_cast<size_t>(row) * 4} * gfx::kFrameWidth + static_cast<size_t>(col) * 4) *
+          bpp;
+      out.Raw(shown_.data() + at, bpp);
+    }
+  }
+  const size_t body_length_at = out.Reserve32();
+  SaveBody(out);
+  out.Patch32(body_length_at, static_cast<uint32_t>(out.Size() - body_length_at - 4));
+  out.U32(Crc32(out.Bytes()));
+  return std::move(out.Bytes());
+}
+
+void Machine::Run::SaveBody(vm::StateWriter& out) const {
+  vm_.SaveState(out);
+  screen_.SaveState(out);
+  surfaces_.SaveState(out);
+  out.U32(static_cast<uint32_t>(threads_.size()));
+  for (const auto& t : threads_) {
+    out.U8(static_cast<uint8_t>(t->state));
+    out.Bool(t->main);
+    out.Bool(t->begun);
+    out.Bool(t->in_method);
+    out.U32(t->resume.method);
+    out.U32(t->resume.pc);
+    out.U32(t->resume.locals);
+    out.Bool(t->stack != nullptr);
+    if (t->stack) t->stack->SaveState(out);
+    out.U32(static_cast<uint32_t>(t->entries.size()));
+    for (uint16_t m : t->entries)
+      out.U16(m);
+    out.U32(static_cast<uint32_t>(t->next_entry));
+    out.U32(t->target);
+    out.U64(t->wake_at);
+  }
+  out.U32(static_cast<uint32_t>(turn_));
+  out.U64(clock_.Now());
+  out.U32(clock_.Reads());
+  out.U32(start_ms_);
+  out.U64(pacing_ms_);
+  out.Bool(focused_);
+  input_.SaveState(out);
+  out.U32(input_step_);
+  out.Bool(stepped_);
+  out.Bool(after_frame_);
+  out.Raw(shown_.data(), shown_.size());
+  out.U32(program_frames_);
+}
+
+bool Machine::Run::LoadState(std::span<const uint8_t> state, std::string* error,
+                             std::unique_ptr<Machine::Run>* loaded) {
+  if (!started_ || image_.empty()) {
+    *error = "no game is running";
+    return false;
+  }
+  const auto header = ParseStateHeader(state, error);
+  if (!header) return false;
+  if (header->image_hash != image_hash_ || header->image_size != image_.size()) {
+    *error = "the state belongs to another game";
+    return false;
+  }
+  if (header->summary.format != options_.format) {
+    *error = std::string("the state was saved with the ") + FormatName(header->summary.format) +
+             " display format; this run uses " + FormatName(options_.format);
+    return false;
+  }
+  // The state goes into a run started afresh from the same image; the running one is kept
+  // until the new one is whole.
+  auto fresh = std::make_unique<Run>(frontend_, options_);
+  if (!fresh->Start(image_, symbols_)) {
+    *error = "the game could not be started again";
+    return false;
+  }
+  vm::StateReader in(header->body);
+  fresh->LoadBody(in);
+  if (in.Ok() && !in.AtEnd()) in.Fail("bytes are left over");
+  if (!in.Ok()) {
+    *error = "the state file is damaged (" + in.Error() + ")";
+    return false;
+  }
+  fresh->TakeOverFrom(*this);
+  *loaded = std::move(fresh);
+  return true;
+}
+
+void Machine::Run::LoadBody(vm::StateReader& in) {
+  vm_.LoadState(in, [&records = surfaces_](vm::Word number) { records.Release(number); });
+  if (!in.Ok()) return;
+  screen_.LoadState(in);
+  surfaces_.LoadState(in, screen_.Ops());
+  if (!in.Ok()) return;
+
+  const vm::CImage& image = vm_.Image();
+  const uint32_t count = in.U32();
+  // The first thread is main; thread objects name the others by their place in the list.
+  if (count == 0 || count > kThreadIndexMask || count > in.Left()) {
+    in.Fail("the thread list is damaged");
+    return;
+  }
+  threads_.clear();
+  for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+    auto t = std::make_unique<VmThread>();
+    const uint8_t state = in.U8();
+    t->main = in.Bool();
+    t->begun = in.Bool();
+    t->in_method = in.Bool();
+    t->resume.method = in.U32();
+    t->resume.pc = in.U32();
+    t->resume.locals = in.U32();
+    const bool has_stack = in.Bool();
+    if (has_stack) {
+      t->stack = vm_.CreateStack();
+      t->stack->LoadState(in);
+      vm_.Heap().AddRootWords(heap::RootWords::Of(*t->stack));
+    }
+    const uint32_t entries = in.U32();
+    if (entries > image.MethodCount()) {
+      in.Fail("a thread's entry list is damaged");
+      return;
+    }
+    for (uint32_t e = 0; e < entries; ++e)
+      t->entries.push_back(in.U16());
+    t->next_entry = in.U32();
+    t->target = in.U32();
+    t->wake_at = in.U64();
+    if (!in.Ok()) return;
+    const vm::CStack* stack = t->main ? &vm_.MainStack() : t->stack.get();
+    const bool entries_fit = t->next_entry <= t->entries.size() &&
+                             std::all_of(t->entries.begin(), t->entries.end(),
+                                         [&](uint16_t m) { return m < image.MethodCount(); });
+    const bool resume_fits =
+        !t->in_method ||
+        (stack != nullptr && t->resume.method < image.MethodCount() &&
+         t->resume.pc < image.Size() &&
+         t->resume.locals <= static_cast<size_t>(stack->TopAddress() - stack->LowestTop()));
+    // Main is the first thread and runs on the VM's stack; another has a stack of its own from
+    // its beginning to its end, and runs its method all that time.
+    const bool done = state == static_cast<uint8_t>(VmThread::State::kDone);
+    const bool stack_fits =
+        t->main ? i == 0 && !has_stack
+                : i != 0 && has_stack == (t->begun && !done) && (!has_stack || t->in_method);
+    if (state > static_cast<uint8_t>(VmThread::State::kDone) || !entries_fit || !resume_fits ||
+        !stack_fits) {
+      in.Fail("a thread is damaged");
+      return;
+    }
+    t->state = static_cast<VmThread::State>(state);
+    threads_.push_back(std::move(t));
+  }
+  turn_ = in.U32();
+  if (turn_ >= threads_.size()) in.Fail("the thread whose turn it is is not there");
+  const uint64_t now = in.U64();
+  const uint32_t reads = in.U32();
+  clock_.Restore(now, reads);
+  start_ms_ = in.U32();
+  pacing_ms_ = in.U64();
+  focused_ = in.Bool();
+  input_.LoadState(in);
+  input_step_ = in.U32();
+  stepped_ = in.Bool();
+  after_frame_ = in.Bool();
+  in.Raw(shown_.data(), shown_.size());
+  program_frames_ = in.U32();
+  if (!in.Ok()) return;
+  // Every reference on a stack, in a static field or in a chunk must name a live chunk.
+  try {
+    vm_.Heap().Verify();
+  } catch (const vm::FatalError&) {
+    in.Fail("a reference names no chunk");
+  }
+}
+
+void Machine::Run::TakeOverFrom(Run& old) {
+  player_ = std::move(old.player_);
+  record_ = std::move(old.record_);
+  // The script goes on from the loaded point, forwards or back.
+  if (after_frame_ || !stepped_) {
+    player_.Seek(program_frames_, 0);
+  } else {
+    player_.Seek(program_frames_, input_step_ + 1);
+  }
+}
+
 Machine::Machine(Frontend& frontend, MachineOptions options)
     : run_(std::make_unique<Run>(frontend, std::move(options))) {}
 Machine::~Machine() = default;
@@ -698,6 +1009,24 @@ bool Machine::Ended() const {
 }
 int Machine::ExitStatus() const {
   return run_->ExitStatus();
+}
+std::vector<uint8_t> Machine::SaveState() const {
+  return run_->SaveState();
+}
+bool Machine::LoadState(std::span<const uint8_t> state, std::string* error) {
+  std::unique_ptr<Run> loaded;
+  if (!run_->LoadState(state, error, &loaded)) return false;
+  run_ = std::move(loaded);
+  return true;
+}
+std::optional<StateSummary> Machine::ReadStateSummary(std::span<const uint8_t> state,
+                                                      std::string* error) {
+  auto header = ParseStateHeader(state, error);
+  if (!header) return std::nullopt;
+  return std::move(header->summary);
+}
+uint64_t Machine::ImageHash() const {
+  return run_->ImageHash();
 }
 size_t Machine::SurfaceSlots() const {
   return run_->SurfaceSlots();

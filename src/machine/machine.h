@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,18 @@ struct MachineOptions {
   // Ends the run (status 0 unless a thread failed first) after this many safe points of all
   // threads together; 0: never. For harnesses that run any image for a bounded time.
   uint64_t safe_point_limit = 0;
+};
+
+// What a state file says about itself, read without loading it: for a slot's picture and
+// caption.
+struct StateSummary {
+  static constexpr int kThumbnailWidth = 60;
+  static constexpr int kThumbnailHeight = 80;
+  uint32_t frame = 0;     // frames the program had presented
+  uint64_t clock_ms = 0;  // the machine's clock
+  gfx::PixelFormat format = gfx::PixelFormat::Rgb565;
+  // The frame shown, a quarter of its size each way, in the format, rows bottom-up.
+  std::vector<uint8_t> thumbnail;
 };
 
 // Why RunFrame returned.
@@ -121,6 +134,22 @@ class Machine {
 
   bool Ended() const;
   int ExitStatus() const;
+
+  // Saved states. A state is the whole run between two steps (heap, statics, every thread with
+  // its stack, surfaces, screen, frame, clock, keys and stylus) in one file's bytes; loading it
+  // goes on exactly as the run went on from there. It belongs to its image and display format;
+  // the settings store, the script being played and the recording are the frontend's and stay as
+  // they are (script events before the loaded point are dropped). Empty when there is no run
+  // to save (not started, or over).
+  std::vector<uint8_t> SaveState() const;
+  // False, with the reason in *error and the run as it was, for a state of another image or
+  // display format, of another version of the file format, or damaged or cut short.
+  bool LoadState(std::span<const uint8_t> state, std::string* error);
+  // The header of a state file, checked against nothing but itself and its checksum.
+  static std::optional<StateSummary> ReadStateSummary(std::span<const uint8_t> state,
+                                                      std::string* error);
+  // Identifies the image (a 64-bit hash of its bytes): saved states are kept by it.
+  uint64_t ImageHash() const;
 
   // The surface records' table: its slots (the most records held at once) and the records
   // released so far (objects collected or loaded again, or the run's heap gone).

@@ -118,6 +118,56 @@ uint32_t SurfaceRecords::Add(std::unique_ptr<gfx::CSurface> record) {
   return n;
 }
 
+void SurfaceRecords::SaveState(vm::StateWriter& out) const {
+  out.U32(static_cast<uint32_t>(records_.size()));
+  for (const auto& record : records_) {
+    out.Bool(record != nullptr);
+    if (record) gfx::SaveSurface(out, *record);
+  }
+  out.U32(static_cast<uint32_t>(free_numbers_.size()));
+  for (uint32_t n : free_numbers_)
+    out.U32(n);
+  out.U64(released_);
+}
+
+void SurfaceRecords::LoadState(vm::StateReader& in, const gfx::PixelOps& ops) {
+  records_.clear();
+  free_numbers_.clear();
+  // Each record takes at least a few bytes of the state, which bounds the count.
+  const uint32_t count = in.U32();
+  if (count > in.Left()) {
+    in.Fail("more surface records than the state holds");
+    return;
+  }
+  records_.resize(count);
+  for (auto& record : records_) {
+    if (!in.Ok()) return;
+    if (!in.Bool()) continue;
+    record = std::make_unique<gfx::CSurface>();
+    gfx::LoadSurface(in, *record, ops);
+  }
+  // The free numbers are exactly the empty slots, once each.
+  const uint32_t free_count = in.U32();
+  std::vector<uint8_t> seen(count, 0);
+  size_t empty = 0;
+  for (const auto& record : records_)
+    empty += record ? 0 : 1;
+  if (free_count != empty) {
+    in.Fail("the free surface numbers do not add up");
+    return;
+  }
+  for (uint32_t i = 0; i < free_count && in.Ok(); ++i) {
+    const uint32_t n = in.U32();
+    if (n < 1 || n > count || records_[n - 1] || seen[n - 1]) {
+      in.Fail("a free surface number is not free");
+      return;
+    }
+    seen[n - 1] = 1;
+    free_numbers_.push_back(n);
+  }
+  released_ = in.U64();
+}
+
 gfx::CSurface* SurfaceRecords::Find(uint32_t n) const {
   return n >= 1 && n <= records_.size() ? records_[n - 1].get() : nullptr;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/pixel_ops.h"
+#include "vm/state_stream.h"
 #include "vm/value.h"
 
 namespace gfx {
@@ -32,6 +34,10 @@ class SurfaceRecords {
 
   // The most records held at once (the table's slots), and the records released so far.
   size_t SlotCount() const { return records_.size(); }
+
+  // The records in a saved state, by number, with the numbers free for reuse in their order.
+  void SaveState(vm::StateWriter& out) const;
+  void LoadState(vm::StateReader& in, const gfx::PixelOps& ops);
   uint64_t ReleasedCount() const { return released_; }
 
  private:

@@ -75,6 +75,23 @@ bool StartRun(zorvik::Machine& machine, const RunOptions& options) {
   return machine.StartFile(options.image_path);
 }
 
+bool LoadStartState(PlayerControls& player, const RunOptions& options) {
+  if (options.load_state.empty()) return true;
+  std::string error;
+  if (player.LoadFile(options.load_state, &error)) return true;
+  std::fprintf(stderr, "zorvik: %s: %s\n", options.load_state.c_str(), error.c_str());
+  return false;
+}
+
+void RecordingJumpNotice::Check(const RunOptions& options, const PlayerControls& player) {
+  if (told_ || options.record_path.empty() || player.Jumps() == 0) return;
+  told_ = true;
+  std::fprintf(stderr,
+               "zorvik: a state was loaded or the run rewound: %s no longer replays this session "
+               "exactly\n",
+               options.record_path.c_str());
+}
+
 void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options) {
   if (options.screenshot.empty()) return;
   if (!machine.WriteFramePng(options.screenshot)) {

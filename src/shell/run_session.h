@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "shell/player_controls.h"
 #include "shell/settings_store.h"
 
 namespace shell {
@@ -26,6 +27,10 @@ struct RunOptions {
   std::vector<zorvik::ScriptEvent> script;  // played from the start
   std::string record_path;                  // every input event goes here; empty: nowhere
   bool real_time = false;                   // headless: keep to the wall clock
+  std::string load_state;                   // the run starts from this state file
+  std::string save_state;                   // the state goes here once save_at_frame frames ...
+  uint32_t save_at_frame = 0;               // ... have been presented
+  std::vector<ControlEvent> controls;       // headless: player actions by frame
 };
 
 // The settings store behind a frontend: opened at first use; when it cannot be, the user is told
@@ -79,6 +84,18 @@ class RealTimePacer {
 // Builds the machine's options, plays the script and starts the run; false when it is already
 // over (a missing or refused image).
 bool StartRun(zorvik::Machine& machine, const RunOptions& options);
+// The state file asked for, loaded into a started run; false, with the reason on standard error,
+// when it cannot be.
+bool LoadStartState(PlayerControls& player, const RunOptions& options);
+// Once a run has jumped (a state loaded, a rewind) its recording no longer replays it: says so
+// once on standard error.
+class RecordingJumpNotice {
+ public:
+  void Check(const RunOptions& options, const PlayerControls& player);
+
+ private:
+  bool told_ = false;
+};
 // The end of a run: the screenshot asked for, from the frame last shown.
 void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options);
 

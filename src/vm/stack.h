@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vm/state_stream.h"
 #include "vm/value.h"
 
 namespace vm {
@@ -63,6 +64,11 @@ class CStack {
 
   // The word at top relative position: Peek(0) is the top word.
   Word Peek(size_t depth) const { return *(top_ - depth); }
+
+  // A saved stack: top, floor and the words up to top. A load clears everything above top, and
+  // fails the reader (leaving the stack empty) when top or floor lies outside the storage.
+  void SaveState(StateWriter& out) const;
+  void LoadState(StateReader& in);
 
   [[noreturn]] static void StackOverflow();
   [[noreturn]] static void FloorUnderrun();

@@ -58,6 +58,30 @@ std::vector<uint16_t> CVM::ClassInitializers() const {
   return methods;
 }
 
+void CVM::SaveState(StateWriter& out) const {
+  out.U32(statics_used_);
+  out.Raw(statics_.get(), size_t{statics_used_} * sizeof(Word));
+  main_stack_->SaveState(out);
+  heap_->SaveState(out);
+  out.U64(safe_points_);
+}
+
+void CVM::LoadState(StateReader& in, const heap::CHeap::ReleaseHook& watch_hook) {
+  const uint32_t used = in.U32();
+  if (used > kStaticWords) {
+    in.Fail("more static fields than there can be");
+    return;
+  }
+  std::fill_n(statics_.get(), kStaticWords, Word{0});
+  in.Raw(statics_.get(), size_t{used} * sizeof(Word));
+  statics_used_ = used;
+  main_stack_->LoadState(in);
+  heap_->LoadState(in, watch_hook);
+  safe_points_ = in.U64();
+  pause_at_ = UINT64_MAX;
+  pause_requested_ = false;
+}
+
 void CVM::Teardown() {
   Release();
 }

@@ -47,6 +47,13 @@ class CVM {
   // Releases the memory of the run.
   void Teardown();
 
+  // The VM's part of a saved state, taken between steps (no method running): the static fields,
+  // the main stack, the heap and the safe point count. The image is not in it: a state is loaded
+  // into a VM started from the same image. A load that fails leaves the reader failed and the VM
+  // to be torn down.
+  void SaveState(StateWriter& out) const;
+  void LoadState(StateReader& in, const heap::CHeap::ReleaseHook& watch_hook);
+
   Word GetStatic(uint32_t n) const { return statics_[n]; }
   void SetStatic(uint32_t n, Word w) {
     statics_[n] = w;

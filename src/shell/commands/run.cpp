@@ -12,6 +12,7 @@
 #include "shell/command.h"
 #include "shell/commands/java_project.h"
 #include "shell/headless/headless_frontend.h"
+#include "shell/player_controls.h"
 #include "shell/read_file.h"
 #include "shell/settings_store.h"
 #include "shell/window_backend.h"
@@ -33,6 +34,10 @@ struct Arguments {
   bool realtime = false;
   std::string keys;
   zorvik::RunReports reports;
+  std::string load_state;
+  std::string save_state;
+  uint32_t at_frame = 0;
+  std::string controls;
 };
 
 std::string DefaultImagePath() {
@@ -62,6 +67,22 @@ void Run(const Arguments& a) {
     auto events = zorvik::ParseInputScript(*text, &error);
     if (!events) BadArgument(a.input + ":" + error);
     options.script = std::move(*events);
+  }
+  if (!a.controls.empty()) {
+    if (!a.headless) BadArgument("--controls is for headless runs; the window has hot keys");
+    const auto text = ReadWholeFile(a.controls);
+    if (!text) BadArgument(a.controls + ": cannot be read");
+    std::string error;
+    auto events = ParseControls(*text, &error);
+    if (!events) BadArgument(a.controls + ":" + error);
+    options.controls = std::move(*events);
+  }
+  if (!a.save_state.empty() && a.at_frame == 0 && a.frames == 0)
+    BadArgument("--save-state needs --at-frame N (or --frames N) to say when");
+  if (!a.load_state.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(a.load_state, ec))
+      BadArgument("no such state file: " + a.load_state);
   }
   // A folder of Java sources is built first (into its cache folder, only when something changed),
   // before any window opens.
@@ -100,6 +121,9 @@ void Run(const Arguments& a) {
   options.reports = a.reports;
   options.record_path = a.record;
   options.real_time = a.realtime;
+  options.load_state = a.load_state;
+  options.save_state = a.save_state;
+  options.save_at_frame = a.at_frame != 0 ? a.at_frame : a.frames;
   const int status =
       a.headless ? RunHeadless(options) : backend->run(options, {a.scale, a.fullscreen, a.keys});
   std::fflush(stdout);
@@ -137,6 +161,14 @@ void Setup(CLI::App& app, CommandContext& context) {
                   "Settings database (default " + SettingsStore::DefaultPath() + ")");
   cmd->add_flag("--realtime", a.realtime,
                 "Headless runs keep to the wall clock, 20 ms a frame, as the window does");
+  cmd->add_option("--load-state", a.load_state, "Start from a saved state file");
+  cmd->add_option("--save-state", a.save_state,
+                  "Save the run's state to FILE once --at-frame N frames have been presented");
+  cmd->add_option("--at-frame", a.at_frame, "The frame after which --save-state saves")
+      ->check(CLI::PositiveNumber);
+  cmd->add_option("--controls", a.controls,
+                  "Headless: player actions by frame (save-state, load-state, rewind, pause, "
+                  "advance, resume; docs/running.md)");
   cmd->add_option("--keys", a.keys, "Key map CONTROL=KEY,... e.g. a=J,b=K,up=W (docs/running.md)");
   cmd->add_flag("--heap-report", a.reports.heap_report,
                 "At the end, print what fills the heap to standard error (docs/running.md)");

@@ -1,6 +1,7 @@
 // The headless frontend's loop.
 #include "shell/headless/headless_frontend.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace shell {
@@ -18,6 +19,55 @@ class HeadlessFrontend final : public FrontendSettings {
   }
 };
 
+void Tell(const std::string& text) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zorvik: %s\n", text.c_str());
+}
+
+// A slot number 1..9, or 0 for a file name.
+int SlotOf(const std::string& argument) {
+  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '9' ? argument[0] - '0' : 0;
+}
+
+// Takes one player action; false when it failed.
+bool Take(PlayerControls& player, const ControlEvent& event) {
+  using Action = ControlEvent::Action;
+  std::string error;
+  switch (event.action) {
+    case Action::kSaveState:
+    case Action::kLoadState: {
+      const bool save = event.action == Action::kSaveState;
+      if (const int slot = SlotOf(event.argument)) {
+        const Notice notice = save ? player.SaveSlot(slot) : player.LoadSlot(slot);
+        Tell(notice.text);
+        return notice.text.find(save ? "saved" : "Loaded") != std::string::npos;
+      }
+      const bool done =
+          save ? player.SaveFile(event.argument, &error) : player.LoadFile(event.argument, &error);
+      if (!done) Tell(event.argument + ": " + error);
+      return done;
+    }
+    case Action::kRewind:
+      for (uint32_t i = 0; i < event.count; ++i) {
+        if (!player.RewindOneFrame()) {
+          Tell("rewound " + std::to_string(i) + " frames, as far back as the buffer goes");
+          break;
+        }
+      }
+      return true;
+    case Action::kPause:
+      player.SetPaused(true);
+      return true;
+    case Action::kAdvance:
+      player.AdvanceFrame();
+      return true;
+    case Action::kResume:
+      player.SetPaused(false);
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunHeadless(const RunOptions& options) {
@@ -25,10 +75,44 @@ int RunHeadless(const RunOptions& options) {
   zorvik::Machine machine(frontend, {.format = options.format, .reports = options.reports});
   RecordingFile recording;
   if (!recording.Start(options, machine)) return 2;
+  bool failed = false;
   if (StartRun(machine, options)) {
+    // Rewind points cost a little each frame: only kept when a rewind can come.
+    const bool rewinds =
+        std::any_of(options.controls.begin(), options.controls.end(),
+                    [](const auto& e) { return e.action == ControlEvent::Action::kRewind; });
+    PlayerControls player(machine, {.rewind = rewinds});
+    if (!LoadStartState(player, options)) return 2;
     RealTimePacer pacer(machine);
+    RecordingJumpNotice jump_notice;
+    size_t next = 0;
     while (!machine.Ended()) {
+      while (next < options.controls.size() &&
+             options.controls[next].frame <= machine.FramesPresented()) {
+        failed |= !Take(player, options.controls[next++]);
+        pacer.StartOver();
+      }
+      if (!player.MayStep()) {
+        // Paused: the next action is taken at once; with none left nothing would resume it.
+        if (next == options.controls.size()) {
+          Tell("paused with no action left to resume the run: it ends here");
+          machine.Stop();
+          break;
+        }
+        failed |= !Take(player, options.controls[next++]);
+        continue;
+      }
+      jump_notice.Check(options, player);
       const zorvik::Step step = machine.RunFrame();
+      player.AfterStep(step);
+      if (step == zorvik::Step::kFrame && !options.save_state.empty() &&
+          machine.FramesPresented() == options.save_at_frame) {
+        std::string error;
+        if (!player.SaveFile(options.save_state, &error)) {
+          Tell(error);
+          failed = true;
+        }
+      }
       if (step == zorvik::Step::kFrame && options.frame_limit != 0 &&
           machine.FramesPresented() >= options.frame_limit) {
         machine.Stop();
@@ -43,7 +127,8 @@ int RunHeadless(const RunOptions& options) {
     }
   }
   WriteExitScreenshot(machine, options);
-  return machine.ExitStatus();
+  // A state or slot that could not be written or loaded is a failure, whatever the program did.
+  return failed && machine.ExitStatus() == 0 ? 1 : machine.ExitStatus();
 }
 
 }  // namespace shell

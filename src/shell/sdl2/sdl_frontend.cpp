@@ -117,7 +117,11 @@ class SdlFrontend final : public FrontendSettings {
     if (!recording.Start(options_, machine)) return 2;
     const bool started = StartRun(machine, options_);
     Show(machine);
+    PlayerControls player(machine);
+    player_ = &player;
+    if (started && !LoadStartState(player, options_)) return 2;
     if (started) {
+      Show(machine);
       RealTimePacer pacer(machine);
       while (!machine.Ended() && !closed_) {
         SDL_Event event;
@@ -125,8 +129,14 @@ class SdlFrontend final : public FrontendSettings {
           Handle(event);
         if (closed_) break;
         const zorvik::Step step = machine.RunFrame();
+        player.AfterStep(step);
         if (step == zorvik::Step::kFrame) {
           Show(machine);
+          if (!options_.save_state.empty() && machine.FramesPresented() == options_.save_at_frame) {
+            std::string error;
+            if (!player.SaveFile(options_.save_state, &error))
+              std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+          }
           if (options_.frame_limit != 0 && machine.FramesPresented() >= options_.frame_limit) {
             machine.Stop();
             break;
@@ -141,6 +151,7 @@ class SdlFrontend final : public FrontendSettings {
       }
     }
     WriteExitScreenshot(machine, options_);
+    player_ = nullptr;
     machine_ = nullptr;
     return closed_ ? 0 : machine.ExitStatus();
   }
@@ -310,6 +321,7 @@ class SdlFrontend final : public FrontendSettings {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   zorvik::Machine* machine_ = nullptr;
+  PlayerControls* player_ = nullptr;
   std::vector<uint8_t> shown_;
   bool closed_ = false;
   bool fullscreen_ = window_options_.fullscreen;
