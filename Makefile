@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 # Sanitizer builds: light optimisation and line tables only, to keep build time down.
 SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 
-.PHONY: deps build build-bench build-asan build-tsan build-fuzz fuzz run test format check-format bench bench-count bench-micro clean
+.PHONY: deps build build-bench build-asan build-tsan build-fuzz fuzz run test web format check-format bench bench-count bench-micro clean
 
 deps:
 	@scripts/install-deps.sh
@@ -33,26 +33,38 @@ build-fuzz: deps
 fuzz: build-fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz.sh
 
+# The web player (docs/web.md): the runtime compiled to WebAssembly by emscripten into build-web/,
+# copied to build/web-runtime for `zorvik export-web`, and Breakout exported into build/web/
+# (play it: python3 -m http.server -d build/web).
+web: build
+	scripts/build-web.sh
+
 # Runs the bundled example game: in a window when a display is there, headless otherwise.
 run: build
 	scripts/run-example.sh
 
+# The browser tests (label "web") run in the normal build, against the web player that
+# build-web.sh made (they skip themselves where emscripten or Chromium is missing).
 test: build build-asan build-tsan
+	scripts/build-web.sh --if-available
 	scripts/check-format.sh
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS)
+	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -LE web
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
 # The seven workloads in bench/workloads on Zorvik, lua5.4 and luajit -joff: median wall times
-# of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table;
-# bench then times the player's controls: GIF encoding per frame (bench/player_bench.cpp), saving,
-# loading and rewinding states (bench/state_bench.cpp).
+# of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table.
+# Then the player's controls: GIF encoding per frame (bench/player_bench.cpp), saving, loading and
+# rewinding states (bench/state_bench.cpp); then fib and sieve on the web player's wasm under node
+# next to the native build (ratio), and Breakout's frame time in the page, where `make web` could
+# build the player.
 bench: build-bench
 	scripts/bench-peers.sh
 	cmake --build build-bench -j $(JOBS) --target player_bench state_bench
 	build-bench/bench/player_bench
 	build-bench/bench/state_bench
+	scripts/bench-web.sh
 
 bench-count: build-bench
 	scripts/bench-peers.sh --count
@@ -70,4 +82,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-web

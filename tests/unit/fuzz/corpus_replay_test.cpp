@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kTargets[] = {"image", "resource", "png",        "bmp",     "input_script",
+const char* const kTargets[] = {"image", "resource", "png",        "bmp",      "input_script",
                                 "asm",   "disasm",   "class_file", "settings", "state"};
 
 std::vector<std::filesystem::path> Inputs(const std::string& target) {

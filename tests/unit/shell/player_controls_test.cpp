@@ -30,8 +30,8 @@ std::vector<std::vector<uint8_t>> MadeUpStates(int count) {
   for (int n = 0; n < count; ++n) {
     state[(n * 131) % state.size()] ^= static_cast<uint8_t>(n + 1);
     state[(n * 977 + 3) % state.size()] = static_cast<uint8_t>(n);
-    if (n % 5 == 0) state.resize(state.size() + 13, static_cast<uint8_t>(n));
-    if (n % 7 == 0) state.resize(state.size() - 29);
+    if (n % 5 == 0) state.insert(state.end(), 13, static_cast<uint8_t>(n));
+    if (n % 7 == 0) state.erase(state.end() - 29, state.end());
     states.push_back(state);
   }
   return states;
