@@ -158,22 +158,38 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
   return out;
 }
 
-// A fatal error leaving the loop notes where it struck; only that path pays for it. (Macros, so
-// that the loop keeps its indentation.)
-#define FAULT_GUARD_BEGIN try {
-#define FAULT_GUARD_END                                                                           \
-  }                                                                                               \
-  catch (const FatalError&) {                                                                     \
-    vm.NoteFaultTrace(WalkFrames(image, pc, current, locals, floor, lowest, stack.HighestTop())); \
-    throw;                                                                                        \
-  }
+// Where the loop last wrote its state back: a fatal error is raised only after that step, so the
+// frames it leaves can be walked from here once it has left the loop. Lives for one Execute or
+// Resume only; nothing of it outlives a pause.
+struct FaultSite {
+  const uint8_t* pc = nullptr;
+  uint32_t current = 0;
+  const Word* locals = nullptr;
+};
 
 }  // namespace
 
 namespace {
 
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
-               ResumePoint* pause_point);
+               ResumePoint* pause_point, FaultSite* site);
+
+// Runs the loop; a fatal error leaving it notes the frames where it struck. The handler is out
+// here so that the loop itself has none to keep its state ready for.
+RunOutcome RunNotingFaults(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc,
+                           Word* locals, ResumePoint* pause_point) {
+  FaultSite site;
+  const Word* const floor = stack.Floor();
+  try {
+    return Run(vm, stack, current, pc, locals, pause_point, &site);
+  } catch (const FatalError&) {
+    if (site.pc) {
+      vm.NoteFaultTrace(WalkFrames(vm.Image(), site.pc, site.current, site.locals, floor,
+                                   stack.LowestTop(), stack.HighestTop()));
+    }
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -185,20 +201,21 @@ RunOutcome Execute(CVM& vm, CStack& stack, uint16_t method, ResumePoint* resume)
   stack.Adjust(image.Method(method).locals);
   stack.MarkFloor();
   stack.Push(kFrameMarker);
-  return Run(vm, stack, method, image.Data() + image.Method(method).code, locals, resume);
+  return RunNotingFaults(vm, stack, method, image.Data() + image.Method(method).code, locals,
+                         resume);
 }
 
 RunOutcome Resume(CVM& vm, CStack& stack, ResumePoint* resume) {
   const CImage& image = vm.Image();
   if (resume->method >= image.MethodCount() || resume->pc >= image.Size()) Invalid();
-  return Run(vm, stack, resume->method, image.Data() + resume->pc,
-             stack.LowestTop() + resume->locals, resume);
+  return RunNotingFaults(vm, stack, resume->method, image.Data() + resume->pc,
+                         stack.LowestTop() + resume->locals, resume);
 }
 
 namespace {
 
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
-               ResumePoint* pause_point) {
+               ResumePoint* pause_point, FaultSite* site) {
   CImage& image = vm.Image();
   heap::CHeap& heap = vm.Heap();
 
@@ -218,7 +235,6 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   Word* sp = stack.TopAddress();
   const uint8_t* entry = data + methods[current].entry;
   int budget = kSafePointInterval;
-  FAULT_GUARD_BEGIN
 
   static void* const kLabels[256] = {
 #define OP(name, number, length, kind, meaning) &&L_##name,
@@ -252,7 +268,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 #undef U
   };
 
-#define SYNC() stack.SetTop(sp)
+// Writes the state back; where it is written is also where a fatal error raised next struck.
+#define SYNC() (stack.SetTop(sp), site->pc = pc, site->current = current, site->locals = locals)
 #define DISPATCH() goto* kLabels[pc[dispatch_delta]]
 #define NEXT(n) \
   do {          \
@@ -1203,7 +1220,6 @@ stack_out_of_range:
   SYNC();
   if (sp < lowest) CStack::StorageUnderrun();
   CStack::StackOverflow();
-  FAULT_GUARD_END
 
 #undef SYNC
 #undef DISPATCH
@@ -1221,8 +1237,6 @@ stack_out_of_range:
 #undef HERE
 #undef ELEMENT
 #undef FIELD
-#undef FAULT_GUARD_BEGIN
-#undef FAULT_GUARD_END
 #undef PAUSE_HERE
 }
 
