@@ -75,6 +75,14 @@ inline Word FloatToInt(float f) {
   return IntResult(static_cast<uint32_t>(static_cast<int32_t>(f)));
 }
 
+// The float operations as functions of decoded operands, for the fused forms.
+#define FLOAT_FUNCTION(name, expr)              \
+  inline float Float_##name(float a, float b) { \
+    return expr;                                \
+  }
+ZV_FLOAT_BINOPS(FLOAT_FUNCTION)
+#undef FLOAT_FUNCTION
+
 [[noreturn]] void Invalid() {
   RaiseError(ErrorIndex::kInvalidImage);
 }
@@ -262,8 +270,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       &&F_LocalLocalLocal_bastore,
       &&F_LocalLocalLocal_castore,
       &&F_Folded,
-      &&F_LocalLocal_float,
 #define U &&L_unsupported_high
+      U,
       U,
 #undef U
   };
@@ -1104,30 +1112,81 @@ F_LocalLocal_baload : {
   NEXT(f.length);
 }
 
-F_LocalLocal_float : {
-  const FusedOperands& f = fused[HERE];
-  sp[1] = locals[f.a];
-  const Word second = sp[2] = locals[f.b];
-  const float a = DecodeFloat(sp[1]);
-  const float b = DecodeFloat(second);
-  Word r = 0;
-  switch (f.variant) {
-#define FLOAT_VARIANT(name, expr)           \
-  case static_cast<uint8_t>(FloatOp::name): \
-    r = EncodeFloat(expr);                  \
-    break;
-    ZV_FLOAT_BINOPS(FLOAT_VARIANT)
-#undef FLOAT_VARIANT
+// Fused opcodes on the spare dispatch numbers of unsupported instructions (fusion.h): each is
+// labelled with the instruction whose number it takes.
+// A float operation on the word below and local a, or on locals a and b; the result left or
+// stored into local c. Each leaves the operand words above top as the plain sequence does.
+#define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)                  \
+  L_##local : {                                                                                \
+    const FusedOperands& f = fused[HERE];                                                      \
+    const Word second = sp[1] = locals[f.a];                                                   \
+    sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second)));                \
+    NEXT(f.length);                                                                            \
+  }                                                                                            \
+  L_##local_store : {                                                                          \
+    const FusedOperands& f = fused[HERE];                                                      \
+    const Word second = sp[1] = locals[f.a];                                                   \
+    const Word r = sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second))); \
+    if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
+    --sp;                                                                                      \
+    locals[f.c] = r;                                                                           \
+    NEXT(f.length);                                                                            \
+  }                                                                                            \
+  L_##local_local : {                                                                          \
+    const FusedOperands& f = fused[HERE];                                                      \
+    const Word first = sp[1] = locals[f.a];                                                    \
+    const Word second = sp[2] = locals[f.b];                                                   \
+    *++sp = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second)));                \
+    NEXT(f.length);                                                                            \
+  }                                                                                            \
+  L_##local_local_store : {                                                                    \
+    const FusedOperands& f = fused[HERE];                                                      \
+    const Word first = sp[1] = locals[f.a];                                                    \
+    const Word second = sp[2] = locals[f.b];                                                   \
+    const Word r = sp[1] = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))); \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                       \
+    locals[f.c] = r;                                                                           \
+    NEXT(f.length);                                                                            \
   }
-  sp[1] = r;
-  if (f.store) {
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-    locals[f.c] = r;
-  } else {
-    ++sp;
+  ZV_FLOAT_SPARES(FLOAT_SPARE)
+#undef FLOAT_SPARE
+// fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
+#define FLOAT_COMPARE(cond, op, spare)                                         \
+  L_##spare : {                                                                \
+    const FusedOperands& f = fused[HERE];                                      \
+    const float b = DecodeFloat(sp[0]);                                        \
+    const float a = DecodeFloat(sp[-1]);                                       \
+    sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
+    sp -= 2;                                                                   \
+    if (a op b) FUSED_BRANCH(f);                                               \
+    NEXT(f.length);                                                            \
   }
-  NEXT(f.length);
-}
+  ZV_FLOAT_COMPARES(FLOAT_COMPARE)
+#undef FLOAT_COMPARE
+// iinc of local c, then a compare of local a with local b or a constant, and a branch.
+#define INC_COMPARE(name, op, local_local, local_const)                                       \
+  L_##local_local : {                                                                         \
+    const FusedOperands& f = fused[HERE];                                                     \
+    Word& counter = locals[f.c];                                                              \
+    counter =                                                                                 \
+        IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
+    sp[1] = locals[f.a];                                                                      \
+    const Word second = sp[2] = locals[f.b];                                                  \
+    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f);                               \
+    NEXT(f.length);                                                                           \
+  }                                                                                           \
+  L_##local_const : {                                                                         \
+    const FusedOperands& f = fused[HERE];                                                     \
+    Word& counter = locals[f.c];                                                              \
+    counter =                                                                                 \
+        IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
+    sp[1] = locals[f.a];                                                                      \
+    sp[2] = f.constant;                                                                       \
+    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);                                         \
+    NEXT(f.length);                                                                           \
+  }
+  ZV_INC_COMPARES(INC_COMPARE)
+#undef INC_COMPARE
 
 #define FUSED_STORE_RESULT(name, op, second_word)                              \
   F_##name : {                                                                 \
@@ -1167,36 +1226,6 @@ F_LocalLocal_float : {
 #undef FUSED_ELEMENT_STORE
 
 L_lload:
-L_dload:
-L_daload:
-L_dstore:
-L_dstore_0:
-L_dstore_1:
-L_dstore_2:
-L_dstore_3:
-L_dastore:
-L_sastore:
-L_dup2_x1:
-L_dadd:
-L_dsub:
-L_dmul:
-L_ddiv:
-L_drem:
-L_dneg:
-L_i2d:
-L_l2f:
-L_l2d:
-L_f2l:
-L_f2d:
-L_d2i:
-L_d2l:
-L_d2f:
-L_dcmpl:
-L_dcmpg:
-L_lookupswitch:
-L_lreturn:
-L_dreturn:
-L_op186:
 L_athrow:
 L_instanceof:
 L_monitorenter:
