@@ -97,8 +97,10 @@ struct HeapView {
 
   // The payload of a live heap reference, or nullptr.
   uint8_t* Payload(Word ref, uint32_t* size) const {
-    const uint32_t handle = ref & kPayloadMask;
-    if ((ref & kTagMask) != kHeapTag || handle >= heap::CHeap::kHandleCount) return nullptr;
+    // One compare for the tag and the handle: any other tag leaves bit 30 or 31 set.
+    static_assert(heap::CHeap::kHandleCount <= kPayloadMask);
+    const uint32_t handle = ref ^ kHeapTag;
+    if (handle >= heap::CHeap::kHandleCount) return nullptr;
     const uint32_t header = table[handle];
     if (header == 0) return nullptr;
     *size = (LoadWord(area + header + 4) >> 1) & 0xFFFF;
