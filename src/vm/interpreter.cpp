@@ -998,15 +998,24 @@ call : {
       SYNC();
       return RunOutcome::kReturned;
     }
-    const Word distance = POP();
-    const Word caller = POP();
-    const Word offset = POP();
+    // The three saved words, with one floor check when all three lie above the floor.
+    Word distance, caller, offset;
+    if (sp > floor + 2) [[likely]] {
+      distance = sp[0];
+      caller = sp[-1];
+      offset = sp[-2];
+      sp -= 3;
+    } else {
+      distance = POP();
+      caller = POP();
+      offset = POP();
+    }
     sp -= methods[current].locals;
     if (caller >= method_count) RAISE(RaiseError(ErrorIndex::kStackCorrupted));
     const uint64_t resume = uint64_t{methods[caller].entry} + offset + 3;
     const ptrdiff_t caller_locals =
         (sp - lowest) - static_cast<ptrdiff_t>(static_cast<int32_t>(distance));
-    if (resume >= image.Size() || caller_locals < 0 ||
+    if (resume >= static_cast<uint64_t>(image_size) || caller_locals < 0 ||
         caller_locals > static_cast<ptrdiff_t>(span) + 1) {
       RAISE(RaiseError(ErrorIndex::kStackCorrupted));
     }
