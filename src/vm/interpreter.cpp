@@ -235,7 +235,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   const uint32_t method_count = static_cast<uint32_t>(image.MethodCount());
   const bool single_group = image.InterfaceGroupCount() == 1;
   const size_t dispatch_delta = image.DispatchDelta();
-  const FusedOperands* const fused = image.Fused();
+  const uintptr_t fused_bias = reinterpret_cast<uintptr_t>(image.Fused()) -
+                               reinterpret_cast<uintptr_t>(data) * sizeof(FusedOperands);
 
   const HeapView view{heap.AreaBase(), heap.HandleTable()};
   Word* const lowest = stack.LowestTop();
@@ -344,6 +345,11 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     NEXT(0);                         \
   } while (0)
 #define HERE (pc - data)
+// The operands of the position at pc: `fused_bias` is the table's address less data's scaled,
+// so the entry is one scaled add from pc.
+#define FUSED_HERE()                                                                      \
+  (*reinterpret_cast<const FusedOperands*>(fused_bias + reinterpret_cast<uintptr_t>(pc) * \
+                                                            sizeof(FusedOperands)))
 // A folded constant's run also left words above the constant's own slot; `slot` is the first.
 #define FOLDED_ABOVE(f, slot)                            \
   do {                                                   \
@@ -1036,27 +1042,27 @@ call : {
   // folded constant whose run leaves words above it comes only in the plain push and the
   // operation shapes, which write those words; the compares and stores never see one.
 F_LocalLocal : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH(locals[f.b]);
   NEXT(f.length);
 }
 F_LocalConst : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH(f.constant);
   FOLDED_ABOVE(f, sp + 1);
   NEXT(f.length);
 }
 F_Folded : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   PUSH(f.constant);
   FOLDED_ABOVE(f, sp + 1);
   NEXT(f.length);
 }
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
-    const FusedOperands& f = fused[HERE];                        \
+    const FusedOperands& f = FUSED_HERE();                       \
     sp[1] = f.constant;                                          \
     FOLDED_ABOVE(f, sp + 2);                                     \
     const uint32_t b = static_cast<uint32_t>(f.value);           \
@@ -1065,7 +1071,7 @@ F_Folded : {
     NEXT(f.length);                                              \
   }                                                              \
   F_LocalLocal_##name : {                                        \
-    const FusedOperands& f = fused[HERE];                        \
+    const FusedOperands& f = FUSED_HERE();                       \
     sp[1] = locals[f.a];                                         \
     const Word second = sp[2] = locals[f.b];                     \
     const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
@@ -1074,7 +1080,7 @@ F_Folded : {
     NEXT(f.length);                                              \
   }                                                              \
   F_LocalConst_##name : {                                        \
-    const FusedOperands& f = fused[HERE];                        \
+    const FusedOperands& f = FUSED_HERE();                       \
     sp[1] = locals[f.a];                                         \
     sp[2] = f.constant;                                          \
     FOLDED_ABOVE(f, sp + 3);                                     \
@@ -1087,14 +1093,14 @@ F_Folded : {
 #undef FUSED_BINOP
 #define FUSED_COMPARE(name, op)                                 \
   F_LocalLocal_##name : {                                       \
-    const FusedOperands& f = fused[HERE];                       \
+    const FusedOperands& f = FUSED_HERE();                      \
     sp[1] = locals[f.a];                                        \
     const Word second = sp[2] = locals[f.b];                    \
     if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
     NEXT(f.length);                                             \
   }                                                             \
   F_LocalConst_##name : {                                       \
-    const FusedOperands& f = fused[HERE];                       \
+    const FusedOperands& f = FUSED_HERE();                      \
     sp[1] = locals[f.a];                                        \
     sp[2] = f.constant;                                         \
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
@@ -1103,7 +1109,7 @@ F_Folded : {
   ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
 F_LocalLocal_iaload : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   sp[1] = locals[f.a];
   const Word index = sp[2] = locals[f.b];
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
@@ -1113,7 +1119,7 @@ F_LocalLocal_iaload : {
   NEXT(f.length);
 }
 F_LocalLocal_baload : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   sp[1] = locals[f.a];
   const Word index = sp[2] = locals[f.b];
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
@@ -1129,13 +1135,13 @@ F_LocalLocal_baload : {
 // stored into local c. Each leaves the operand words above top as the plain sequence does.
 #define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)                  \
   L_##local : {                                                                                \
-    const FusedOperands& f = fused[HERE];                                                      \
+    const FusedOperands& f = FUSED_HERE();                                                     \
     const Word second = sp[1] = locals[f.a];                                                   \
     sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second)));                \
     NEXT(f.length);                                                                            \
   }                                                                                            \
   L_##local_store : {                                                                          \
-    const FusedOperands& f = fused[HERE];                                                      \
+    const FusedOperands& f = FUSED_HERE();                                                     \
     const Word second = sp[1] = locals[f.a];                                                   \
     const Word r = sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second))); \
     if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
@@ -1144,14 +1150,14 @@ F_LocalLocal_baload : {
     NEXT(f.length);                                                                            \
   }                                                                                            \
   L_##local_local : {                                                                          \
-    const FusedOperands& f = fused[HERE];                                                      \
+    const FusedOperands& f = FUSED_HERE();                                                     \
     const Word first = sp[1] = locals[f.a];                                                    \
     const Word second = sp[2] = locals[f.b];                                                   \
     *++sp = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second)));                \
     NEXT(f.length);                                                                            \
   }                                                                                            \
   L_##local_local_store : {                                                                    \
-    const FusedOperands& f = fused[HERE];                                                      \
+    const FusedOperands& f = FUSED_HERE();                                                     \
     const Word first = sp[1] = locals[f.a];                                                    \
     const Word second = sp[2] = locals[f.b];                                                   \
     const Word r = sp[1] = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))); \
@@ -1164,7 +1170,7 @@ F_LocalLocal_baload : {
 // fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
 #define FLOAT_COMPARE(cond, op, spare)                                         \
   L_##spare : {                                                                \
-    const FusedOperands& f = fused[HERE];                                      \
+    const FusedOperands& f = FUSED_HERE();                                     \
     const float b = DecodeFloat(sp[0]);                                        \
     const float a = DecodeFloat(sp[-1]);                                       \
     sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
@@ -1177,7 +1183,7 @@ F_LocalLocal_baload : {
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
 #define INC_COMPARE(name, op, local_local, local_const)                                       \
   L_##local_local : {                                                                         \
-    const FusedOperands& f = fused[HERE];                                                     \
+    const FusedOperands& f = FUSED_HERE();                                                    \
     Word& counter = locals[f.c];                                                              \
     counter =                                                                                 \
         IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
@@ -1187,7 +1193,7 @@ F_LocalLocal_baload : {
     NEXT(f.length);                                                                           \
   }                                                                                           \
   L_##local_const : {                                                                         \
-    const FusedOperands& f = fused[HERE];                                                     \
+    const FusedOperands& f = FUSED_HERE();                                                    \
     Word& counter = locals[f.c];                                                              \
     counter =                                                                                 \
         IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
@@ -1201,7 +1207,7 @@ F_LocalLocal_baload : {
 
 #define FUSED_STORE_RESULT(name, op, second_word)                              \
   F_##name : {                                                                 \
-    const FusedOperands& f = fused[HERE];                                      \
+    const FusedOperands& f = FUSED_HERE();                                     \
     sp[1] = locals[f.a];                                                       \
     const Word second = sp[2] = (second_word);                                 \
     const Word r = IntResult(static_cast<uint32_t>(DecodeInt(sp[1]))           \
@@ -1218,7 +1224,7 @@ F_LocalLocal_baload : {
 #undef FUSED_STORE_RESULT
 #define FUSED_ELEMENT_STORE(name, value_word, size, store) \
   F_##name : {                                             \
-    const FusedOperands& f = fused[HERE];                  \
+    const FusedOperands& f = FUSED_HERE();                 \
     sp[1] = locals[f.a];                                   \
     sp[2] = locals[f.b];                                   \
     const Word value = sp[3] = (value_word);               \
@@ -1275,6 +1281,7 @@ stack_out_of_range:
 #undef FUSED_BRANCH
 #undef BRANCH_IF
 #undef HERE
+#undef FUSED_HERE
 #undef ELEMENT
 #undef FIELD
 #undef PAUSE_HERE
