@@ -236,10 +236,15 @@ bool IsFloatCompare(uint8_t op) {
   return op == static_cast<uint8_t>(Op::fcmpl) || op == static_cast<uint8_t>(Op::fcmpg);
 }
 
-// The fused float compare for the branch that follows one.
-std::optional<SpareFused> FloatCompareBranch(std::optional<uint8_t> op) {
-#define ZV_MATCH_FLOAT_COMPARE(cond, cmp, spare) \
-  if (op == static_cast<uint8_t>(Op::cond)) return SpareFused::FloatCompare_##cond;
+// The fused float compare for the branch that follows one, with a constant pushed first or not.
+enum class WithConstant { No, Yes };
+std::optional<SpareFused> FloatCompareBranch(std::optional<uint8_t> op,
+                                             WithConstant with = WithConstant::No) {
+#define ZV_MATCH_FLOAT_COMPARE(cond, cmp, spare, const_spare)               \
+  if (op == static_cast<uint8_t>(Op::cond)) {                               \
+    return with == WithConstant::Yes ? SpareFused::ConstFloatCompare_##cond \
+                                     : SpareFused::FloatCompare_##cond;     \
+  }
   ZV_FLOAT_COMPARES(ZV_MATCH_FLOAT_COMPARE)
 #undef ZV_MATCH_FLOAT_COMPARE
   return std::nullopt;
@@ -395,8 +400,14 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
       const size_t next = pos + constant->length;
       SetConstant(f, *constant);
       const auto op = d.Opcode(next, 1);
+      const auto compare = FloatCompareBranch(d.Opcode(next + 1, 3), WithConstant::Yes);
       if (op && BinopFor(*op, Shape::Const)) {
         fuse(*BinopFor(*op, Shape::Const), next + 1 - pos);
+      } else if (op && IsFloatCompare(*op) && compare && d.BranchInside(next + 1)) {
+        f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+        f.target = d.BranchTarget(next + 1);
+        f.backward = f.target <= static_cast<int32_t>(next + 1);
+        fuse(*compare, next + 4 - pos);
       } else if (constant->length > d.SinglePush(pos)->length) {
         fuse(Fused::Folded, next - pos);
       }

@@ -90,14 +90,15 @@ static_assert(static_cast<int>(Fused::kEnd) <= 255);
 constexpr uint8_t kDispatchUnsupported = 255;
 
 // The float compares fcmpl and fcmpg (alike here: no word decodes to NaN) followed by a branch on
-// their result: the condition on decoded floats a and b, and the spare dispatch number.
-#define ZV_FLOAT_COMPARES(X) \
-  X(ifeq, ==, dload)         \
-  X(ifne, !=, daload)        \
-  X(iflt, <, dstore)         \
-  X(ifge, >=, dstore_0)      \
-  X(ifgt, >, dstore_1)       \
-  X(ifle, <=, dstore_2)
+// their result: the condition on decoded floats a and b, and the spare dispatch numbers of the
+// compare of the two top words and of the top word with a constant pushed just before.
+#define ZV_FLOAT_COMPARES(X)          \
+  X(ifeq, ==, dload, lload)           \
+  X(ifne, !=, daload, athrow)         \
+  X(iflt, <, dstore, instanceof)      \
+  X(ifge, >=, dstore_0, monitorenter) \
+  X(ifgt, >, dstore_1, monitorexit)   \
+  X(ifle, <=, dstore_2, wide)
 
 // iinc followed by a compare and branch of two locals, or of a local and a constant: the
 // compare (as in ZV_COMPARES) and the two spare dispatch numbers.
@@ -118,8 +119,10 @@ enum class SpareFused : uint8_t {
   LocalLocal_##name##_store = static_cast<uint8_t>(Op::local_local_store),
   ZV_FLOAT_SPARES(ZV_SPARE_FLOAT)
 #undef ZV_SPARE_FLOAT
-#define ZV_SPARE_FLOAT_COMPARE(cond, op, spare) \
-  FloatCompare_##cond = static_cast<uint8_t>(Op::spare),
+// a float compare and branch; with a constant (value: its float pattern) pushed first
+#define ZV_SPARE_FLOAT_COMPARE(cond, op, spare, const_spare) \
+  FloatCompare_##cond = static_cast<uint8_t>(Op::spare),     \
+  ConstFloatCompare_##cond = static_cast<uint8_t>(Op::const_spare),
       ZV_FLOAT_COMPARES(ZV_SPARE_FLOAT_COMPARE)
 #undef ZV_SPARE_FLOAT_COMPARE
 // iinc of local c by `step`, then the compare of local a with local b or the constant

@@ -1168,13 +1168,26 @@ F_LocalLocal_baload : {
   ZV_FLOAT_SPARES(FLOAT_SPARE)
 #undef FLOAT_SPARE
 // fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
-#define FLOAT_COMPARE(cond, op, spare)                                         \
+// With a constant first, the constant (and the words its run left) goes above the top word,
+// and its float comes decoded.
+#define FLOAT_COMPARE(cond, op, spare, const_spare)                            \
   L_##spare : {                                                                \
     const FusedOperands& f = FUSED_HERE();                                     \
     const float b = DecodeFloat(sp[0]);                                        \
     const float a = DecodeFloat(sp[-1]);                                       \
     sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
     sp -= 2;                                                                   \
+    if (a op b) FUSED_BRANCH(f);                                               \
+    NEXT(f.length);                                                            \
+  }                                                                            \
+  L_##const_spare : {                                                          \
+    const FusedOperands& f = FUSED_HERE();                                     \
+    sp[1] = f.constant;                                                        \
+    FOLDED_ABOVE(f, sp + 2);                                                   \
+    const float b = std::bit_cast<float>(f.value);                             \
+    const float a = DecodeFloat(sp[0]);                                        \
+    sp[0] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
+    --sp;                                                                      \
     if (a op b) FUSED_BRANCH(f);                                               \
     NEXT(f.length);                                                            \
   }
@@ -1242,12 +1255,6 @@ F_LocalLocal_baload : {
   FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
 #undef FUSED_ELEMENT_STORE
 
-L_lload:
-L_athrow:
-L_instanceof:
-L_monitorenter:
-L_monitorexit:
-L_wide:
 L_multianewarray:
 L_unsupported_high:
   SYNC();
