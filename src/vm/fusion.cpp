@@ -408,6 +408,12 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
         f.target = d.BranchTarget(next + 1);
         f.backward = f.target <= static_cast<int32_t>(next + 1);
         fuse(*compare, next + 4 - pos);
+      } else if (const auto local = d.LocalLoad(next);
+                 local && constant->above_count == 0 &&
+                 d.Opcode(next + local->length, 1) == static_cast<uint8_t>(Op::fmul)) {
+        f.a = static_cast<int8_t>(local->value);
+        f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+        fuse(SpareFused::ConstLocal_fmul, next + local->length + 1 - pos);
       } else if (constant->length > d.SinglePush(pos)->length) {
         fuse(Fused::Folded, next - pos);
       }

@@ -125,11 +125,13 @@ enum class SpareFused : uint8_t {
   ConstFloatCompare_##cond = static_cast<uint8_t>(Op::const_spare),
       ZV_FLOAT_COMPARES(ZV_SPARE_FLOAT_COMPARE)
 #undef ZV_SPARE_FLOAT_COMPARE
+  // a constant pushed by one instruction (value: its float pattern), local a, and fmul
+  ConstLocal_fmul = static_cast<uint8_t>(Op::multianewarray),
 // iinc of local c by `step`, then the compare of local a with local b or the constant
 #define ZV_SPARE_INC_COMPARE(name, op, local_local, local_const) \
   IncLocalLocal_##name = static_cast<uint8_t>(Op::local_local),  \
   IncLocalConst_##name = static_cast<uint8_t>(Op::local_const),
-          ZV_INC_COMPARES(ZV_SPARE_INC_COMPARE)
+  ZV_INC_COMPARES(ZV_SPARE_INC_COMPARE)
 #undef ZV_SPARE_INC_COMPARE
 };
 

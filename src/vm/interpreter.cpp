@@ -1193,6 +1193,14 @@ F_LocalLocal_baload : {
   }
   ZV_FLOAT_COMPARES(FLOAT_COMPARE)
 #undef FLOAT_COMPARE
+// A constant (pushed by one instruction; its float comes decoded) times local a.
+L_multianewarray : {  // SpareFused::ConstLocal_fmul
+  const FusedOperands& f = FUSED_HERE();
+  sp[1] = f.constant;
+  const Word second = sp[2] = locals[f.a];
+  *++sp = EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second));
+  NEXT(f.length);
+}
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
 #define INC_COMPARE(name, op, local_local, local_const)                                       \
   L_##local_local : {                                                                         \
@@ -1255,7 +1263,6 @@ F_LocalLocal_baload : {
   FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
 #undef FUSED_ELEMENT_STORE
 
-L_multianewarray:
 L_unsupported_high:
   SYNC();
   throw FatalError::Opcode(*pc);
