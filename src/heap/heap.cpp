@@ -137,8 +137,15 @@ Resolved CHeap::Resolve(Word value) const {
 }
 
 std::string_view CHeap::TextAt(Word value) const {
+  // An image text comes with its length: no second scan for the terminator.
+  if (vm::IsImageReference(value)) {
+    const auto text = image_texts_.text_at
+                          ? image_texts_.text_at(image_texts_.owner, value & vm::kPayloadMask)
+                          : std::nullopt;
+    if (!text) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
+    return *text;
+  }
   const Resolved r = Resolve(value);
-  if (r.in_image) return std::string_view(reinterpret_cast<const char*>(r.address));
   const char* chars = reinterpret_cast<const char*>(r.address);
   const size_t limit = PayloadSizeOf(value & vm::kPayloadMask);
   return std::string_view(chars, strnlen(chars, limit));

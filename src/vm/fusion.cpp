@@ -158,6 +158,8 @@ class Decoder {
     return t >= 0 && static_cast<size_t>(t) < size_;
   }
 
+  int8_t SignedByte(size_t pos) const { return static_cast<int8_t>(code_[pos]); }
+
   int32_t BranchTarget(size_t pos) const {
     return static_cast<int32_t>(pos) + static_cast<int16_t>(code_[pos + 1] << 8 | code_[pos + 2]);
   }
@@ -183,11 +185,20 @@ std::optional<int> AddOrSubtract(std::optional<uint8_t> op) {
   return std::nullopt;
 }
 
-// The place of a float operation in ZV_FLOAT_BINOPS.
-std::optional<uint8_t> FloatOperation(std::optional<uint8_t> op) {
-#define ZV_MATCH_FLOAT(name, expr) \
-  if (op == static_cast<uint8_t>(Op::name)) return static_cast<uint8_t>(FloatOp::name);
-  ZV_FLOAT_BINOPS(ZV_MATCH_FLOAT)
+// The fused float operation for an operation byte, with one local or two as operands, its
+// result stored or left.
+enum class Operands { Local, LocalLocal };
+enum class Result { Left, Stored };
+std::optional<SpareFused> FloatOperation(std::optional<uint8_t> op, Operands operands,
+                                         Result result) {
+  const bool two = operands == Operands::LocalLocal;
+  const bool stored = result == Result::Stored;
+#define ZV_MATCH_FLOAT(name, local, local_store, local_local, local_local_store)                  \
+  if (op == static_cast<uint8_t>(Op::name)) {                                                     \
+    return two ? (stored ? SpareFused::LocalLocal_##name##_store : SpareFused::LocalLocal_##name) \
+               : (stored ? SpareFused::Local_##name##_store : SpareFused::Local_##name);          \
+  }
+  ZV_FLOAT_SPARES(ZV_MATCH_FLOAT)
 #undef ZV_MATCH_FLOAT
   return std::nullopt;
 }
@@ -221,12 +232,69 @@ std::optional<Fused> CompareFor(uint8_t op, Shape shape) {
   return std::nullopt;
 }
 
+bool IsFloatCompare(uint8_t op) {
+  return op == static_cast<uint8_t>(Op::fcmpl) || op == static_cast<uint8_t>(Op::fcmpg);
+}
+
+// The fused float compare for the branch that follows one, with a constant pushed first or not.
+enum class WithConstant { No, Yes };
+std::optional<SpareFused> FloatCompareBranch(std::optional<uint8_t> op,
+                                             WithConstant with = WithConstant::No) {
+#define ZV_MATCH_FLOAT_COMPARE(cond, cmp, spare, const_spare)               \
+  if (op == static_cast<uint8_t>(Op::cond)) {                               \
+    return with == WithConstant::Yes ? SpareFused::ConstFloatCompare_##cond \
+                                     : SpareFused::FloatCompare_##cond;     \
+  }
+  ZV_FLOAT_COMPARES(ZV_MATCH_FLOAT_COMPARE)
+#undef ZV_MATCH_FLOAT_COMPARE
+  return std::nullopt;
+}
+
+// The fused increment and compare for a compare of two locals or of a local and a constant.
+std::optional<SpareFused> IncrementCompareFor(std::optional<uint8_t> op, Shape shape) {
+#define ZV_MATCH_INC_COMPARE(name, cmp, local_local, local_const)         \
+  if (op == static_cast<uint8_t>(Op::name)) {                             \
+    return shape == Shape::LocalLocal ? SpareFused::IncLocalLocal_##name  \
+                                      : SpareFused::IncLocalConst_##name; \
+  }
+  ZV_INC_COMPARES(ZV_MATCH_INC_COMPARE)
+#undef ZV_MATCH_INC_COMPARE
+  return std::nullopt;
+}
+
 void SetConstant(FusedOperands& f, const Piece& constant) {
   f.constant = static_cast<Word>(constant.value);
   f.value = DecodeInt(f.constant);
   f.above_count = constant.above_count;
   f.above[0] = constant.above[0];
   f.above[1] = constant.above[1];
+}
+
+// iinc, a local load, a local load or a constant, and a compare and branch: the closing of a
+// counted loop.
+template <typename Fuse>
+void FuseIncrementCompare(const Decoder& d, size_t pos, FusedOperands& f, Fuse fuse) {
+  const auto first = d.LocalLoad(pos + 3);
+  if (!first) return;
+  const size_t next = pos + 3 + first->length;
+  std::optional<Piece> second = d.LocalLoad(next);
+  const Shape shape = second ? Shape::LocalLocal : Shape::LocalConst;
+  if (!second) second = d.ConstPush(next);
+  if (!second || second->above_count != 0) return;
+  const size_t branch = next + second->length;
+  const auto op = IncrementCompareFor(d.Opcode(branch, 3), shape);
+  if (!op || !d.BranchInside(branch)) return;
+  f.c = d.SignedByte(pos + 1);
+  f.step = d.SignedByte(pos + 2);
+  f.a = static_cast<int8_t>(first->value);
+  if (shape == Shape::LocalLocal) {
+    f.b = static_cast<int8_t>(second->value);
+  } else {
+    SetConstant(f, *second);
+  }
+  f.target = d.BranchTarget(branch);
+  f.backward = f.target <= static_cast<int32_t>(branch);
+  fuse(*op, branch + 3 - pos);
 }
 
 }  // namespace
@@ -237,36 +305,37 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
   operands.assign(size, FusedOperands{});
   const Decoder d(code, size);
   for (size_t pos = 0; pos < size; ++pos) {
-    dispatch[pos] = code[pos] >= kDispatchedOpcodes ? kDispatchUnsupported : code[pos];
+    const bool unsupported =
+        code[pos] >= kDispatchedOpcodes || kOpTable[code[pos]].kind == OperandKind::Unsupported;
+    dispatch[pos] = unsupported ? kDispatchUnsupported : code[pos];
     FusedOperands& f = operands[pos];
-    auto fuse = [&](Fused op, size_t length) {
+    auto fuse = [&](auto op, size_t length) {
       dispatch[pos] = static_cast<uint8_t>(op);
       f.length = static_cast<uint8_t>(length);
     };
 
     if (const auto first = d.LocalLoad(pos)) {
       const size_t next = pos + first->length;
-      f.a = first->value;
+      f.a = static_cast<int8_t>(first->value);
       if (const auto second = d.LocalLoad(next)) {
         const size_t third = next + second->length;
-        f.b = second->value;
+        f.b = static_cast<int8_t>(second->value);
         const auto op = d.Opcode(third, 1);
         const auto branch = d.Opcode(third, 3);
         const auto store = d.LocalStore(third + 1);
         const auto value_local = d.LocalLoad(third);
         const auto value_const = d.ConstPush(third);
         if (AddOrSubtract(op) && store) {
-          f.c = store->value;
+          f.c = static_cast<int8_t>(store->value);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocal_iadd_store) +
                                   *AddOrSubtract(op)),
                third + 1 + store->length - pos);
         } else if (op && BinopFor(*op, Shape::LocalLocal)) {
           fuse(*BinopFor(*op, Shape::LocalLocal), third + 1 - pos);
-        } else if (const auto float_op = FloatOperation(op)) {
-          f.variant = *float_op;
-          f.store = store.has_value();
-          f.c = store ? store->value : 0;
-          fuse(Fused::LocalLocal_float, third + 1 + (store ? store->length : 0) - pos);
+        } else if (const auto float_op = FloatOperation(op, Operands::LocalLocal,
+                                                        store ? Result::Stored : Result::Left)) {
+          f.c = static_cast<int8_t>(store ? store->value : 0);
+          fuse(*float_op, third + 1 + (store ? store->length : 0) - pos);
         } else if (value_const && value_const->above_count == 0 &&
                    ElementStore(d.Opcode(third + value_const->length, 1))) {
           SetConstant(f, *value_const);
@@ -274,7 +343,7 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
                                   *ElementStore(d.Opcode(third + value_const->length, 1))),
                third + value_const->length + 1 - pos);
         } else if (value_local && ElementStore(d.Opcode(third + value_local->length, 1))) {
-          f.c = value_local->value;
+          f.c = static_cast<int8_t>(value_local->value);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocalLocal_iastore) +
                                   *ElementStore(d.Opcode(third + value_local->length, 1))),
                third + value_local->length + 1 - pos);
@@ -299,7 +368,7 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
         // write them: the operations and the plain pair.
         const bool shallow = constant->above_count == 0;
         if (shallow && AddOrSubtract(op) && store) {
-          f.c = store->value;
+          f.c = static_cast<int8_t>(store->value);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalConst_iadd_store) +
                                   *AddOrSubtract(op)),
                third + 1 + store->length - pos);
@@ -313,13 +382,38 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
         } else {
           fuse(Fused::LocalConst, third - pos);
         }
+      } else if (const auto float_op =
+                     FloatOperation(d.Opcode(next, 1), Operands::Local,
+                                    d.LocalStore(next + 1) ? Result::Stored : Result::Left)) {
+        const auto store = d.LocalStore(next + 1);
+        f.c = static_cast<int8_t>(store ? store->value : 0);
+        fuse(*float_op, next + 1 + (store ? store->length : 0) - pos);
       }
+    } else if (const auto cond = FloatCompareBranch(d.Opcode(pos + 1, 3));
+               IsFloatCompare(code[pos]) && cond && d.BranchInside(pos + 1)) {
+      f.target = d.BranchTarget(pos + 1);
+      f.backward = f.target <= static_cast<int32_t>(pos + 1);
+      fuse(*cond, 4);
+    } else if (const auto inc = d.Opcode(pos, 3); inc == static_cast<uint8_t>(Op::iinc)) {
+      FuseIncrementCompare(d, pos, f, fuse);
     } else if (const auto constant = d.ConstPush(pos)) {
       const size_t next = pos + constant->length;
       SetConstant(f, *constant);
       const auto op = d.Opcode(next, 1);
+      const auto compare = FloatCompareBranch(d.Opcode(next + 1, 3), WithConstant::Yes);
       if (op && BinopFor(*op, Shape::Const)) {
         fuse(*BinopFor(*op, Shape::Const), next + 1 - pos);
+      } else if (op && IsFloatCompare(*op) && compare && d.BranchInside(next + 1)) {
+        f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+        f.target = d.BranchTarget(next + 1);
+        f.backward = f.target <= static_cast<int32_t>(next + 1);
+        fuse(*compare, next + 4 - pos);
+      } else if (const auto local = d.LocalLoad(next);
+                 local && constant->above_count == 0 &&
+                 d.Opcode(next + local->length, 1) == static_cast<uint8_t>(Op::fmul)) {
+        f.a = static_cast<int8_t>(local->value);
+        f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+        fuse(SpareFused::ConstLocal_fmul, next + local->length + 1 - pos);
       } else if (constant->length > d.SinglePush(pos)->length) {
         fuse(Fused::Folded, next - pos);
       }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vm/opcodes.h"
 #include "vm/value.h"
 
 namespace vm {
@@ -33,12 +34,13 @@ namespace vm {
   X(fsub, a - b)           \
   X(fmul, a* b)
 
-// The float operations by their place in ZV_FLOAT_BINOPS: a fused instruction's variant.
-enum class FloatOp : uint8_t {
-#define ZV_FLOAT_OP_NAME(name, expr) name,
-  ZV_FLOAT_BINOPS(ZV_FLOAT_OP_NAME)
-#undef ZV_FLOAT_OP_NAME
-};
+// The spare dispatch numbers of the fused float operations, for each one of ZV_FLOAT_BINOPS:
+// local a as the second operand; the same with the result stored into local c; locals a and b as
+// the two operands; the same with the result stored.
+#define ZV_FLOAT_SPARES(X)        \
+  X(fadd, l2d, f2l, f2d, d2i)     \
+  X(fsub, d2l, d2f, dcmpl, dcmpg) \
+  X(fmul, lookupswitch, lreturn, dreturn, op186)
 
 // The integer compare-and-branch instructions, by their condition on decoded a and b.
 #define ZV_COMPARES(X) \
@@ -77,33 +79,80 @@ enum class Fused : uint8_t {
   LocalLocalLocal_castore,
   // A run of constant pushes and operations on them that leaves one word: pushed at once.
   Folded,
-  // push local a, push local b, a float operation (variant: its place in ZV_FLOAT_BINOPS), and
-  // when `store` the result into local c.
-  LocalLocal_float,
   kEnd
 };
-static_assert(static_cast<int>(Fused::kEnd) == 255);
+static_assert(static_cast<int>(Fused::kEnd) <= 255);
 
-// What a position holds in the dispatch copy when its original byte is 200 or above: the
-// unsupported-opcode handler, which reports the original byte.
+// What a position holds in the dispatch copy when its original byte is an unsupported
+// instruction (or 200 and above): the unsupported-opcode handler, which reports the original
+// byte. The dispatch numbers of the unsupported instructions are thereby free for the fused
+// opcodes below.
 constexpr uint8_t kDispatchUnsupported = 255;
 
-struct FusedOperands {
-  int32_t a = 0;      // first local index
-  int32_t b = 0;      // second local index
-  int32_t c = 0;      // third local index: a value to store, or where a result goes
+// The float compares fcmpl and fcmpg (alike here: no word decodes to NaN) followed by a branch on
+// their result: the condition on decoded floats a and b, and the spare dispatch numbers of the
+// compare of the two top words and of the top word with a constant pushed just before.
+#define ZV_FLOAT_COMPARES(X)          \
+  X(ifeq, ==, dload, lload)           \
+  X(ifne, !=, daload, athrow)         \
+  X(iflt, <, dstore, instanceof)      \
+  X(ifge, >=, dstore_0, monitorenter) \
+  X(ifgt, >, dstore_1, monitorexit)   \
+  X(ifle, <=, dstore_2, wide)
+
+// iinc followed by a compare and branch of two locals, or of a local and a constant: the
+// compare (as in ZV_COMPARES) and the two spare dispatch numbers.
+#define ZV_INC_COMPARES(X)         \
+  X(if_icmpeq, ==, dstore_3, dmul) \
+  X(if_icmpne, !=, dastore, ddiv)  \
+  X(if_icmplt, <, sastore, drem)   \
+  X(if_icmpge, >=, dup2_x1, dneg)  \
+  X(if_icmpgt, >, dadd, i2d)       \
+  X(if_icmple, <=, dsub, l2f)
+
+// Fused opcodes on spare dispatch numbers, those of unsupported instructions.
+enum class SpareFused : uint8_t {
+#define ZV_SPARE_FLOAT(name, local, local_store, local_local, local_local_store) \
+  Local_##name = static_cast<uint8_t>(Op::local),                                \
+  Local_##name##_store = static_cast<uint8_t>(Op::local_store),                  \
+  LocalLocal_##name = static_cast<uint8_t>(Op::local_local),                     \
+  LocalLocal_##name##_store = static_cast<uint8_t>(Op::local_local_store),
+  ZV_FLOAT_SPARES(ZV_SPARE_FLOAT)
+#undef ZV_SPARE_FLOAT
+// a float compare and branch; with a constant (value: its float pattern) pushed first
+#define ZV_SPARE_FLOAT_COMPARE(cond, op, spare, const_spare) \
+  FloatCompare_##cond = static_cast<uint8_t>(Op::spare),     \
+  ConstFloatCompare_##cond = static_cast<uint8_t>(Op::const_spare),
+      ZV_FLOAT_COMPARES(ZV_SPARE_FLOAT_COMPARE)
+#undef ZV_SPARE_FLOAT_COMPARE
+  // a constant pushed by one instruction (value: its float pattern), local a, and fmul
+  ConstLocal_fmul = static_cast<uint8_t>(Op::multianewarray),
+// iinc of local c by `step`, then the compare of local a with local b or the constant
+#define ZV_SPARE_INC_COMPARE(name, op, local_local, local_const) \
+  IncLocalLocal_##name = static_cast<uint8_t>(Op::local_local),  \
+  IncLocalConst_##name = static_cast<uint8_t>(Op::local_const),
+  ZV_INC_COMPARES(ZV_SPARE_INC_COMPARE)
+#undef ZV_SPARE_INC_COMPARE
+};
+
+// Operands of one position, decoded once; 32 bytes, so that the interpreter finds a position's
+// entry with a shift. Local indices and an iinc's step are signed bytes in the code.
+struct alignas(32) FusedOperands {
+  int8_t a = 0;       // first local index
+  int8_t b = 0;       // second local index
+  int8_t c = 0;       // third local index: a value to store, where a result goes, a counter
+  int8_t step = 0;    // an iinc's increment
   Word constant = 0;  // the constant, in the form its instruction pushes
   // A constant folded from a run of instructions (iconst_1 i2f iconst_4 i2f fmul) also leaves
   // the run's intermediate words just above its own slot; the fused instruction writes them too.
-  uint8_t above_count = 0;
   Word above[2] = {0, 0};
-  int32_t value = 0;      // the constant decoded
-  int32_t target = 0;     // a branch's target, an offset inside the image (else no fusion)
-  uint8_t length = 0;     // bytes of the whole sequence
-  bool backward = false;  // the target is at or below the branch instruction: a loop
-  uint8_t variant = 0;    // which operation of a family
-  bool store = false;     // the result goes into local c
+  int32_t value = 0;        // the constant decoded
+  int32_t target = 0;       // a branch's target, an offset inside the image (else no fusion)
+  uint8_t above_count = 0;  // how many of `above` the run wrote
+  uint8_t length = 0;       // bytes of the whole sequence
+  bool backward = false;    // the target is at or below the branch instruction: a loop
 };
+static_assert(sizeof(FusedOperands) == 32);
 
 // dispatch gets size + sentinel bytes (the sentinel as unsupported), operands size entries.
 void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,

@@ -75,6 +75,14 @@ inline Word FloatToInt(float f) {
   return IntResult(static_cast<uint32_t>(static_cast<int32_t>(f)));
 }
 
+// The float operations as functions of decoded operands, for the fused forms.
+#define FLOAT_FUNCTION(name, expr)              \
+  inline float Float_##name(float a, float b) { \
+    return expr;                                \
+  }
+ZV_FLOAT_BINOPS(FLOAT_FUNCTION)
+#undef FLOAT_FUNCTION
+
 [[noreturn]] void Invalid() {
   RaiseError(ErrorIndex::kInvalidImage);
 }
@@ -89,8 +97,10 @@ struct HeapView {
 
   // The payload of a live heap reference, or nullptr.
   uint8_t* Payload(Word ref, uint32_t* size) const {
-    const uint32_t handle = ref & kPayloadMask;
-    if ((ref & kTagMask) != kHeapTag || handle >= heap::CHeap::kHandleCount) return nullptr;
+    // One compare for the tag and the handle: any other tag leaves bit 30 or 31 set.
+    static_assert(heap::CHeap::kHandleCount <= kPayloadMask);
+    const uint32_t handle = ref ^ kHeapTag;
+    if (handle >= heap::CHeap::kHandleCount) return nullptr;
     const uint32_t header = table[handle];
     if (header == 0) return nullptr;
     *size = (LoadWord(area + header + 4) >> 1) & 0xFFFF;
@@ -158,22 +168,38 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
   return out;
 }
 
-// A fatal error leaving the loop notes where it struck; only that path pays for it. (Macros, so
-// that the loop keeps its indentation.)
-#define FAULT_GUARD_BEGIN try {
-#define FAULT_GUARD_END                                                                           \
-  }                                                                                               \
-  catch (const FatalError&) {                                                                     \
-    vm.NoteFaultTrace(WalkFrames(image, pc, current, locals, floor, lowest, stack.HighestTop())); \
-    throw;                                                                                        \
-  }
+// Where the loop last wrote its state back: a fatal error is raised only after that step, so the
+// frames it leaves can be walked from here once it has left the loop. Lives for one Execute or
+// Resume only; nothing of it outlives a pause.
+struct FaultSite {
+  const uint8_t* pc = nullptr;
+  uint32_t current = 0;
+  const Word* locals = nullptr;
+};
 
 }  // namespace
 
 namespace {
 
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
-               ResumePoint* pause_point);
+               ResumePoint* pause_point, FaultSite* site);
+
+// Runs the loop; a fatal error leaving it notes the frames where it struck. The handler is out
+// here so that the loop itself has none to keep its state ready for.
+RunOutcome RunNotingFaults(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc,
+                           Word* locals, ResumePoint* pause_point) {
+  FaultSite site;
+  const Word* const floor = stack.Floor();
+  try {
+    return Run(vm, stack, current, pc, locals, pause_point, &site);
+  } catch (const FatalError&) {
+    if (site.pc) {
+      vm.NoteFaultTrace(WalkFrames(vm.Image(), site.pc, site.current, site.locals, floor,
+                                   stack.LowestTop(), stack.HighestTop()));
+    }
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -185,20 +211,21 @@ RunOutcome Execute(CVM& vm, CStack& stack, uint16_t method, ResumePoint* resume)
   stack.Adjust(image.Method(method).locals);
   stack.MarkFloor();
   stack.Push(kFrameMarker);
-  return Run(vm, stack, method, image.Data() + image.Method(method).code, locals, resume);
+  return RunNotingFaults(vm, stack, method, image.Data() + image.Method(method).code, locals,
+                         resume);
 }
 
 RunOutcome Resume(CVM& vm, CStack& stack, ResumePoint* resume) {
   const CImage& image = vm.Image();
   if (resume->method >= image.MethodCount() || resume->pc >= image.Size()) Invalid();
-  return Run(vm, stack, resume->method, image.Data() + resume->pc,
-             stack.LowestTop() + resume->locals, resume);
+  return RunNotingFaults(vm, stack, resume->method, image.Data() + resume->pc,
+                         stack.LowestTop() + resume->locals, resume);
 }
 
 namespace {
 
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
-               ResumePoint* pause_point) {
+               ResumePoint* pause_point, FaultSite* site) {
   CImage& image = vm.Image();
   heap::CHeap& heap = vm.Heap();
 
@@ -208,7 +235,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   const uint32_t method_count = static_cast<uint32_t>(image.MethodCount());
   const bool single_group = image.InterfaceGroupCount() == 1;
   const size_t dispatch_delta = image.DispatchDelta();
-  const FusedOperands* const fused = image.Fused();
+  const uintptr_t fused_bias = reinterpret_cast<uintptr_t>(image.Fused()) -
+                               reinterpret_cast<uintptr_t>(data) * sizeof(FusedOperands);
 
   const HeapView view{heap.AreaBase(), heap.HandleTable()};
   Word* const lowest = stack.LowestTop();
@@ -218,7 +246,6 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   Word* sp = stack.TopAddress();
   const uint8_t* entry = data + methods[current].entry;
   int budget = kSafePointInterval;
-  FAULT_GUARD_BEGIN
 
   static void* const kLabels[256] = {
 #define OP(name, number, length, kind, meaning) &&L_##name,
@@ -246,13 +273,14 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       &&F_LocalLocalLocal_bastore,
       &&F_LocalLocalLocal_castore,
       &&F_Folded,
-      &&F_LocalLocal_float,
 #define U &&L_unsupported_high
+      U,
       U,
 #undef U
   };
 
-#define SYNC() stack.SetTop(sp)
+// Writes the state back; where it is written is also where a fatal error raised next struck.
+#define SYNC() (stack.SetTop(sp), site->pc = pc, site->current = current, site->locals = locals)
 #define DISPATCH() goto* kLabels[pc[dispatch_delta]]
 #define NEXT(n) \
   do {          \
@@ -317,6 +345,11 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     NEXT(0);                         \
   } while (0)
 #define HERE (pc - data)
+// The operands of the position at pc: `fused_bias` is the table's address less data's scaled,
+// so the entry is one scaled add from pc.
+#define FUSED_HERE()                                                                      \
+  (*reinterpret_cast<const FusedOperands*>(fused_bias + reinterpret_cast<uintptr_t>(pc) * \
+                                                            sizeof(FusedOperands)))
 // A folded constant's run also left words above the constant's own slot; `slot` is the first.
 #define FOLDED_ABOVE(f, slot)                            \
   do {                                                   \
@@ -971,15 +1004,24 @@ call : {
       SYNC();
       return RunOutcome::kReturned;
     }
-    const Word distance = POP();
-    const Word caller = POP();
-    const Word offset = POP();
+    // The three saved words, with one floor check when all three lie above the floor.
+    Word distance, caller, offset;
+    if (sp > floor + 2) [[likely]] {
+      distance = sp[0];
+      caller = sp[-1];
+      offset = sp[-2];
+      sp -= 3;
+    } else {
+      distance = POP();
+      caller = POP();
+      offset = POP();
+    }
     sp -= methods[current].locals;
     if (caller >= method_count) RAISE(RaiseError(ErrorIndex::kStackCorrupted));
     const uint64_t resume = uint64_t{methods[caller].entry} + offset + 3;
     const ptrdiff_t caller_locals =
         (sp - lowest) - static_cast<ptrdiff_t>(static_cast<int32_t>(distance));
-    if (resume >= image.Size() || caller_locals < 0 ||
+    if (resume >= static_cast<uint64_t>(image_size) || caller_locals < 0 ||
         caller_locals > static_cast<ptrdiff_t>(span) + 1) {
       RAISE(RaiseError(ErrorIndex::kStackCorrupted));
     }
@@ -1000,27 +1042,27 @@ call : {
   // folded constant whose run leaves words above it comes only in the plain push and the
   // operation shapes, which write those words; the compares and stores never see one.
 F_LocalLocal : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH(locals[f.b]);
   NEXT(f.length);
 }
 F_LocalConst : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH(f.constant);
   FOLDED_ABOVE(f, sp + 1);
   NEXT(f.length);
 }
 F_Folded : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   PUSH(f.constant);
   FOLDED_ABOVE(f, sp + 1);
   NEXT(f.length);
 }
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
-    const FusedOperands& f = fused[HERE];                        \
+    const FusedOperands& f = FUSED_HERE();                       \
     sp[1] = f.constant;                                          \
     FOLDED_ABOVE(f, sp + 2);                                     \
     const uint32_t b = static_cast<uint32_t>(f.value);           \
@@ -1029,7 +1071,7 @@ F_Folded : {
     NEXT(f.length);                                              \
   }                                                              \
   F_LocalLocal_##name : {                                        \
-    const FusedOperands& f = fused[HERE];                        \
+    const FusedOperands& f = FUSED_HERE();                       \
     sp[1] = locals[f.a];                                         \
     const Word second = sp[2] = locals[f.b];                     \
     const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
@@ -1038,7 +1080,7 @@ F_Folded : {
     NEXT(f.length);                                              \
   }                                                              \
   F_LocalConst_##name : {                                        \
-    const FusedOperands& f = fused[HERE];                        \
+    const FusedOperands& f = FUSED_HERE();                       \
     sp[1] = locals[f.a];                                         \
     sp[2] = f.constant;                                          \
     FOLDED_ABOVE(f, sp + 3);                                     \
@@ -1051,14 +1093,14 @@ F_Folded : {
 #undef FUSED_BINOP
 #define FUSED_COMPARE(name, op)                                 \
   F_LocalLocal_##name : {                                       \
-    const FusedOperands& f = fused[HERE];                       \
+    const FusedOperands& f = FUSED_HERE();                      \
     sp[1] = locals[f.a];                                        \
     const Word second = sp[2] = locals[f.b];                    \
     if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
     NEXT(f.length);                                             \
   }                                                             \
   F_LocalConst_##name : {                                       \
-    const FusedOperands& f = fused[HERE];                       \
+    const FusedOperands& f = FUSED_HERE();                      \
     sp[1] = locals[f.a];                                        \
     sp[2] = f.constant;                                         \
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
@@ -1067,7 +1109,7 @@ F_Folded : {
   ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
 F_LocalLocal_iaload : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   sp[1] = locals[f.a];
   const Word index = sp[2] = locals[f.b];
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
@@ -1077,7 +1119,7 @@ F_LocalLocal_iaload : {
   NEXT(f.length);
 }
 F_LocalLocal_baload : {
-  const FusedOperands& f = fused[HERE];
+  const FusedOperands& f = FUSED_HERE();
   sp[1] = locals[f.a];
   const Word index = sp[2] = locals[f.b];
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
@@ -1087,34 +1129,106 @@ F_LocalLocal_baload : {
   NEXT(f.length);
 }
 
-F_LocalLocal_float : {
-  const FusedOperands& f = fused[HERE];
-  sp[1] = locals[f.a];
-  const Word second = sp[2] = locals[f.b];
-  const float a = DecodeFloat(sp[1]);
-  const float b = DecodeFloat(second);
-  Word r = 0;
-  switch (f.variant) {
-#define FLOAT_VARIANT(name, expr)           \
-  case static_cast<uint8_t>(FloatOp::name): \
-    r = EncodeFloat(expr);                  \
-    break;
-    ZV_FLOAT_BINOPS(FLOAT_VARIANT)
-#undef FLOAT_VARIANT
+// Fused opcodes on the spare dispatch numbers of unsupported instructions (fusion.h): each is
+// labelled with the instruction whose number it takes.
+// A float operation on the word below and local a, or on locals a and b; the result left or
+// stored into local c. Each leaves the operand words above top as the plain sequence does.
+#define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)                  \
+  L_##local : {                                                                                \
+    const FusedOperands& f = FUSED_HERE();                                                     \
+    const Word second = sp[1] = locals[f.a];                                                   \
+    sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second)));                \
+    NEXT(f.length);                                                                            \
+  }                                                                                            \
+  L_##local_store : {                                                                          \
+    const FusedOperands& f = FUSED_HERE();                                                     \
+    const Word second = sp[1] = locals[f.a];                                                   \
+    const Word r = sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second))); \
+    if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
+    --sp;                                                                                      \
+    locals[f.c] = r;                                                                           \
+    NEXT(f.length);                                                                            \
+  }                                                                                            \
+  L_##local_local : {                                                                          \
+    const FusedOperands& f = FUSED_HERE();                                                     \
+    const Word first = sp[1] = locals[f.a];                                                    \
+    const Word second = sp[2] = locals[f.b];                                                   \
+    *++sp = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second)));                \
+    NEXT(f.length);                                                                            \
+  }                                                                                            \
+  L_##local_local_store : {                                                                    \
+    const FusedOperands& f = FUSED_HERE();                                                     \
+    const Word first = sp[1] = locals[f.a];                                                    \
+    const Word second = sp[2] = locals[f.b];                                                   \
+    const Word r = sp[1] = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))); \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                       \
+    locals[f.c] = r;                                                                           \
+    NEXT(f.length);                                                                            \
   }
-  sp[1] = r;
-  if (f.store) {
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-    locals[f.c] = r;
-  } else {
-    ++sp;
+  ZV_FLOAT_SPARES(FLOAT_SPARE)
+#undef FLOAT_SPARE
+// fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
+// With a constant first, the constant (and the words its run left) goes above the top word,
+// and its float comes decoded.
+#define FLOAT_COMPARE(cond, op, spare, const_spare)                            \
+  L_##spare : {                                                                \
+    const FusedOperands& f = FUSED_HERE();                                     \
+    const float b = DecodeFloat(sp[0]);                                        \
+    const float a = DecodeFloat(sp[-1]);                                       \
+    sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
+    sp -= 2;                                                                   \
+    if (a op b) FUSED_BRANCH(f);                                               \
+    NEXT(f.length);                                                            \
+  }                                                                            \
+  L_##const_spare : {                                                          \
+    const FusedOperands& f = FUSED_HERE();                                     \
+    sp[1] = f.constant;                                                        \
+    FOLDED_ABOVE(f, sp + 2);                                                   \
+    const float b = std::bit_cast<float>(f.value);                             \
+    const float a = DecodeFloat(sp[0]);                                        \
+    sp[0] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
+    --sp;                                                                      \
+    if (a op b) FUSED_BRANCH(f);                                               \
+    NEXT(f.length);                                                            \
   }
+  ZV_FLOAT_COMPARES(FLOAT_COMPARE)
+#undef FLOAT_COMPARE
+// A constant (pushed by one instruction; its float comes decoded) times local a.
+L_multianewarray : {  // SpareFused::ConstLocal_fmul
+  const FusedOperands& f = FUSED_HERE();
+  sp[1] = f.constant;
+  const Word second = sp[2] = locals[f.a];
+  *++sp = EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second));
   NEXT(f.length);
 }
+// iinc of local c, then a compare of local a with local b or a constant, and a branch.
+#define INC_COMPARE(name, op, local_local, local_const)                                       \
+  L_##local_local : {                                                                         \
+    const FusedOperands& f = FUSED_HERE();                                                    \
+    Word& counter = locals[f.c];                                                              \
+    counter =                                                                                 \
+        IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
+    sp[1] = locals[f.a];                                                                      \
+    const Word second = sp[2] = locals[f.b];                                                  \
+    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f);                               \
+    NEXT(f.length);                                                                           \
+  }                                                                                           \
+  L_##local_const : {                                                                         \
+    const FusedOperands& f = FUSED_HERE();                                                    \
+    Word& counter = locals[f.c];                                                              \
+    counter =                                                                                 \
+        IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
+    sp[1] = locals[f.a];                                                                      \
+    sp[2] = f.constant;                                                                       \
+    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);                                         \
+    NEXT(f.length);                                                                           \
+  }
+  ZV_INC_COMPARES(INC_COMPARE)
+#undef INC_COMPARE
 
 #define FUSED_STORE_RESULT(name, op, second_word)                              \
   F_##name : {                                                                 \
-    const FusedOperands& f = fused[HERE];                                      \
+    const FusedOperands& f = FUSED_HERE();                                     \
     sp[1] = locals[f.a];                                                       \
     const Word second = sp[2] = (second_word);                                 \
     const Word r = IntResult(static_cast<uint32_t>(DecodeInt(sp[1]))           \
@@ -1131,7 +1245,7 @@ F_LocalLocal_float : {
 #undef FUSED_STORE_RESULT
 #define FUSED_ELEMENT_STORE(name, value_word, size, store) \
   F_##name : {                                             \
-    const FusedOperands& f = fused[HERE];                  \
+    const FusedOperands& f = FUSED_HERE();                 \
     sp[1] = locals[f.a];                                   \
     sp[2] = locals[f.b];                                   \
     const Word value = sp[3] = (value_word);               \
@@ -1149,43 +1263,6 @@ F_LocalLocal_float : {
   FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
 #undef FUSED_ELEMENT_STORE
 
-L_lload:
-L_dload:
-L_daload:
-L_dstore:
-L_dstore_0:
-L_dstore_1:
-L_dstore_2:
-L_dstore_3:
-L_dastore:
-L_sastore:
-L_dup2_x1:
-L_dadd:
-L_dsub:
-L_dmul:
-L_ddiv:
-L_drem:
-L_dneg:
-L_i2d:
-L_l2f:
-L_l2d:
-L_f2l:
-L_f2d:
-L_d2i:
-L_d2l:
-L_d2f:
-L_dcmpl:
-L_dcmpg:
-L_lookupswitch:
-L_lreturn:
-L_dreturn:
-L_op186:
-L_athrow:
-L_instanceof:
-L_monitorenter:
-L_monitorexit:
-L_wide:
-L_multianewarray:
 L_unsupported_high:
   SYNC();
   throw FatalError::Opcode(*pc);
@@ -1203,7 +1280,6 @@ stack_out_of_range:
   SYNC();
   if (sp < lowest) CStack::StorageUnderrun();
   CStack::StackOverflow();
-  FAULT_GUARD_END
 
 #undef SYNC
 #undef DISPATCH
@@ -1219,10 +1295,9 @@ stack_out_of_range:
 #undef FUSED_BRANCH
 #undef BRANCH_IF
 #undef HERE
+#undef FUSED_HERE
 #undef ELEMENT
 #undef FIELD
-#undef FAULT_GUARD_BEGIN
-#undef FAULT_GUARD_END
 #undef PAUSE_HERE
 }
 

@@ -54,16 +54,15 @@ constexpr Word EncodeInt(uint32_t v) {
 constexpr Word kFloatTwoCode = 0x20000000u;
 constexpr Word kFloatMaxMagnitude = 0x1FFFFFFFu;  // exponent field 191, mantissa all ones
 
-// The word keeps the low 6 bits of the exponent field and says by bit 29 which half of 64..191 it
-// lies in: adding 0x20000000 within 30 bits and then again within 31 restores the dropped top
-// bit without a branch. The two special codes have no bits below bit 29: for them the pattern is
-// the word's low bits shifted left (0 stays 0, 0x20000000 becomes 2.0's 0x40000000).
+// The word keeps the low 7 bits of the exponent field, and for 64..191 the dropped top bit is the
+// inverse of the kept one (bit 29). Shifting the word left by one puts the sign in place and a
+// copy of bit 29 where the top exponent bit goes: flipping that copy restores it, and the low 30
+// bits come from the word itself. The two special codes have no bits below bit 29: for them the
+// shifted word alone is the pattern (0 stays 0, 0x20000000 becomes 2.0's 0x40000000).
 constexpr uint32_t DecodeFloatPattern(Word w) {
-  const uint32_t sign = (w & 0x40000000u) << 1;
-  const uint32_t low = w & 0x3FFFFFFFu;
-  const uint32_t magnitude = ((low + 0x20000000u) & 0x3FFFFFFFu) + 0x20000000u;
-  const uint32_t special = low << 1;  // +-0.0 and +-2.0
-  return sign | ((low & 0x1FFFFFFFu) == 0 ? special : magnitude);
+  const uint32_t doubled = w << 1;
+  const uint32_t pattern = ((doubled ^ 0x40000000u) & 0xC0000000u) | (w & 0x3FFFFFFFu);
+  return (w & 0x1FFFFFFFu) != 0 ? pattern : doubled;  // +-0.0 and +-2.0
 }
 
 constexpr Word EncodeFloatPattern(uint32_t pattern) {
