@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "shell/settings_store.h"
+
 namespace shell {
 namespace {
 
@@ -147,15 +149,8 @@ std::optional<std::vector<ControlEvent>> ParseControls(const std::string& text,
 }
 
 std::filesystem::path DefaultStateFolder() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    base = ".";
-  }
-  return base / "zorvik" / "states";
+  // Beside the settings store, in the per-user data folder.
+  return std::filesystem::path(SettingsStore::DefaultPath()).parent_path() / "states";
 }
 
 bool WriteFileWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,

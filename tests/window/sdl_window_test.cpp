@@ -278,6 +278,17 @@ class XvfbDisplay {
   std::string name_;
 };
 
+// The second frame of a headless run of the image in 8-8-8, as RGB rows; empty when it failed.
+std::vector<uint8_t> HeadlessFrame(const ScratchFolder& dir, const std::string& image) {
+  const std::string png = (dir.path() / "headless.png").string();
+  if (RunZorvik({"--headless", "--format", "888", "--frames", "2", "--screenshot", png, image})
+          .status != 0) {
+    return {};
+  }
+  int width = 0, height = 0;
+  return ReadPngRgb(png, &width, &height);
+}
+
 TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -288,14 +299,8 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   const std::string image = dir.Assemble("interactive", kInteractive);
 
   // The frame as the headless run shows it, for comparison.
-  const std::string png = (dir.path() / "headless.png").string();
-  ASSERT_EQ(
-      RunZorvik({"--headless", "--format", "888", "--frames", "2", "--screenshot", png, image})
-          .status,
-      0);
-  int frame_width = 0, frame_height = 0;
-  const auto frame = ReadPngRgb(png, &frame_width, &frame_height);
-  ASSERT_EQ(frame_height, 320);
+  const auto frame = HeadlessFrame(dir, image);
+  ASSERT_EQ(frame.size(), size_t{240} * 320 * 3);
 
   const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
   const std::string record = (dir.path() / "session.txt").string();
@@ -464,14 +469,8 @@ TEST(SdlWindow, HotKeysOverlayAndCaptures) {
   if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
   ScratchFolder dir;
   const std::string image = dir.Assemble("interactive", kInteractive);
-  const std::string png = (dir.path() / "headless.png").string();
-  ASSERT_EQ(
-      RunZorvik({"--headless", "--format", "888", "--frames", "2", "--screenshot", png, image})
-          .status,
-      0);
-  int frame_width = 0, frame_height = 0;
-  const auto frame = ReadPngRgb(png, &frame_width, &frame_height);
-  ASSERT_EQ(frame_height, 320);
+  const auto frame = HeadlessFrame(dir, image);
+  ASSERT_EQ(frame.size(), size_t{240} * 320 * 3);
 
   const std::filesystem::path captures = dir.path() / "captures";
   std::filesystem::create_directory(captures);
