@@ -344,6 +344,20 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     }                                \
     NEXT(0);                         \
   } while (0)
+// A fused instruction's length comes from its operand record; a load there would hold up
+// every later instruction's address. Compared with the common lengths instead, a predicted
+// branch moves pc by a constant and the load only confirms it.
+#define FUSED_NEXT(f)                   \
+  do {                                  \
+    const uint8_t length_ = (f).length; \
+    if (length_ == 3) NEXT(3);          \
+    if (length_ == 4) NEXT(4);          \
+    if (length_ == 5) NEXT(5);          \
+    if (length_ == 2) NEXT(2);          \
+    if (length_ == 6) NEXT(6);          \
+    if (length_ == 7) NEXT(7);          \
+    NEXT(length_);                      \
+  } while (0)
 #define HERE (pc - data)
 // The operands of the position at pc: `fused_bias` is the table's address less data's scaled,
 // so the entry is one scaled add from pc.
@@ -1045,20 +1059,20 @@ F_LocalLocal : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH(locals[f.b]);
-  NEXT(f.length);
+  FUSED_NEXT(f);
 }
 F_LocalConst : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH(f.constant);
   FOLDED_ABOVE(f, sp + 1);
-  NEXT(f.length);
+  FUSED_NEXT(f);
 }
 F_Folded : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(f.constant);
   FOLDED_ABOVE(f, sp + 1);
-  NEXT(f.length);
+  FUSED_NEXT(f);
 }
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
@@ -1068,7 +1082,7 @@ F_Folded : {
     const uint32_t b = static_cast<uint32_t>(f.value);           \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[0]));  \
     sp[0] = IntResult(expr);                                     \
-    NEXT(f.length);                                              \
+    FUSED_NEXT(f);                                               \
   }                                                              \
   F_LocalLocal_##name : {                                        \
     const FusedOperands& f = FUSED_HERE();                       \
@@ -1077,7 +1091,7 @@ F_Folded : {
     const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
     *++sp = IntResult(expr);                                     \
-    NEXT(f.length);                                              \
+    FUSED_NEXT(f);                                               \
   }                                                              \
   F_LocalConst_##name : {                                        \
     const FusedOperands& f = FUSED_HERE();                       \
@@ -1087,7 +1101,7 @@ F_Folded : {
     const uint32_t b = static_cast<uint32_t>(f.value);           \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
     *++sp = IntResult(expr);                                     \
-    NEXT(f.length);                                              \
+    FUSED_NEXT(f);                                               \
   }
   ZV_INT_BINOPS(FUSED_BINOP)
 #undef FUSED_BINOP
@@ -1097,14 +1111,14 @@ F_Folded : {
     sp[1] = locals[f.a];                                        \
     const Word second = sp[2] = locals[f.b];                    \
     if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
-    NEXT(f.length);                                             \
+    FUSED_NEXT(f);                                              \
   }                                                             \
   F_LocalConst_##name : {                                       \
     const FusedOperands& f = FUSED_HERE();                      \
     sp[1] = locals[f.a];                                        \
     sp[2] = f.constant;                                         \
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
-    NEXT(f.length);                                             \
+    FUSED_NEXT(f);                                              \
   }
   ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
@@ -1116,7 +1130,7 @@ F_LocalLocal_iaload : {
   ELEMENT(e, sp[1], DecodeInt(index), 4);
   const Word w = LoadWord(e);
   *++sp = w;
-  NEXT(f.length);
+  FUSED_NEXT(f);
 }
 F_LocalLocal_baload : {
   const FusedOperands& f = FUSED_HERE();
@@ -1126,7 +1140,7 @@ F_LocalLocal_baload : {
   ELEMENT(e, sp[1], DecodeInt(index), 1);
   const Word w = *e;
   *++sp = w;
-  NEXT(f.length);
+  FUSED_NEXT(f);
 }
 
 // Fused opcodes on the spare dispatch numbers of unsupported instructions (fusion.h): each is
@@ -1138,7 +1152,7 @@ F_LocalLocal_baload : {
     const FusedOperands& f = FUSED_HERE();                                                     \
     const Word second = sp[1] = locals[f.a];                                                   \
     sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second)));                \
-    NEXT(f.length);                                                                            \
+    FUSED_NEXT(f);                                                                             \
   }                                                                                            \
   L_##local_store : {                                                                          \
     const FusedOperands& f = FUSED_HERE();                                                     \
@@ -1147,14 +1161,14 @@ F_LocalLocal_baload : {
     if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
     --sp;                                                                                      \
     locals[f.c] = r;                                                                           \
-    NEXT(f.length);                                                                            \
+    FUSED_NEXT(f);                                                                             \
   }                                                                                            \
   L_##local_local : {                                                                          \
     const FusedOperands& f = FUSED_HERE();                                                     \
     const Word first = sp[1] = locals[f.a];                                                    \
     const Word second = sp[2] = locals[f.b];                                                   \
     *++sp = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second)));                \
-    NEXT(f.length);                                                                            \
+    FUSED_NEXT(f);                                                                             \
   }                                                                                            \
   L_##local_local_store : {                                                                    \
     const FusedOperands& f = FUSED_HERE();                                                     \
@@ -1163,7 +1177,7 @@ F_LocalLocal_baload : {
     const Word r = sp[1] = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))); \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                       \
     locals[f.c] = r;                                                                           \
-    NEXT(f.length);                                                                            \
+    FUSED_NEXT(f);                                                                             \
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
 #undef FLOAT_SPARE
@@ -1178,7 +1192,7 @@ F_LocalLocal_baload : {
     sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
     sp -= 2;                                                                   \
     if (a op b) FUSED_BRANCH(f);                                               \
-    NEXT(f.length);                                                            \
+    FUSED_NEXT(f);                                                             \
   }                                                                            \
   L_##const_spare : {                                                          \
     const FusedOperands& f = FUSED_HERE();                                     \
@@ -1189,7 +1203,7 @@ F_LocalLocal_baload : {
     sp[0] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
     --sp;                                                                      \
     if (a op b) FUSED_BRANCH(f);                                               \
-    NEXT(f.length);                                                            \
+    FUSED_NEXT(f);                                                             \
   }
   ZV_FLOAT_COMPARES(FLOAT_COMPARE)
 #undef FLOAT_COMPARE
@@ -1199,7 +1213,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   sp[1] = f.constant;
   const Word second = sp[2] = locals[f.a];
   *++sp = EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second));
-  NEXT(f.length);
+  FUSED_NEXT(f);
 }
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
 #define INC_COMPARE(name, op, local_local, local_const)                                       \
@@ -1211,7 +1225,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[1] = locals[f.a];                                                                      \
     const Word second = sp[2] = locals[f.b];                                                  \
     if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f);                               \
-    NEXT(f.length);                                                                           \
+    FUSED_NEXT(f);                                                                            \
   }                                                                                           \
   L_##local_const : {                                                                         \
     const FusedOperands& f = FUSED_HERE();                                                    \
@@ -1221,7 +1235,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[1] = locals[f.a];                                                                      \
     sp[2] = f.constant;                                                                       \
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);                                         \
-    NEXT(f.length);                                                                           \
+    FUSED_NEXT(f);                                                                            \
   }
   ZV_INC_COMPARES(INC_COMPARE)
 #undef INC_COMPARE
@@ -1236,7 +1250,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[1] = r;                                                                 \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                       \
     locals[f.c] = r;                                                           \
-    NEXT(f.length);                                                            \
+    FUSED_NEXT(f);                                                             \
   }
   FUSED_STORE_RESULT(LocalLocal_iadd_store, +, locals[f.b])
   FUSED_STORE_RESULT(LocalLocal_isub_store, -, locals[f.b])
@@ -1253,7 +1267,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     ELEMENT(e, sp[1], DecodeInt(sp[2]), size);             \
     const int32_t v = DecodeInt(value);                    \
     store;                                                 \
-    NEXT(f.length);                                        \
+    FUSED_NEXT(f);                                         \
   }
   FUSED_ELEMENT_STORE(LocalLocalConst_iastore, f.constant, 4, StoreWord(e, static_cast<Word>(v)))
   FUSED_ELEMENT_STORE(LocalLocalConst_bastore, f.constant, 1, *e = static_cast<uint8_t>(v))
@@ -1295,6 +1309,7 @@ stack_out_of_range:
 #undef FUSED_BRANCH
 #undef BRANCH_IF
 #undef HERE
+#undef FUSED_NEXT
 #undef FUSED_HERE
 #undef ELEMENT
 #undef FIELD
