@@ -244,6 +244,7 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 
   Word* const floor = stack.Floor();
   Word* sp = stack.TopAddress();
+  Word tos = *sp;
   const uint8_t* entry = data + methods[current].entry;
   int budget = kSafePointInterval;
 
@@ -282,10 +283,21 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 // Writes the state back; where it is written is also where a fatal error raised next struck.
 #define SYNC() (stack.SetTop(sp), site->pc = pc, site->current = current, site->locals = locals)
 #define DISPATCH() goto* kLabels[pc[dispatch_delta]]
+// The top word is also kept in `tos`. The stack's memory stays exact (every push and every
+// result is written there too), so whatever reads the stack by address (a native, the
+// collector, a local index that reaches into the operands) sees the same words; what tos saves
+// is the wait for a word just stored to be loaded again. NEXT reloads tos from memory, for the
+// handlers that work on memory; NEXT_KEEP is for those that leave tos set themselves.
 #define NEXT(n) \
   do {          \
     pc += (n);  \
+    tos = *sp;  \
     DISPATCH(); \
+  } while (0)
+#define NEXT_KEEP(n) \
+  do {               \
+    pc += (n);       \
+    DISPATCH();      \
   } while (0)
 #define CHECK_STACK()                                           \
   do {                                                          \
@@ -294,6 +306,22 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     }                                                           \
   } while (0)
 #define PUSH(w) (*++sp = (w))
+// Pushes w, or replaces the top word by w, in memory and in tos.
+#define PUSH_TOS(w) (tos = (w), *++sp = tos)
+#define SET_TOS(w) (tos = (w), *sp = tos)
+// Pops the top word into local n; tos is reloaded after the store, which may be to the new top.
+#define STORE_LOCAL(n)                             \
+  if (sp <= floor) RAISE(CStack::FloorUnderrun()); \
+  const Word stored_ = tos;                        \
+  --sp;                                            \
+  locals[n] = stored_;                             \
+  tos = *sp
+// Pops the top word into `var` (checked against the floor) and makes the word below the top.
+#define POP_TOS(var)                               \
+  if (sp <= floor) RAISE(CStack::FloorUnderrun()); \
+  const Word var = tos;                            \
+  --sp;                                            \
+  tos = *sp
 #define POP() (sp <= floor ? (SYNC(), CStack::FloorUnderrun(), Word{0}) : *sp--)
 #define POP_INT() DecodeInt(*sp--)
 #define POP_FLOAT() DecodeFloat(*sp--)
@@ -347,16 +375,22 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 // A fused instruction's length comes from its operand record; a load there would hold up
 // every later instruction's address. Compared with the common lengths instead, a predicted
 // branch moves pc by a constant and the load only confirms it.
-#define FUSED_NEXT(f)                   \
+#define FUSED_NEXT_KEEP(f)              \
   do {                                  \
     const uint8_t length_ = (f).length; \
-    if (length_ == 3) NEXT(3);          \
-    if (length_ == 4) NEXT(4);          \
-    if (length_ == 5) NEXT(5);          \
-    if (length_ == 2) NEXT(2);          \
-    if (length_ == 6) NEXT(6);          \
-    if (length_ == 7) NEXT(7);          \
-    NEXT(length_);                      \
+    if (length_ == 3) NEXT_KEEP(3);     \
+    if (length_ == 4) NEXT_KEEP(4);     \
+    if (length_ == 5) NEXT_KEEP(5);     \
+    if (length_ == 2) NEXT_KEEP(2);     \
+    if (length_ == 6) NEXT_KEEP(6);     \
+    if (length_ == 7) NEXT_KEEP(7);     \
+    NEXT_KEEP(length_);                 \
+  } while (0)
+// The same for a fused instruction that leaves tos to be reloaded.
+#define FUSED_NEXT(f)   \
+  do {                  \
+    tos = *sp;          \
+    FUSED_NEXT_KEEP(f); \
   } while (0)
 #define HERE (pc - data)
 // The operands of the position at pc: `fused_bias` is the table's address less data's scaled,
@@ -396,31 +430,31 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 L_nop:
   NEXT(1);
 L_aconst_null:
-  PUSH(0);
-  NEXT(1);
+  PUSH_TOS(0);
+  NEXT_KEEP(1);
 L_iconst_m1:
-  PUSH(0xFFFFFFFFu);
-  NEXT(1);
+  PUSH_TOS(0xFFFFFFFFu);
+  NEXT_KEEP(1);
 L_iconst_0:
 L_iconst_1:
 L_iconst_2:
 L_iconst_3:
 L_iconst_4:
 L_iconst_5:
-  PUSH(static_cast<Word>(*pc - 3));
-  NEXT(1);
+  PUSH_TOS(static_cast<Word>(*pc - 3));
+  NEXT_KEEP(1);
 L_lconst_0:
 L_lconst_1:
   NEXT(1);
 L_fconst_0:
-  PUSH(0);
-  NEXT(1);
+  PUSH_TOS(0);
+  NEXT_KEEP(1);
 L_fconst_1:
-  PUSH(0x3F800000u);
-  NEXT(1);
+  PUSH_TOS(0x3F800000u);
+  NEXT_KEEP(1);
 L_fconst_2:
-  PUSH(kFloatTwoCode);
-  NEXT(1);
+  PUSH_TOS(kFloatTwoCode);
+  NEXT_KEEP(1);
 L_dconst_0:
   PUSH(0);
   PUSH(0);
@@ -430,43 +464,43 @@ L_dconst_1:
   PUSH(0);
   NEXT(1);
 L_bipush:
-  PUSH(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
-  NEXT(2);
+  PUSH_TOS(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
+  NEXT_KEEP(2);
 L_sipush:
-  PUSH(IntResult(static_cast<uint32_t>(static_cast<int32_t>(S16(pc + 1)))));
-  NEXT(3);
+  PUSH_TOS(IntResult(static_cast<uint32_t>(static_cast<int32_t>(S16(pc + 1)))));
+  NEXT_KEEP(3);
 L_ldc:
-  PUSH(kImageTag | static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
-  NEXT(2);
+  PUSH_TOS(kImageTag | static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
+  NEXT_KEEP(2);
 L_ldc_w:
 L_ldc2_w:
-  PUSH(kImageTag | static_cast<Word>(static_cast<int32_t>(S16(pc + 1))));
-  NEXT(3);
+  PUSH_TOS(kImageTag | static_cast<Word>(static_cast<int32_t>(S16(pc + 1))));
+  NEXT_KEEP(3);
 L_iload:
 L_fload:
 L_aload:
-  PUSH(locals[static_cast<int8_t>(pc[1])]);
-  NEXT(2);
+  PUSH_TOS(locals[static_cast<int8_t>(pc[1])]);
+  NEXT_KEEP(2);
 L_iload_0:
 L_fload_0:
 L_aload_0:
-  PUSH(locals[0]);
-  NEXT(1);
+  PUSH_TOS(locals[0]);
+  NEXT_KEEP(1);
 L_iload_1:
 L_fload_1:
 L_aload_1:
-  PUSH(locals[1]);
-  NEXT(1);
+  PUSH_TOS(locals[1]);
+  NEXT_KEEP(1);
 L_iload_2:
 L_fload_2:
 L_aload_2:
-  PUSH(locals[2]);
-  NEXT(1);
+  PUSH_TOS(locals[2]);
+  NEXT_KEEP(1);
 L_iload_3:
 L_fload_3:
 L_aload_3:
-  PUSH(locals[3]);
-  NEXT(1);
+  PUSH_TOS(locals[3]);
+  NEXT_KEEP(1);
 // lload_k and dload_k push the pair of locals 2k and 2k + 1; the two groups lie eight opcodes
 // apart, so k is the distance from lload_0 taken modulo four.
 L_lload_0:
@@ -484,9 +518,10 @@ L_dload_3 : {
 }
 L_istore:
 L_fstore:
-L_astore:
-  locals[static_cast<int8_t>(pc[1])] = POP();
-  NEXT(2);
+L_astore : {
+  STORE_LOCAL(static_cast<int8_t>(pc[1]));
+  NEXT_KEEP(2);
+}
 L_lstore : {
   const int n = static_cast<int8_t>(pc[1]);
   locals[n] = POP();
@@ -495,24 +530,28 @@ L_lstore : {
 }
 L_istore_0:
 L_fstore_0:
-L_astore_0:
-  locals[0] = POP();
-  NEXT(1);
+L_astore_0 : {
+  STORE_LOCAL(0);
+  NEXT_KEEP(1);
+}
 L_istore_1:
 L_fstore_1:
-L_astore_1:
-  locals[1] = POP();
-  NEXT(1);
+L_astore_1 : {
+  STORE_LOCAL(1);
+  NEXT_KEEP(1);
+}
 L_istore_2:
 L_fstore_2:
-L_astore_2:
-  locals[2] = POP();
-  NEXT(1);
+L_astore_2 : {
+  STORE_LOCAL(2);
+  NEXT_KEEP(1);
+}
 L_istore_3:
 L_fstore_3:
-L_astore_3:
-  locals[3] = POP();
-  NEXT(1);
+L_astore_3 : {
+  STORE_LOCAL(3);
+  NEXT_KEEP(1);
+}
 L_lstore_0:
 L_lstore_1:
 L_lstore_2:
@@ -532,12 +571,13 @@ L_iinc : {
   // Arrays.
 L_iaload:
 L_aaload : {
-  const int32_t i = POP_INT();
+  const int32_t i = DecodeInt(tos);
+  --sp;
   const Word ref = POP();
   ELEMENT(e, ref, i, 4);
   const Word w = LoadWord(e);
-  PUSH(w);
-  NEXT(1);
+  PUSH_TOS(w);
+  NEXT_KEEP(1);
 }
 L_laload : {
   const int32_t i = POP_INT();
@@ -546,34 +586,38 @@ L_laload : {
   NEXT(1);
 }
 L_faload : {
-  const int32_t i = POP_INT();
+  const int32_t i = DecodeInt(tos);
+  --sp;
   const Word ref = POP();
   ELEMENT(e, ref, i, 4);
   const Word w = EncodeFloatPattern(LoadWord(e));
-  PUSH(w);
-  NEXT(1);
+  PUSH_TOS(w);
+  NEXT_KEEP(1);
 }
 L_baload : {
-  const int32_t i = POP_INT();
+  const int32_t i = DecodeInt(tos);
+  --sp;
   const Word ref = POP();
   ELEMENT(e, ref, i, 1);
   const Word w = *e;
-  PUSH(w);
-  NEXT(1);
+  PUSH_TOS(w);
+  NEXT_KEEP(1);
 }
 L_caload:
 L_saload : {
-  const int32_t i = POP_INT();
+  const int32_t i = DecodeInt(tos);
+  --sp;
   const Word ref = POP();
   uint16_t v;
   ELEMENT(e, ref, i, 2);
   std::memcpy(&v, e, 2);
-  PUSH(v);
-  NEXT(1);
+  PUSH_TOS(v);
+  NEXT_KEEP(1);
 }
 L_iastore:
 L_aastore : {
-  const int32_t v = POP_INT();
+  const int32_t v = DecodeInt(tos);
+  --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
   ELEMENT(e, ref, i, 4);
@@ -588,7 +632,8 @@ L_lastore : {
   NEXT(1);
 }
 L_fastore : {
-  const Word v = DecodeFloatPattern(*sp--);
+  const Word v = DecodeFloatPattern(tos);
+  --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
   ELEMENT(e, ref, i, 4);
@@ -596,7 +641,8 @@ L_fastore : {
   NEXT(1);
 }
 L_bastore : {
-  const int32_t v = POP_INT();
+  const int32_t v = DecodeInt(tos);
+  --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
   ELEMENT(e, ref, i, 1);
@@ -604,7 +650,8 @@ L_bastore : {
   NEXT(1);
 }
 L_castore : {
-  const int32_t v = POP_INT();
+  const int32_t v = DecodeInt(tos);
+  --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
   const uint16_t low = static_cast<uint16_t>(v);
@@ -659,11 +706,9 @@ L_pop2:
   POP();
   POP();
   NEXT(1);
-L_dup : {
-  const Word t1 = *sp;
-  PUSH(t1);
-  NEXT(1);
-}
+L_dup:
+  PUSH_TOS(tos);
+  NEXT_KEEP(1);
 L_dup_x1 : {
   const Word t1 = POP();
   const Word t2 = POP();
@@ -711,40 +756,48 @@ L_swap : {
 }
 
 // Integer arithmetic: unsigned operations wrap, the result keeps 31 bits.
-#define INT_BINARY(name, expr)                           \
-  L_##name : {                                           \
-    const uint32_t b = static_cast<uint32_t>(POP_INT()); \
-    const uint32_t a = static_cast<uint32_t>(POP_INT()); \
-    PUSH(IntResult(expr));                               \
-    NEXT(1);                                             \
+#define INT_BINARY(name, expr)                                  \
+  L_##name : {                                                  \
+    const uint32_t b = static_cast<uint32_t>(DecodeInt(tos));   \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(*--sp)); \
+    SET_TOS(IntResult(expr));                                   \
+    NEXT_KEEP(1);                                               \
   }
   ZV_INT_BINOPS(INT_BINARY)
 #undef INT_BINARY
 L_idiv : {
-  const int32_t b = POP_INT();
-  const int32_t a = POP_INT();
-  if (b == 0) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
-  PUSH(IntResult(b == -1 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a / b)));
-  NEXT(1);
+  const int32_t b = DecodeInt(tos);
+  const int32_t a = DecodeInt(sp[-1]);
+  if (b == 0) {
+    sp -= 2;
+    RAISE(RaiseError(ErrorIndex::kDivisionByZero));
+  }
+  --sp;
+  SET_TOS(IntResult(b == -1 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a / b)));
+  NEXT_KEEP(1);
 }
 L_irem : {
-  const int32_t b = POP_INT();
-  const int32_t a = POP_INT();
-  if (b == 0) RAISE(RaiseText("FATAL ERROR: VM division by zero\n"));
-  PUSH(IntResult(b == -1 ? 0u : static_cast<uint32_t>(a % b)));
-  NEXT(1);
+  const int32_t b = DecodeInt(tos);
+  const int32_t a = DecodeInt(sp[-1]);
+  if (b == 0) {
+    sp -= 2;
+    RAISE(RaiseText("FATAL ERROR: VM division by zero\n"));
+  }
+  --sp;
+  SET_TOS(IntResult(b == -1 ? 0u : static_cast<uint32_t>(a % b)));
+  NEXT_KEEP(1);
 }
 L_ineg:
-  sp[0] = IntResult(0u - static_cast<uint32_t>(DecodeInt(sp[0])));
-  NEXT(1);
+  SET_TOS(IntResult(0u - static_cast<uint32_t>(DecodeInt(tos))));
+  NEXT_KEEP(1);
 
   // Float arithmetic in single precision.
-#define FLOAT_BINARY(label, expr) \
-  label : {                       \
-    const float b = POP_FLOAT();  \
-    const float a = POP_FLOAT();  \
-    PUSH(EncodeFloat(expr));      \
-    NEXT(1);                      \
+#define FLOAT_BINARY(label, expr)       \
+  label : {                             \
+    const float b = DecodeFloat(tos);   \
+    const float a = DecodeFloat(*--sp); \
+    SET_TOS(EncodeFloat(expr));         \
+    NEXT_KEEP(1);                       \
   }
 #define FLOAT_BINARY_OP(name, expr) FLOAT_BINARY(L_##name, expr)
   ZV_FLOAT_BINOPS(FLOAT_BINARY_OP)
@@ -766,14 +819,14 @@ L_frem : {
   NEXT(1);
 }
 L_fneg:
-  sp[0] = EncodeFloat(-DecodeFloat(sp[0]));
-  NEXT(1);
+  SET_TOS(EncodeFloat(-DecodeFloat(tos)));
+  NEXT_KEEP(1);
 L_fcmpl:
 L_fcmpg : {
-  const float b = POP_FLOAT();
-  const float a = POP_FLOAT();
-  PUSH(a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u));
-  NEXT(1);
+  const float b = DecodeFloat(tos);
+  const float a = DecodeFloat(*--sp);
+  SET_TOS(a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u));
+  NEXT_KEEP(1);
 }
 
   // Conversions.
@@ -781,19 +834,19 @@ L_i2l:
   --sp;
   NEXT(1);
 L_i2f:
-  sp[0] = EncodeFloat(static_cast<float>(DecodeInt(sp[0])));
-  NEXT(1);
+  SET_TOS(EncodeFloat(static_cast<float>(DecodeInt(tos))));
+  NEXT_KEEP(1);
 L_l2i:
   PUSH(0);
   NEXT(1);
 L_f2i:
-  sp[0] = FloatToInt(DecodeFloat(sp[0]));
-  NEXT(1);
+  SET_TOS(FloatToInt(DecodeFloat(tos)));
+  NEXT_KEEP(1);
 L_i2b:
 L_i2c:
 L_i2s:
-  sp[0] = IntResult(static_cast<uint32_t>(DecodeInt(sp[0])));
-  NEXT(1);
+  SET_TOS(IntResult(static_cast<uint32_t>(DecodeInt(tos))));
+  NEXT_KEEP(1);
 
   // The long group: 64-bit values do not exist, so these are stubs.
 L_ladd:
@@ -817,27 +870,27 @@ L_lcmp:
   NEXT(1);
 
   // Branches.
-L_ifeq:
-  BRANCH_IF(POP_INT() == 0);
-L_ifne:
-  BRANCH_IF(POP_INT() != 0);
-L_iflt:
-  BRANCH_IF(POP_INT() < 0);
-L_ifge:
-  BRANCH_IF(POP_INT() >= 0);
-L_ifgt:
-  BRANCH_IF(POP_INT() > 0);
-L_ifle:
-  BRANCH_IF(POP_INT() <= 0);
-L_ifnull:
-  BRANCH_IF(POP_INT() == 0);
-L_ifnonnull:
-  BRANCH_IF(POP_INT() != 0);
-#define COMPARE_BRANCH(label, op) \
-  label : {                       \
-    const int32_t b = POP_INT();  \
-    const int32_t a = POP_INT();  \
-    BRANCH_IF(a op b);            \
+#define ZERO_BRANCH(label, op)        \
+  label : {                           \
+    const int32_t v = DecodeInt(tos); \
+    --sp;                             \
+    BRANCH_IF(v op 0);                \
+  }
+  ZERO_BRANCH(L_ifeq, ==)
+  ZERO_BRANCH(L_ifne, !=)
+  ZERO_BRANCH(L_iflt, <)
+  ZERO_BRANCH(L_ifge, >=)
+  ZERO_BRANCH(L_ifgt, >)
+  ZERO_BRANCH(L_ifle, <=)
+  ZERO_BRANCH(L_ifnull, ==)
+  ZERO_BRANCH(L_ifnonnull, !=)
+#undef ZERO_BRANCH
+#define COMPARE_BRANCH(label, op)        \
+  label : {                              \
+    const int32_t b = DecodeInt(tos);    \
+    const int32_t a = DecodeInt(sp[-1]); \
+    sp -= 2;                             \
+    BRANCH_IF(a op b);                   \
   }
   COMPARE_BRANCH(L_if_icmpeq, ==)
   COMPARE_BRANCH(L_if_icmpne, !=)
@@ -876,8 +929,8 @@ L_tableswitch : {
 L_getstatic : {
   const uint32_t n = U16(pc + 1);
   if (n >= CVM::kStaticWords) RAISE(IllegalReference());
-  PUSH(vm.GetStatic(n));
-  NEXT(3);
+  PUSH_TOS(vm.GetStatic(n));
+  NEXT_KEEP(3);
 }
 L_putstatic : {
   const uint32_t n = U16(pc + 1);
@@ -886,14 +939,18 @@ L_putstatic : {
   NEXT(3);
 }
 L_getfield : {
-  const Word ref = POP();
+  if (sp <= floor) RAISE(CStack::FloorUnderrun());
+  const Word ref = tos;
+  --sp;
   FIELD(e, ref, S16(pc + 1));
   const Word w = LoadWord(e);
-  PUSH(w);
-  NEXT(3);
+  PUSH_TOS(w);
+  NEXT_KEEP(3);
 }
 L_putfield : {
-  const Word v = POP();
+  if (sp <= floor) RAISE(CStack::FloorUnderrun());
+  const Word v = tos;
+  --sp;
   const Word ref = POP();
   FIELD(e, ref, S16(pc + 1));
   StoreWord(e, v);
@@ -990,7 +1047,7 @@ call : {
   PUSH(return_offset);
   PUSH(current);
   PUSH(distance);
-  PUSH(kFrameMarker);
+  PUSH_TOS(kFrameMarker);
   current = callee;
   entry = data + target.entry;
   pc = data + target.code;
@@ -1005,7 +1062,9 @@ call : {
   L_ireturn:
   L_freturn:
   L_areturn:
-    result = POP();
+    if (sp <= floor) RAISE(CStack::FloorUnderrun());
+    result = tos;
+    --sp;
     has_result = true;
     goto do_return;
   L_return_:
@@ -1043,12 +1102,16 @@ call : {
     current = caller;
     entry = data + methods[caller].entry;
     pc = data + resume;
-    if (has_result) PUSH(result);
     CHECK_STACK();
+    if (has_result) {
+      PUSH_TOS(result);
+    } else {
+      tos = *sp;
+    }
     // The saved words may have been pushed by the program itself, so a return can go backwards
     // like a branch: it counts towards the next safe point too.
     COUNT_SAFE_POINT();
-    NEXT(0);
+    NEXT_KEEP(0);
   }
 
   // Superinstructions (fusion.h). Each writes the words its plain sequence would have left
@@ -1058,21 +1121,21 @@ call : {
 F_LocalLocal : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
-  PUSH(locals[f.b]);
-  FUSED_NEXT(f);
+  PUSH_TOS(locals[f.b]);
+  FUSED_NEXT_KEEP(f);
 }
 F_LocalConst : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
-  PUSH(f.constant);
+  PUSH_TOS(f.constant);
   FOLDED_ABOVE(f, sp + 1);
-  FUSED_NEXT(f);
+  FUSED_NEXT_KEEP(f);
 }
 F_Folded : {
   const FusedOperands& f = FUSED_HERE();
-  PUSH(f.constant);
+  PUSH_TOS(f.constant);
   FOLDED_ABOVE(f, sp + 1);
-  FUSED_NEXT(f);
+  FUSED_NEXT_KEEP(f);
 }
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
@@ -1080,9 +1143,9 @@ F_Folded : {
     sp[1] = f.constant;                                          \
     FOLDED_ABOVE(f, sp + 2);                                     \
     const uint32_t b = static_cast<uint32_t>(f.value);           \
-    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[0]));  \
-    sp[0] = IntResult(expr);                                     \
-    FUSED_NEXT(f);                                               \
+    const uint32_t a = static_cast<uint32_t>(DecodeInt(tos));    \
+    SET_TOS(IntResult(expr));                                    \
+    FUSED_NEXT_KEEP(f);                                          \
   }                                                              \
   F_LocalLocal_##name : {                                        \
     const FusedOperands& f = FUSED_HERE();                       \
@@ -1090,8 +1153,9 @@ F_Folded : {
     const Word second = sp[2] = locals[f.b];                     \
     const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
-    *++sp = IntResult(expr);                                     \
-    FUSED_NEXT(f);                                               \
+    ++sp;                                                        \
+    SET_TOS(IntResult(expr));                                    \
+    FUSED_NEXT_KEEP(f);                                          \
   }                                                              \
   F_LocalConst_##name : {                                        \
     const FusedOperands& f = FUSED_HERE();                       \
@@ -1100,8 +1164,9 @@ F_Folded : {
     FOLDED_ABOVE(f, sp + 3);                                     \
     const uint32_t b = static_cast<uint32_t>(f.value);           \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
-    *++sp = IntResult(expr);                                     \
-    FUSED_NEXT(f);                                               \
+    ++sp;                                                        \
+    SET_TOS(IntResult(expr));                                    \
+    FUSED_NEXT_KEEP(f);                                          \
   }
   ZV_INT_BINOPS(FUSED_BINOP)
 #undef FUSED_BINOP
@@ -1111,14 +1176,14 @@ F_Folded : {
     sp[1] = locals[f.a];                                        \
     const Word second = sp[2] = locals[f.b];                    \
     if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
-    FUSED_NEXT(f);                                              \
+    FUSED_NEXT_KEEP(f);                                         \
   }                                                             \
   F_LocalConst_##name : {                                       \
     const FusedOperands& f = FUSED_HERE();                      \
     sp[1] = locals[f.a];                                        \
     sp[2] = f.constant;                                         \
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
-    FUSED_NEXT(f);                                              \
+    FUSED_NEXT_KEEP(f);                                         \
   }
   ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
@@ -1129,8 +1194,9 @@ F_LocalLocal_iaload : {
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
   ELEMENT(e, sp[1], DecodeInt(index), 4);
   const Word w = LoadWord(e);
-  *++sp = w;
-  FUSED_NEXT(f);
+  ++sp;
+  SET_TOS(w);
+  FUSED_NEXT_KEEP(f);
 }
 F_LocalLocal_baload : {
   const FusedOperands& f = FUSED_HERE();
@@ -1139,8 +1205,9 @@ F_LocalLocal_baload : {
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
   ELEMENT(e, sp[1], DecodeInt(index), 1);
   const Word w = *e;
-  *++sp = w;
-  FUSED_NEXT(f);
+  ++sp;
+  SET_TOS(w);
+  FUSED_NEXT_KEEP(f);
 }
 
 // Fused opcodes on the spare dispatch numbers of unsupported instructions (fusion.h): each is
@@ -1151,13 +1218,13 @@ F_LocalLocal_baload : {
   L_##local : {                                                                                \
     const FusedOperands& f = FUSED_HERE();                                                     \
     const Word second = sp[1] = locals[f.a];                                                   \
-    sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second)));                \
-    FUSED_NEXT(f);                                                                             \
+    SET_TOS(EncodeFloat(Float_##name(DecodeFloat(tos), DecodeFloat(second))));                 \
+    FUSED_NEXT_KEEP(f);                                                                        \
   }                                                                                            \
   L_##local_store : {                                                                          \
     const FusedOperands& f = FUSED_HERE();                                                     \
     const Word second = sp[1] = locals[f.a];                                                   \
-    const Word r = sp[0] = EncodeFloat(Float_##name(DecodeFloat(sp[0]), DecodeFloat(second))); \
+    const Word r = sp[0] = EncodeFloat(Float_##name(DecodeFloat(tos), DecodeFloat(second)));   \
     if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
     --sp;                                                                                      \
     locals[f.c] = r;                                                                           \
@@ -1167,8 +1234,9 @@ F_LocalLocal_baload : {
     const FusedOperands& f = FUSED_HERE();                                                     \
     const Word first = sp[1] = locals[f.a];                                                    \
     const Word second = sp[2] = locals[f.b];                                                   \
-    *++sp = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second)));                \
-    FUSED_NEXT(f);                                                                             \
+    ++sp;                                                                                      \
+    SET_TOS(EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))));               \
+    FUSED_NEXT_KEEP(f);                                                                        \
   }                                                                                            \
   L_##local_local_store : {                                                                    \
     const FusedOperands& f = FUSED_HERE();                                                     \
@@ -1187,7 +1255,7 @@ F_LocalLocal_baload : {
 #define FLOAT_COMPARE(cond, op, spare, const_spare)                            \
   L_##spare : {                                                                \
     const FusedOperands& f = FUSED_HERE();                                     \
-    const float b = DecodeFloat(sp[0]);                                        \
+    const float b = DecodeFloat(tos);                                          \
     const float a = DecodeFloat(sp[-1]);                                       \
     sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
     sp -= 2;                                                                   \
@@ -1199,7 +1267,7 @@ F_LocalLocal_baload : {
     sp[1] = f.constant;                                                        \
     FOLDED_ABOVE(f, sp + 2);                                                   \
     const float b = std::bit_cast<float>(f.value);                             \
-    const float a = DecodeFloat(sp[0]);                                        \
+    const float a = DecodeFloat(tos);                                          \
     sp[0] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
     --sp;                                                                      \
     if (a op b) FUSED_BRANCH(f);                                               \
@@ -1212,8 +1280,9 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   const FusedOperands& f = FUSED_HERE();
   sp[1] = f.constant;
   const Word second = sp[2] = locals[f.a];
-  *++sp = EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second));
-  FUSED_NEXT(f);
+  ++sp;
+  SET_TOS(EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second)));
+  FUSED_NEXT_KEEP(f);
 }
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
 #define INC_COMPARE(name, op, local_local, local_const)                                       \
@@ -1267,7 +1336,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     ELEMENT(e, sp[1], DecodeInt(sp[2]), size);             \
     const int32_t v = DecodeInt(value);                    \
     store;                                                 \
-    FUSED_NEXT(f);                                         \
+    FUSED_NEXT_KEEP(f);                                    \
   }
   FUSED_ELEMENT_STORE(LocalLocalConst_iastore, f.constant, 4, StoreWord(e, static_cast<Word>(v)))
   FUSED_ELEMENT_STORE(LocalLocalConst_bastore, f.constant, 1, *e = static_cast<uint8_t>(v))
@@ -1288,6 +1357,7 @@ safe_point:
     PAUSE_HERE();
     return RunOutcome::kPaused;
   }
+  tos = *sp;
   DISPATCH();
 
 stack_out_of_range:
@@ -1310,6 +1380,11 @@ stack_out_of_range:
 #undef BRANCH_IF
 #undef HERE
 #undef FUSED_NEXT
+#undef FUSED_NEXT_KEEP
+#undef NEXT_KEEP
+#undef PUSH_TOS
+#undef SET_TOS
+#undef POP_TOS
 #undef FUSED_HERE
 #undef ELEMENT
 #undef FIELD
