@@ -297,6 +297,80 @@ void FuseIncrementCompare(const Decoder& d, size_t pos, FusedOperands& f, Fuse f
   fuse(*op, branch + 3 - pos);
 }
 
+std::optional<ChainOp> ChainOperation(std::optional<uint8_t> op) {
+  if (op == static_cast<uint8_t>(Op::fadd)) return ChainOp::Add;
+  if (op == static_cast<uint8_t>(Op::fsub)) return ChainOp::Subtract;
+  if (op == static_cast<uint8_t>(Op::fmul)) return ChainOp::Multiply;
+  return std::nullopt;
+}
+
+// A float chain at pos (see FusedOperands): operands that are locals or one constant, float
+// additions, subtractions and multiplications each on the result so far, then a local store
+// (after two operations or more: one is a shape of its own) or an operand, a float compare and
+// a branch. Fills f only when the whole chain is there.
+bool FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out, size_t& length) {
+  FusedOperands f;
+  f.chain_constant = kNoChainConstant;
+  // Notes the operand at p as the one at position k; its length, or 0 when there is none.
+  const auto operand = [&](size_t p, int k) -> size_t {
+    int8_t* const index[] = {&f.a, &f.b, &f.c, &f.step, &f.d};
+    if (const auto local = d.LocalLoad(p)) {
+      *index[k] = static_cast<int8_t>(local->value);
+      return local->length;
+    }
+    const auto constant = d.ConstPush(p);
+    if (!constant || f.chain_constant != kNoChainConstant) return 0;
+    f.chain_constant = static_cast<uint8_t>(k);
+    f.constant = static_cast<Word>(constant->value);
+    f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+    f.above_count = constant->above_count;
+    f.above[0] = constant->above[0];
+    f.above[1] = constant->above[1];
+    return constant->length;
+  };
+  size_t p = pos;
+  const size_t first = operand(p, 0);
+  if (first == 0) return false;
+  p += first;
+  int count = 0;
+  while (count < 3) {
+    const FusedOperands before = f;
+    const size_t next = operand(p, count + 1);
+    const auto op = next != 0 ? ChainOperation(d.Opcode(p + next, 1)) : std::nullopt;
+    if (!op) {
+      f = before;
+      break;
+    }
+    f.chain_ops |= static_cast<uint8_t>(static_cast<uint8_t>(*op) << (2 * count));
+    ++count;
+    p += next + 1;
+  }
+  if (count == 0) return false;
+  f.chain_ops |= static_cast<uint8_t>((count - 1) << 6);
+  if (const auto store = d.LocalStore(p)) {
+    if (count < 2) return false;
+    f.d = static_cast<int8_t>(store->value);
+    length = p + store->length - pos;
+  } else {
+    const size_t compared = operand(p, kChainCompared);
+    if (compared == 0 || !d.Opcode(p + compared, 1) || !IsFloatCompare(*d.Opcode(p + compared, 1)))
+      return false;
+    const size_t branch = p + compared + 1;
+    const auto cond = d.Opcode(branch, 3);
+    if (!cond || *cond < static_cast<uint8_t>(Op::ifeq) || *cond > static_cast<uint8_t>(Op::ifle) ||
+        !d.BranchInside(branch)) {
+      return false;
+    }
+    f.chain_end = static_cast<uint8_t>(1 + *cond - static_cast<uint8_t>(Op::ifeq));
+    f.target = d.BranchTarget(branch);
+    f.backward = f.target <= static_cast<int32_t>(branch);
+    length = branch + 3 - pos;
+  }
+  f.chain_highest = std::max({f.a, f.b, f.c, f.step, f.d});
+  out = f;
+  return true;
+}
+
 }  // namespace
 
 void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
@@ -313,6 +387,11 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
       dispatch[pos] = static_cast<uint8_t>(op);
       f.length = static_cast<uint8_t>(length);
     };
+
+    if (size_t length = 0; FuseFloatChain(d, pos, f, length)) {
+      fuse(Fused::FloatChain, length);
+      continue;
+    }
 
     if (const auto first = d.LocalLoad(pos)) {
       const size_t next = pos + first->length;

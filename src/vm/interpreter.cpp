@@ -66,6 +66,25 @@ inline uint32_t ElementSize(uint32_t type_code) {
   }
 }
 
+// One operation of a float chain on decoded operands. Between the operations the result stays a
+// float: when the word holds it exactly (zero, or an exponent field of 64 to 191) that is what
+// storing and loading it again would give; otherwise it is taken through the word.
+inline float ChainStep(uint32_t op, float x, float y) {
+  const float r = op == static_cast<uint32_t>(ChainOp::Multiply)
+                      ? x * y
+                      : x + (op == static_cast<uint32_t>(ChainOp::Subtract) ? -y : y);
+  const uint32_t magnitude = std::bit_cast<uint32_t>(r) & 0x7FFFFFFFu;
+  if (magnitude - 0x20000000u < 0x40000000u || magnitude == 0) [[likely]] {
+    return r;
+  }
+  return DecodeFloat(EncodeFloat(r));
+}
+
+// Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
+// ZV_FLOAT_COMPARES jump: three bits a condition, in that order.
+constexpr uint32_t kCompareTaken =
+    0b010 | 0b101 << 3 | 0b001 << 6 | 0b110 << 9 | 0b100 << 12 | 0b011 << 15;
+
 // Float to integer, truncated toward zero; the 32-bit result then keeps its low 31 bits like
 // every integer result. Magnitudes beyond 32 bits, which C leaves undefined, are held at the
 // 32-bit limits first.
@@ -274,10 +293,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       &&F_LocalLocalLocal_bastore,
       &&F_LocalLocalLocal_castore,
       &&F_Folded,
-#define U &&L_unsupported_high
-      U,
-      U,
-#undef U
+      &&F_FloatChain,
+      &&L_unsupported_high,
   };
 
 // Writes the state back; where it is written is also where a fatal error raised next struck.
@@ -1345,6 +1362,50 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   FUSED_ELEMENT_STORE(LocalLocalLocal_bastore, locals[f.c], 1, *e = static_cast<uint8_t>(v))
   FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
 #undef FUSED_ELEMENT_STORE
+
+// A float chain (fusion.h). Its operands are read before anything is written, so it runs only
+// where no local index it reads reaches the operand words it writes; elsewhere its first
+// instruction runs on its own. The words left above top are the plain instructions' last ones:
+// the constant's run, the last operand, and the result or the compare's result.
+F_FloatChain : {
+  const FusedOperands& f = FUSED_HERE();
+  if (f.chain_highest > sp - locals) [[unlikely]] {
+    goto* kLabels[*pc];
+  }
+  const uint32_t konst = f.chain_constant;
+  const float kvalue = std::bit_cast<float>(f.value);
+#define CHAIN_OPERAND(k, index) ((k) == konst ? kvalue : DecodeFloat(locals[index]))
+#define CHAIN_WORD(k, index) ((k) == konst ? f.constant : locals[index])
+  const uint32_t ops = f.chain_ops;
+  const uint32_t count = (ops >> 6) + 1;
+  float x = ChainStep(ops & 3, CHAIN_OPERAND(0u, f.a), CHAIN_OPERAND(1u, f.b));
+  Word last = CHAIN_WORD(1u, f.b);
+  if (count >= 2) {
+    x = ChainStep((ops >> 2) & 3, x, CHAIN_OPERAND(2u, f.c));
+    last = CHAIN_WORD(2u, f.c);
+    if (count >= 3) {
+      x = ChainStep((ops >> 4) & 3, x, CHAIN_OPERAND(3u, f.step));
+      last = CHAIN_WORD(3u, f.step);
+    }
+  }
+  if (konst != kNoChainConstant) FOLDED_ABOVE(f, sp + (konst == 0 ? 2 : 3));
+  if (f.chain_end == 0) {
+    const Word result = EncodeFloat(x);
+    sp[2] = last;
+    sp[1] = result;
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+    locals[f.d] = result;
+    FUSED_NEXT(f);
+  }
+  const float y = CHAIN_OPERAND(kChainCompared, f.d);
+  sp[2] = CHAIN_WORD(kChainCompared, f.d);
+  const int compared = x < y ? -1 : (x > y ? 1 : 0);
+  sp[1] = IntResult(static_cast<uint32_t>(compared));
+  if (kCompareTaken >> (3 * (f.chain_end - 1) + compared + 1) & 1) FUSED_BRANCH(f);
+  FUSED_NEXT_KEEP(f);
+#undef CHAIN_OPERAND
+#undef CHAIN_WORD
+}
 
 L_unsupported_high:
   SYNC();
