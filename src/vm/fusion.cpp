@@ -308,7 +308,8 @@ std::optional<ChainOp> ChainOperation(std::optional<uint8_t> op) {
 // additions, subtractions and multiplications each on the result so far, then a local store
 // (after two operations or more: one is a shape of its own) or an operand, a float compare and
 // a branch. Fills f only when the whole chain is there.
-bool FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out, size_t& length) {
+std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out,
+                                         size_t& length) {
   FusedOperands f;
   f.chain_constant = kNoChainConstant;
   // Notes the operand at p as the one at position k; its length, or 0 when there is none.
@@ -330,7 +331,7 @@ bool FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out, size_t& le
   };
   size_t p = pos;
   const size_t first = operand(p, 0);
-  if (first == 0) return false;
+  if (first == 0) return std::nullopt;
   p += first;
   int count = 0;
   while (count < 3) {
@@ -345,21 +346,21 @@ bool FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out, size_t& le
     ++count;
     p += next + 1;
   }
-  if (count == 0) return false;
+  if (count == 0) return std::nullopt;
   f.chain_ops |= static_cast<uint8_t>((count - 1) << 6);
   if (const auto store = d.LocalStore(p)) {
-    if (count < 2) return false;
+    if (count < 2) return std::nullopt;
     f.d = static_cast<int8_t>(store->value);
     length = p + store->length - pos;
   } else {
     const size_t compared = operand(p, kChainCompared);
     if (compared == 0 || !d.Opcode(p + compared, 1) || !IsFloatCompare(*d.Opcode(p + compared, 1)))
-      return false;
+      return std::nullopt;
     const size_t branch = p + compared + 1;
     const auto cond = d.Opcode(branch, 3);
     if (!cond || *cond < static_cast<uint8_t>(Op::ifeq) || *cond > static_cast<uint8_t>(Op::ifle) ||
         !d.BranchInside(branch)) {
-      return false;
+      return std::nullopt;
     }
     f.chain_end = static_cast<uint8_t>(1 + *cond - static_cast<uint8_t>(Op::ifeq));
     f.target = d.BranchTarget(branch);
@@ -367,8 +368,26 @@ bool FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out, size_t& le
     length = branch + 3 - pos;
   }
   f.chain_highest = std::max({f.a, f.b, f.c, f.step, f.d});
-  out = f;
-  return true;
+  // The variant that has this shape, if there is one.
+  const ChainEnd end = f.chain_end == 0 ? ChainEnd::Store : ChainEnd::Compare;
+  ChainConstant constant = ChainConstant::None;
+  if (f.chain_constant == 0) {
+    constant = ChainConstant::First;
+  } else if (f.chain_constant == count) {
+    constant = ChainConstant::Last;
+  } else if (f.chain_constant == kChainCompared) {
+    constant = ChainConstant::Compared;
+  } else if (f.chain_constant != kNoChainConstant) {
+    return std::nullopt;
+  }
+#define ZV_MATCH_CHAIN(spare, n, where, how)                                      \
+  if (count == (n) && constant == ChainConstant::where && end == ChainEnd::how) { \
+    out = f;                                                                      \
+    return SpareFused::Chain_##spare;                                             \
+  }
+  ZV_FLOAT_CHAINS(ZV_MATCH_CHAIN)
+#undef ZV_MATCH_CHAIN
+  return std::nullopt;
 }
 
 }  // namespace
@@ -381,15 +400,15 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
   for (size_t pos = 0; pos < size; ++pos) {
     const bool unsupported =
         code[pos] >= kDispatchedOpcodes || kOpTable[code[pos]].kind == OperandKind::Unsupported;
-    dispatch[pos] = unsupported ? kDispatchUnsupported : code[pos];
+    dispatch[pos] = unsupported ? kDispatchUnsupported : DispatchFormOf(code[pos]);
     FusedOperands& f = operands[pos];
     auto fuse = [&](auto op, size_t length) {
       dispatch[pos] = static_cast<uint8_t>(op);
       f.length = static_cast<uint8_t>(length);
     };
 
-    if (size_t length = 0; FuseFloatChain(d, pos, f, length)) {
-      fuse(Fused::FloatChain, length);
+    if (size_t length = 0; const auto chain = FuseFloatChain(d, pos, f, length)) {
+      fuse(*chain, length);
       continue;
     }
 

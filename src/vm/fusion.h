@@ -79,8 +79,6 @@ enum class Fused : uint8_t {
   LocalLocalLocal_castore,
   // A run of constant pushes and operations on them that leaves one word: pushed at once.
   Folded,
-  // A chain of float operations, its result stored or compared (see FusedOperands).
-  FloatChain,
   kEnd
 };
 static_assert(static_cast<int>(Fused::kEnd) <= 255);
@@ -112,20 +110,63 @@ constexpr uint8_t kDispatchUnsupported = 255;
   X(if_icmpgt, >, dadd, i2d)       \
   X(if_icmple, <=, dsub, l2f)
 
+// The float and reference forms of the local loads and stores run exactly as their int forms:
+// the dispatch copy holds the int form, which frees their dispatch numbers for float chains.
+constexpr uint8_t DispatchFormOf(uint8_t op) {
+  if (op == static_cast<uint8_t>(Op::fload) || op == static_cast<uint8_t>(Op::aload))
+    return static_cast<uint8_t>(Op::iload);
+  if (op == static_cast<uint8_t>(Op::fstore) || op == static_cast<uint8_t>(Op::astore))
+    return static_cast<uint8_t>(Op::istore);
+  if (op >= static_cast<uint8_t>(Op::fload_0) && op <= static_cast<uint8_t>(Op::fload_3))
+    return static_cast<uint8_t>(op - 8);
+  if (op >= static_cast<uint8_t>(Op::aload_0) && op <= static_cast<uint8_t>(Op::aload_3))
+    return static_cast<uint8_t>(op - 16);
+  if (op >= static_cast<uint8_t>(Op::fstore_0) && op <= static_cast<uint8_t>(Op::fstore_3))
+    return static_cast<uint8_t>(op - 8);
+  if (op >= static_cast<uint8_t>(Op::astore_0) && op <= static_cast<uint8_t>(Op::astore_3))
+    return static_cast<uint8_t>(op - 16);
+  return op;
+}
+
+// Where a float chain's one constant stands: nowhere, first, as the last operand of its
+// operations, or as the operand its result is compared with.
+enum class ChainConstant : uint8_t { None, First, Last, Compared };
+enum class ChainEnd : uint8_t { Store, Compare };
+// The float chains by operation count, constant and end, on the freed dispatch numbers.
+#define ZV_FLOAT_CHAINS(X)          \
+  X(fload, 2, None, Store)          \
+  X(aload, 3, None, Store)          \
+  X(fload_0, 2, First, Store)       \
+  X(fload_1, 3, First, Store)       \
+  X(fload_2, 2, Last, Store)        \
+  X(fload_3, 3, Last, Store)        \
+  X(aload_0, 1, None, Compare)      \
+  X(aload_1, 2, None, Compare)      \
+  X(aload_2, 3, None, Compare)      \
+  X(aload_3, 1, First, Compare)     \
+  X(fstore, 2, First, Compare)      \
+  X(astore, 3, First, Compare)      \
+  X(fstore_0, 1, Compared, Compare) \
+  X(fstore_1, 2, Compared, Compare) \
+  X(fstore_2, 3, Compared, Compare)
+
 // Fused opcodes on spare dispatch numbers, those of unsupported instructions.
 enum class SpareFused : uint8_t {
+#define ZV_SPARE_CHAIN(spare, count, constant, end) Chain_##spare = static_cast<uint8_t>(Op::spare),
+  ZV_FLOAT_CHAINS(ZV_SPARE_CHAIN)
+#undef ZV_SPARE_CHAIN
 #define ZV_SPARE_FLOAT(name, local, local_store, local_local, local_local_store) \
   Local_##name = static_cast<uint8_t>(Op::local),                                \
   Local_##name##_store = static_cast<uint8_t>(Op::local_store),                  \
   LocalLocal_##name = static_cast<uint8_t>(Op::local_local),                     \
   LocalLocal_##name##_store = static_cast<uint8_t>(Op::local_local_store),
-  ZV_FLOAT_SPARES(ZV_SPARE_FLOAT)
+      ZV_FLOAT_SPARES(ZV_SPARE_FLOAT)
 #undef ZV_SPARE_FLOAT
 // a float compare and branch; with a constant (value: its float pattern) pushed first
 #define ZV_SPARE_FLOAT_COMPARE(cond, op, spare, const_spare) \
   FloatCompare_##cond = static_cast<uint8_t>(Op::spare),     \
   ConstFloatCompare_##cond = static_cast<uint8_t>(Op::const_spare),
-      ZV_FLOAT_COMPARES(ZV_SPARE_FLOAT_COMPARE)
+          ZV_FLOAT_COMPARES(ZV_SPARE_FLOAT_COMPARE)
 #undef ZV_SPARE_FLOAT_COMPARE
   // a constant pushed by one instruction (value: its float pattern), local a, and fmul
   ConstLocal_fmul = static_cast<uint8_t>(Op::multianewarray),
@@ -163,7 +204,7 @@ struct alignas(32) FusedOperands {
   uint8_t chain_ops = 0;       // two bits an operation, the first lowest (ChainOp); the count
                                // less one in the top two bits
   uint8_t chain_constant = 0;  // the constant operand's position, 0 to 4
-  uint8_t chain_end = 0;       // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
+  uint8_t chain_end = 0;  // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
 };
 static_assert(sizeof(FusedOperands) == 32);
 

@@ -293,8 +293,10 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       &&F_LocalLocalLocal_bastore,
       &&F_LocalLocalLocal_castore,
       &&F_Folded,
-      &&F_FloatChain,
-      &&L_unsupported_high,
+#define U &&L_unsupported_high
+      U,
+      U,
+#undef U
   };
 
 // Writes the state back; where it is written is also where a fatal error raised next struck.
@@ -494,28 +496,18 @@ L_ldc2_w:
   PUSH_TOS(kImageTag | static_cast<Word>(static_cast<int32_t>(S16(pc + 1))));
   NEXT_KEEP(3);
 L_iload:
-L_fload:
-L_aload:
   PUSH_TOS(locals[static_cast<int8_t>(pc[1])]);
   NEXT_KEEP(2);
 L_iload_0:
-L_fload_0:
-L_aload_0:
   PUSH_TOS(locals[0]);
   NEXT_KEEP(1);
 L_iload_1:
-L_fload_1:
-L_aload_1:
   PUSH_TOS(locals[1]);
   NEXT_KEEP(1);
 L_iload_2:
-L_fload_2:
-L_aload_2:
   PUSH_TOS(locals[2]);
   NEXT_KEEP(1);
 L_iload_3:
-L_fload_3:
-L_aload_3:
   PUSH_TOS(locals[3]);
   NEXT_KEEP(1);
 // lload_k and dload_k push the pair of locals 2k and 2k + 1; the two groups lie eight opcodes
@@ -533,9 +525,7 @@ L_dload_3 : {
   PUSH(locals[2 * k + 1]);
   NEXT(1);
 }
-L_istore:
-L_fstore:
-L_astore : {
+L_istore : {
   STORE_LOCAL(static_cast<int8_t>(pc[1]));
   NEXT_KEEP(2);
 }
@@ -545,27 +535,19 @@ L_lstore : {
   locals[n + 1] = POP();
   NEXT(2);
 }
-L_istore_0:
-L_fstore_0:
-L_astore_0 : {
+L_istore_0 : {
   STORE_LOCAL(0);
   NEXT_KEEP(1);
 }
-L_istore_1:
-L_fstore_1:
-L_astore_1 : {
+L_istore_1 : {
   STORE_LOCAL(1);
   NEXT_KEEP(1);
 }
-L_istore_2:
-L_fstore_2:
-L_astore_2 : {
+L_istore_2 : {
   STORE_LOCAL(2);
   NEXT_KEEP(1);
 }
-L_istore_3:
-L_fstore_3:
-L_astore_3 : {
+L_istore_3 : {
   STORE_LOCAL(3);
   NEXT_KEEP(1);
 }
@@ -1363,50 +1345,67 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   FUSED_ELEMENT_STORE(LocalLocalLocal_castore, locals[f.c], 2, StoreHalf(e, v))
 #undef FUSED_ELEMENT_STORE
 
-// A float chain (fusion.h). Its operands are read before anything is written, so it runs only
-// where no local index it reads reaches the operand words it writes; elsewhere its first
-// instruction runs on its own. The words left above top are the plain instructions' last ones:
-// the constant's run, the last operand, and the result or the compare's result.
-F_FloatChain : {
-  const FusedOperands& f = FUSED_HERE();
-  if (f.chain_highest > sp - locals) [[unlikely]] {
-    goto* kLabels[*pc];
+// Float chains (fusion.h), one handler for each count, constant place and end. The operands
+// are read before anything is written, so a chain runs only where no local index it reads
+// reaches the operand words it writes; elsewhere its first instruction runs on its own. The
+// words left above top are the plain instructions' last ones: the constant's run, the last
+// operand, and the result or the compare's result.
+#define FLOAT_CHAIN(spare, count, where, end)                                                     \
+  L_##spare : {                                                                                   \
+    const FusedOperands& f = FUSED_HERE();                                                        \
+    if (f.chain_highest > sp - locals) [[unlikely]] {                                             \
+      goto* kLabels[DispatchFormOf(*pc)];                                                         \
+    }                                                                                             \
+    constexpr ChainConstant constant = ChainConstant::where;                                      \
+    const uint32_t ops = f.chain_ops;                                                             \
+    float x = constant == ChainConstant::First ? std::bit_cast<float>(f.value)                    \
+                                               : DecodeFloat(locals[f.a]);                        \
+    Word last = (count) == 1 && constant == ChainConstant::Last ? f.constant : locals[f.b];       \
+    x = ChainStep(ops & 3, x,                                                                     \
+                  (count) == 1 && constant == ChainConstant::Last ? std::bit_cast<float>(f.value) \
+                                                                  : DecodeFloat(last));           \
+    if ((count) >= 2) {                                                                           \
+      last = (count) == 2 && constant == ChainConstant::Last ? f.constant : locals[f.c];          \
+      x = ChainStep((ops >> 2) & 3, x,                                                            \
+                    (count) == 2 && constant == ChainConstant::Last                               \
+                        ? std::bit_cast<float>(f.value)                                           \
+                        : DecodeFloat(last));                                                     \
+    }                                                                                             \
+    if ((count) >= 3) {                                                                           \
+      last = constant == ChainConstant::Last ? f.constant : locals[f.step];                       \
+      x = ChainStep(                                                                              \
+          (ops >> 4) & 3, x,                                                                      \
+          constant == ChainConstant::Last ? std::bit_cast<float>(f.value) : DecodeFloat(last));   \
+    }                                                                                             \
+    if (constant != ChainConstant::None) {                                                        \
+      FOLDED_ABOVE(f, sp + (constant == ChainConstant::First ? 2 : 3));                           \
+    }                                                                                             \
+    if (ChainEnd::end == ChainEnd::Store) {                                                       \
+      const Word result = EncodeFloat(x);                                                         \
+      sp[2] = last;                                                                               \
+      sp[1] = result;                                                                             \
+      if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                        \
+      locals[f.d] = result;                                                                       \
+      FUSED_NEXT(f);                                                                              \
+    }                                                                                             \
+    const Word compared_word = constant == ChainConstant::Compared ? f.constant : locals[f.d];    \
+    const float y = constant == ChainConstant::Compared ? std::bit_cast<float>(f.value)           \
+                                                        : DecodeFloat(compared_word);             \
+    sp[2] = compared_word;                                                                        \
+    const int compared = x < y ? -1 : (x > y ? 1 : 0);                                            \
+    sp[1] = IntResult(static_cast<uint32_t>(compared));                                           \
+    if (kCompareTaken >> (3 * (f.chain_end - 1) + compared + 1) & 1) FUSED_BRANCH(f);             \
+    FUSED_NEXT_KEEP(f);                                                                           \
   }
-  const uint32_t konst = f.chain_constant;
-  const float kvalue = std::bit_cast<float>(f.value);
-#define CHAIN_OPERAND(k, index) ((k) == konst ? kvalue : DecodeFloat(locals[index]))
-#define CHAIN_WORD(k, index) ((k) == konst ? f.constant : locals[index])
-  const uint32_t ops = f.chain_ops;
-  const uint32_t count = (ops >> 6) + 1;
-  float x = ChainStep(ops & 3, CHAIN_OPERAND(0u, f.a), CHAIN_OPERAND(1u, f.b));
-  Word last = CHAIN_WORD(1u, f.b);
-  if (count >= 2) {
-    x = ChainStep((ops >> 2) & 3, x, CHAIN_OPERAND(2u, f.c));
-    last = CHAIN_WORD(2u, f.c);
-    if (count >= 3) {
-      x = ChainStep((ops >> 4) & 3, x, CHAIN_OPERAND(3u, f.step));
-      last = CHAIN_WORD(3u, f.step);
-    }
-  }
-  if (konst != kNoChainConstant) FOLDED_ABOVE(f, sp + (konst == 0 ? 2 : 3));
-  if (f.chain_end == 0) {
-    const Word result = EncodeFloat(x);
-    sp[2] = last;
-    sp[1] = result;
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-    locals[f.d] = result;
-    FUSED_NEXT(f);
-  }
-  const float y = CHAIN_OPERAND(kChainCompared, f.d);
-  sp[2] = CHAIN_WORD(kChainCompared, f.d);
-  const int compared = x < y ? -1 : (x > y ? 1 : 0);
-  sp[1] = IntResult(static_cast<uint32_t>(compared));
-  if (kCompareTaken >> (3 * (f.chain_end - 1) + compared + 1) & 1) FUSED_BRANCH(f);
-  FUSED_NEXT_KEEP(f);
-#undef CHAIN_OPERAND
-#undef CHAIN_WORD
-}
+  ZV_FLOAT_CHAINS(FLOAT_CHAIN)
+#undef FLOAT_CHAIN
 
+// Freed dispatch numbers no fused form uses: never in the dispatch copy.
+L_fstore_3:
+L_astore_0:
+L_astore_1:
+L_astore_2:
+L_astore_3:
 L_unsupported_high:
   SYNC();
   throw FatalError::Opcode(*pc);

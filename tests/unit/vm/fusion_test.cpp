@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "support/run_capture.h"
 #include "vm/opcodes.h"
 #include "vm/value.h"
@@ -264,6 +267,137 @@ TEST(Fusion, FloatOperationsOnLocalsLeaveTheirWords) {
                0x12, 0x02, O(Op::return_)};
   image.methods = {main};
   EXPECT_EQ(testing_support::RunImage(image).out, "3\n6\n2\n");
+}
+
+// Pushes the word w (an int word, or a float's encoding) with sipush, a shift and an or.
+void PushWord(std::vector<uint8_t>& code, vm::Word w) {
+  const uint32_t high = w >> 16, low = w & 0xFFFF;
+  code.insert(
+      code.end(),
+      {O(Op::sipush), static_cast<uint8_t>(high >> 8), static_cast<uint8_t>(high), O(Op::bipush),
+       16, O(Op::ishl), O(Op::sipush), static_cast<uint8_t>(low >> 8), static_cast<uint8_t>(low),
+       O(Op::bipush), 16, O(Op::ishl), O(Op::bipush), 16, O(Op::iushr), O(Op::ior)});
+}
+
+// Runs each chain on locals 0 to 3 set to the given floats, fused and with a nop after every
+// instruction (which nothing fuses across), and prints what it stored or how it branched and
+// the two operand words it left above top: both runs must print the same.
+TEST(Fusion, FloatChainsRunAsTheirInstructions) {
+  struct Chain {
+    const char* name;
+    std::vector<uint8_t> code;  // leaves its result in local 4, or branches
+    bool compare;
+  };
+  const std::vector<Chain> chains = {
+      {"a * b + c",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::fload_2), O(Op::fadd), O(Op::fstore), 4},
+       false},
+      {"2 * a * b + c, the constant first",
+       {O(Op::fconst_2), O(Op::fload_0), O(Op::fmul), O(Op::fload_1), O(Op::fmul), O(Op::fload_2),
+        O(Op::fadd), O(Op::fstore), 4},
+       false},
+      {"(a - b) * c + 4, the constant folded and last",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fsub), O(Op::fload_2), O(Op::fmul), O(Op::iconst_1),
+        O(Op::i2f), O(Op::iconst_4), O(Op::i2f), O(Op::fmul), O(Op::fadd), O(Op::fstore), 4},
+       false},
+      {"a * b + c compared with 4",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::fload_2), O(Op::fadd), O(Op::iconst_1),
+        O(Op::i2f), O(Op::iconst_4), O(Op::i2f), O(Op::fmul), O(Op::fcmpl), O(Op::ifle), 0, 0},
+       true},
+      {"a + b - c compared with d",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fadd), O(Op::fload_2), O(Op::fsub), O(Op::fload_3),
+        O(Op::fcmpg), O(Op::ifge), 0, 0},
+       true},
+      {"2 * a compared with b",
+       {O(Op::fconst_2), O(Op::fload_0), O(Op::fmul), O(Op::fload_1), O(Op::fcmpl), O(Op::ifne), 0,
+        0},
+       true},
+  };
+  const float huge = 0x1p40f, tiny = 0x1p-40f;
+  const std::vector<std::array<float, 4>> values = {
+      {1.5f, -2.25f, 0.75f, 3.0f},      {huge, huge, 1.0f, 2.0f},   {tiny, tiny, 1.0f, 0.0f},
+      {tiny, -tiny, -0.0f, -0.0f},      {1.0f, 1.0f, 0.0f, 2.0f},   {0x1p64f, 4.0f, -0x1p64f, 1.0f},
+      {0x1p-63f, 1.0f, 0x1p-63f, 0.0f}, {-0.0f, 0.0f, 0.0f, -0.0f}, {2.0f, 0.0f, 2.0f, 4.0f},
+  };
+  const auto program = [&](bool fused) {
+    std::vector<uint8_t> code = {O(Op::new_), 0x12, 0x00,          O(Op::dup), O(Op::invokespecial),
+                                 0x10,        0x00, O(Op::astore), 5};
+    for (const auto& v : values) {
+      for (const Chain& chain : chains) {
+        for (int i = 0; i < 4; ++i) {
+          PushWord(code, vm::EncodeFloat(v[i]));
+          code.insert(code.end(), {O(Op::istore), static_cast<uint8_t>(i)});
+        }
+        code.insert(code.end(), {O(Op::iconst_0), O(Op::istore), 4});
+        std::vector<uint8_t> body;
+        for (size_t i = 0; i < chain.code.size();) {
+          const uint8_t op = chain.code[i];
+          const size_t length = vm::kOpTable[op].length;
+          body.insert(body.end(), chain.code.begin() + i, chain.code.begin() + i + length);
+          if (!fused) body.push_back(O(Op::nop));
+          i += length;
+        }
+        if (chain.compare) {
+          // The branch skips `iconst_1 istore 4`: local 4 says whether it was taken.
+          const size_t branch = body.size() - (fused ? 3 : 4);
+          body[branch + 1] = 0;
+          body[branch + 2] = static_cast<uint8_t>(3 + (fused ? 0 : 1) + 3);
+          body.insert(body.end(), {O(Op::iconst_1), O(Op::istore), 4});
+        }
+        code.insert(code.end(), body.begin(), body.end());
+        // Local 4, then the words at indices 8 and 9, the operand words above top (kept in
+        // locals 0 and 1 first: a push would cover them).
+        code.insert(code.end(),
+                    {O(Op::iload), 8, O(Op::istore_0), O(Op::iload), 9, O(Op::istore_1)});
+        for (uint8_t index : {4, 0, 1}) {
+          code.insert(code.end(),
+                      {O(Op::aload), 5, O(Op::iload), index, O(Op::invokevirtual), 0x12, 0x02});
+        }
+      }
+    }
+    code.push_back(O(Op::return_));
+    return code;
+  };
+  ImageDef image;
+  image.classes = {{0, 0}};
+  // Locals 0 to 6, the marker at 7: the operand words start at index 8.
+  MethodDef main{.id = 0, .class_id = 0, .locals = 7};
+  main.code = program(true);
+  image.methods = {main};
+  const std::string fused = testing_support::RunImage(image).out;
+  image.methods[0].code = program(false);
+  const std::string plain = testing_support::RunImage(image).out;
+  EXPECT_EQ(fused, plain);
+  EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), values.size() * chains.size() * 3);
+
+  // The chains are fused where they start.
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    std::vector<uint8_t> code = chain.code;
+    code.push_back(O(Op::nop));
+    std::vector<uint8_t> dispatch;
+    std::vector<vm::FusedOperands> operands;
+    vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
+    EXPECT_EQ(operands[0].length, chain.code.size());
+  }
+}
+
+// A chain whose local index reaches the operand words it would write runs as its instructions:
+// `fload 8` reads the word `fload_0` has just pushed there.
+TEST(Fusion, AFloatChainReadingItsOwnOperandWordsRunsPlain) {
+  ImageDef image;
+  image.classes = {{0, 0}};
+  MethodDef main{.id = 0, .class_id = 0, .locals = 7};
+  main.code = {O(Op::new_), 0x12, 0x00, O(Op::dup), O(Op::invokespecial), 0x10, 0x00, O(Op::astore),
+               5,
+               // local 0 = 3.0, local 1 = 1.0
+               O(Op::iconst_3), O(Op::i2f), O(Op::fstore_0), O(Op::fconst_1), O(Op::fstore_1),
+               // local 4 = local 0 * (the word at 8, local 0 again) + local 1 = 10
+               O(Op::fload_0), O(Op::fload), 8, O(Op::fmul), O(Op::fload_1), O(Op::fadd),
+               O(Op::fstore), 4, O(Op::aload), 5, O(Op::fload), 4, O(Op::f2i), O(Op::invokevirtual),
+               0x12, 0x02, O(Op::return_)};
+  image.methods = {main};
+  EXPECT_EQ(testing_support::RunImage(image).out, "10\n");
 }
 
 }  // namespace
