@@ -84,7 +84,7 @@ uint32_t CHeap::Allocate(ChunkKind kind, uint32_t size, uint8_t detail) {
   }
   kinds_[handle] = static_cast<uint8_t>(kind);
   details_[handle] = detail;
-  queue_head_ = (queue_head_ + 1) % queue_.size();
+  if (++queue_head_ == queue_.size()) queue_head_ = 0;
   --queue_count_;
   ++live_chunks_;
   return handle;
@@ -129,22 +129,27 @@ Resolved CHeap::Resolve(Word value) const {
     if (!IsLive(handle)) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
     return {GetPayload(handle), false};
   }
-  auto text = image_texts_.text_at
-                  ? image_texts_.text_at(image_texts_.owner, value & vm::kPayloadMask)
-                  : std::nullopt;
+  const std::string_view text = ImageText(value & vm::kPayloadMask);
+  return {reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), true};
+}
+
+std::string_view CHeap::ImageText(uint32_t number) const {
+  if (number < image_text_cache_.size() && image_text_cache_[number].data() != nullptr) {
+    return image_text_cache_[number];
+  }
+  const auto text =
+      image_texts_.text_at ? image_texts_.text_at(image_texts_.owner, number) : std::nullopt;
   if (!text) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
-  return {reinterpret_cast<uint8_t*>(const_cast<char*>(text->data())), true};
+  if (number < kCachedImageTexts && text->data() != nullptr) {
+    if (number >= image_text_cache_.size()) image_text_cache_.resize(number + 1);
+    image_text_cache_[number] = *text;
+  }
+  return *text;
 }
 
 std::string_view CHeap::TextAt(Word value) const {
   // An image text comes with its length: no second scan for the terminator.
-  if (vm::IsImageReference(value)) {
-    const auto text = image_texts_.text_at
-                          ? image_texts_.text_at(image_texts_.owner, value & vm::kPayloadMask)
-                          : std::nullopt;
-    if (!text) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
-    return *text;
-  }
+  if (vm::IsImageReference(value)) return ImageText(value & vm::kPayloadMask);
   const Resolved r = Resolve(value);
   const char* chars = reinterpret_cast<const char*>(r.address);
   const size_t limit = PayloadSizeOf(value & vm::kPayloadMask);
@@ -234,8 +239,8 @@ void CHeap::ForEachReference(uint32_t handle, Visit&& visit) const {
 }
 
 // Marks everything reachable from the roots, following only the words ForEachReference offers.
+// The marks are all clear when it starts: the collection clears each one as it slides the chunk.
 void CHeap::Mark() {
-  std::fill(marks_.begin(), marks_.end(), 0);
   work_.clear();
   for (const RootWords& roots : roots_) {
     if (roots.owner == hidden_roots_) continue;
@@ -258,8 +263,8 @@ void CHeap::Mark() {
 void CHeap::Collect() {
   if (roots_.empty()) return;  // without roots nothing can be proven dead
   const auto started = std::chrono::steady_clock::now();
-  Mark();
-
+  // The blocks are listed before anything is marked, so that a damaged heap is found while the
+  // marks are still all clear.
   blocks_.clear();
   uint32_t at = 0;
   while (at < area_size_) {
@@ -268,6 +273,7 @@ void CHeap::Collect() {
     at += kHeaderBytes + ((ReadWord(at + 4) >> 1) & (at == 0 ? 0x7FFFFFFFu : 0xFFFFu));
   }
   if (at != area_size_) Corrupted();
+  Mark();
 
   // Slide the survivors to the top end, oldest first, keeping their order.
   uint32_t dest = area_size_;
@@ -278,6 +284,7 @@ void CHeap::Collect() {
     // An orphan is the old copy a resize left behind: nothing names it any more.
     const bool live = handle != kOrphan && handle < kHandleCount && marks_[handle];
     if (live) {
+      marks_[handle] = 0;  // every marked handle names a live chunk, so all are cleared here
       dest -= length;
       if (dest != offset) std::memmove(area_.get() + dest, area_.get() + offset, length);
       if (handle != kOrphan) table_[handle] = dest;

@@ -51,7 +51,8 @@ struct RootWords {
 };
 
 // The texts of the program image, which string references name by number: nothing for a number
-// outside the image's string table. The image belongs to the heap's owner, who lends it.
+// outside the image's string table. The image belongs to the heap's owner, who lends it for the
+// heap's life; its texts stay where they are, so the heap keeps what it has looked up.
 struct ImageTexts {
   const void* owner = nullptr;
   std::optional<std::string_view> (*text_at)(const void* owner, uint32_t number) = nullptr;
@@ -155,7 +156,10 @@ class CHeap {
   // Roots. Root word runs (the threads' stacks) and static tables are scanned word by word;
   // pinned handles are kept alive while a native operation holds them outside any stack. Until
   // a run of root words is added, nothing can be proven dead and Collect does nothing.
-  void SetImageTexts(ImageTexts texts) { image_texts_ = texts; }
+  void SetImageTexts(ImageTexts texts) {
+    image_texts_ = texts;
+    image_text_cache_.clear();
+  }
   void AddRootWords(RootWords roots);
   void RemoveRootWords(const void* owner);
   // Words [0, *used) of table are roots; used is read at each collection.
@@ -206,6 +210,7 @@ class CHeap {
   size_t LiveChunkCount() const { return live_chunks_; }
 
  private:
+  std::string_view ImageText(uint32_t number) const;
   uint32_t ReadWord(uint32_t offset) const;
   void WriteWord(uint32_t offset, uint32_t value);
   bool Place(uint32_t handle, HoldsReferences flag, uint32_t size);
@@ -237,6 +242,10 @@ class CHeap {
   size_t live_chunks_ = 0;
 
   ImageTexts image_texts_;
+  // The image texts looked up so far, by number (the low numbers only); a text not yet looked up
+  // has no data pointer.
+  static constexpr uint32_t kCachedImageTexts = 4096;
+  mutable std::vector<std::string_view> image_text_cache_;
   std::vector<RootWords> roots_;
   const Word* statics_ = nullptr;
   const uint32_t* statics_used_ = nullptr;

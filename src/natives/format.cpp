@@ -29,10 +29,13 @@ std::string FormatWhole(float whole) {
 }  // namespace
 
 std::string FormatInt(int32_t n) {
-  const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  std::string text = n < 0 ? "-" : "";
-  text += FormatMagnitude(magnitude);
-  return text;
+  IntText room;
+  return std::string(FormatInt(n, room));
+}
+
+std::string_view FormatInt(int32_t n, IntText& room) {
+  const auto result = std::to_chars(room.data(), room.data() + room.size(), n);
+  return std::string_view(room.data(), static_cast<size_t>(result.ptr - room.data()));
 }
 
 std::string FormatFloat(float f) {

@@ -4,8 +4,8 @@
 // receiver as it was.
 //
 // Arguments stay on the stack until a method's work is done, so the chunks they name survive
-// the collections that Allocate and Resize may run; every text is read again after those calls,
-// since a collection moves chunks.
+// the collections that Allocate and Resize may run; every text in a chunk is read again after
+// those calls, since a collection moves chunks (image texts stay where they are).
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -38,34 +38,39 @@ void WriteText(heap::CHeap& heap, uint32_t handle, std::string_view text) {
   payload[text.size()] = 0;
 }
 
-// A new chunk of the receiver's length plus extra_bytes, holding the receiver's text followed by
-// the appended one. The receiver (T1) and the argument (T0) are still on the stack while the
-// chunk is allocated.
-Word Concatenate(heap::CHeap& heap, vm::CStack& stack, const std::string& appended,
-                 uint32_t extra_bytes) {
-  const size_t receiver_length = heap.TextAt(stack.Peek(1)).size();
+// Where a text's characters lie now. An image text never moves; a chunk may have moved in a
+// collection since its text was looked up, though its characters are the same.
+const uint8_t* CharsNow(const heap::CHeap& heap, Word text, std::string_view looked_up) {
+  return vm::IsHeapReference(text) ? heap.GetPayload(text & vm::kPayloadMask)
+                                   : reinterpret_cast<const uint8_t*>(looked_up.data());
+}
+
+// Where appended characters come from: a buffer of the native's, or the argument's text, which
+// a collection may move.
+enum class Appended : uint8_t { kOwnBuffer, kArgumentText };
+
+// Receiver + appended: a new chunk of the receiver's length plus extra_bytes holds the receiver's
+// text (T1) followed by the appended characters, and replaces both words. The receiver and the
+// argument (T0) are still on the stack while the chunk is allocated.
+void Append(NativeCall& call, std::string_view appended, uint32_t extra_bytes, Appended from) {
+  heap::CHeap& heap = call.heap;
+  vm::CStack& stack = call.stack;
+  const std::string_view receiver = heap.TextAt(stack.Peek(1));
   const uint32_t handle =
-      heap.Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(receiver_length + extra_bytes));
-  // The allocation may have moved the receiver's chunk but not changed its text: only its
-  // address is looked up again.
-  const uint8_t* receiver = heap.Resolve(stack.Peek(1)).address;
+      heap.Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(receiver.size() + extra_bytes));
   uint8_t* payload = heap.GetPayload(handle);
-  std::memcpy(payload, receiver, receiver_length);
-  std::memcpy(payload + receiver_length, appended.data(), appended.size());
-  payload[receiver_length + appended.size()] = 0;
-  return vm::HeapReference(handle);
+  std::memcpy(payload, CharsNow(heap, stack.Peek(1), receiver), receiver.size());
+  const uint8_t* appended_chars = from == Appended::kArgumentText
+                                      ? CharsNow(heap, stack.Peek(0), appended)
+                                      : reinterpret_cast<const uint8_t*>(appended.data());
+  std::memcpy(payload + receiver.size(), appended_chars, appended.size());
+  payload[receiver.size() + appended.size()] = 0;
+  stack.Pop();
+  stack.Pop();
+  stack.Push(vm::HeapReference(handle));
 }
 
-// Receiver + appended: the new text replaces both words. A character's chunk has room for one
-// character whether or not it is zero.
-void Append(NativeCall& call, const std::string& appended, uint32_t extra_bytes) {
-  const Word text = Concatenate(call.heap, call.stack, appended, extra_bytes);
-  call.stack.Pop();
-  call.stack.Pop();
-  call.stack.Push(text);
-}
-
-uint32_t RoomFor(const std::string& appended) {
+uint32_t RoomFor(std::string_view appended) {
   return static_cast<uint32_t>(appended.size()) + 2;
 }
 
@@ -97,29 +102,28 @@ void StringBufferInitText(NativeCall& call) {
 
 void StringBufferAppendText(NativeCall& call) {
   RequireArgs(call);
-  const std::string appended(call.heap.TextAt(call.stack.Peek(0)));
-  Append(call, appended, RoomFor(appended));
+  const std::string_view appended = call.heap.TextAt(call.stack.Peek(0));
+  Append(call, appended, RoomFor(appended), Appended::kArgumentText);
 }
 
 void StringBufferAppendInt(NativeCall& call) {
   RequireArgs(call);
-  const std::string appended = FormatInt(vm::DecodeInt(call.stack.Peek(0)));
-  Append(call, appended, RoomFor(appended));
+  IntText room;
+  const std::string_view appended = FormatInt(vm::DecodeInt(call.stack.Peek(0)), room);
+  Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
 }
 
 // A zero character appends nothing.
 void StringBufferAppendChar(NativeCall& call) {
   RequireArgs(call);
-  const Word argument = call.stack.Peek(0);
-  std::string appended;
-  if (argument & 0xFF) appended = std::string(1, static_cast<char>(argument & 0xFF));
-  Append(call, appended, 3);
+  const char character = static_cast<char>(call.stack.Peek(0) & 0xFF);
+  Append(call, std::string_view(&character, character != 0 ? 1 : 0), 3, Appended::kOwnBuffer);
 }
 
 void StringBufferAppendFloat(NativeCall& call) {
   RequireArgs(call);
   const std::string appended = FormatFloat(call.stack.PeekFloat(0));
-  Append(call, appended, RoomFor(appended));
+  Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
 }
 
 // The character at an index; the terminator's position reads as 0.

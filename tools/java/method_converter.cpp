@@ -229,6 +229,114 @@ std::optional<RuntimeTarget> RuntimeMakeFor(const Program& program, const std::s
                          false);
 }
 
+// The Java stack words a field or method type takes: two for long and double.
+int TypeWords(char type) {
+  return type == 'J' || type == 'D' ? 2 : type == 'V' ? 0 : 1;
+}
+
+// The words a method's parameters take and the words its result takes, as the Java stack counts
+// them; nothing for a malformed descriptor.
+std::optional<std::pair<int, int>> DescriptorWords(const std::string& d) {
+  if (d.empty() || d[0] != '(') return std::nullopt;
+  int words = 0;
+  size_t i = 1;
+  while (i < d.size() && d[i] != ')') {
+    const size_t start = i;
+    while (i < d.size() && d[i] == '[')
+      ++i;
+    if (i < d.size() && d[i] == 'L') i = d.find(';', i);
+    if (i == std::string::npos || i >= d.size()) return std::nullopt;
+    words += i == start ? TypeWords(d[i]) : 1;
+    ++i;
+  }
+  if (i + 1 >= d.size()) return std::nullopt;
+  return std::pair{words, TypeWords(d[i + 1])};
+}
+
+// How many Java stack words an instruction takes and then leaves, for the instructions that may
+// compute an operand of a string concatenation; nothing for any other (branches among them).
+std::optional<std::pair<int, int>> StackEffect(const Decoder& decoder, const ClassFile& file,
+                                               const Instruction& insn) {
+  using Effect = std::pair<int, int>;
+  const uint8_t op = insn.op;
+  if (op == 0 || op == 132) return Effect{0, 0};  // nop, iinc
+  if ((op >= 1 && op <= 8) || (op >= 11 && op <= 13) || (op >= 16 && op <= 19) || op == 21 ||
+      op == 23 || op == 25 || (op >= 26 && op <= 29) || (op >= 34 && op <= 37) ||
+      (op >= 42 && op <= 45) || op == 187) {
+    return Effect{0, 1};  // constants, int/float/reference loads, new
+  }
+  if (op == 9 || op == 10 || op == kDconst0 || op == kDconst1 || op == kLdc2W || op == 22 ||
+      op == 24 || (op >= 30 && op <= 33) || (op >= 38 && op <= 41)) {
+    return Effect{0, 2};  // long and double constants and loads
+  }
+  if (op >= 46 && op <= 53) return Effect{2, op == 47 || op == 49 ? 2 : 1};  // array loads
+  if (op >= 96 && op <= 131) {
+    // Arithmetic and logic: i, l, f, d in turn (negation takes one operand, shifts an int count).
+    const bool wide = op % 2 == 1;
+    if (op >= 116 && op <= 119) return wide ? Effect{2, 2} : Effect{1, 1};
+    if (op >= 120 && op <= 125) return wide ? Effect{3, 2} : Effect{2, 1};
+    return wide ? Effect{4, 2} : Effect{2, 1};
+  }
+  switch (op) {
+    case 87:  // pop
+      return Effect{1, 0};
+    case 89:  // dup
+      return Effect{1, 2};
+    case 90:  // dup_x1
+      return Effect{2, 3};
+    case 95:  // swap
+      return Effect{2, 2};
+    case 134:
+    case 139:
+    case 145:
+    case 146:
+    case 147:  // i2f f2i i2b i2c i2s
+    case 188:
+    case 189:
+    case 190:
+    case kCheckcast:
+    case kInstanceof:  // newarray anewarray arraylength
+      return Effect{1, 1};
+    case kI2l:
+    case kI2d:
+    case 140:
+    case kF2d:  // f2l
+      return Effect{1, 2};
+    case 136:
+    case 137:
+    case kD2i:
+    case kD2f:  // l2i l2f
+      return Effect{2, 1};
+    case 138:
+    case 143:  // l2d d2l
+      return Effect{2, 2};
+    case 148:
+    case kDcmpl:
+    case kDcmpg:  // lcmp
+      return Effect{4, 1};
+    case 149:
+    case 150:  // fcmpl fcmpg
+      return Effect{2, 1};
+    case 178:
+    case 180: {  // getstatic getfield
+      const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
+      if (ref.descriptor.empty()) return std::nullopt;
+      return Effect{op == 180 ? 1 : 0, TypeWords(ref.descriptor[0])};
+    }
+    case 182:
+    case 183:
+    case 184:
+    case 185: {  // invokes
+      const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
+      const auto words = DescriptorWords(ref.descriptor);
+      if (!words) return std::nullopt;
+      return Effect{words->first + (op == 184 ? 0 : 1), words->second};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 class Translator : public LibraryContext {
  public:
   Translator(Program& program, const ProgramMethod& method)
@@ -244,6 +352,7 @@ class Translator : public LibraryContext {
       index_[insns_[k].offset] = k;
     CheckHandlers();
     MarkReachable();
+    FindConcatenations();
     labels_.resize(insns_.size());
     for (auto& l : labels_)
       l = code_.NewLabel();
@@ -342,6 +451,124 @@ class Translator : public LibraryContext {
   }
 
   CodeBuffer::Label LabelAt(size_t java_offset) { return labels_[IndexOf(java_offset)]; }
+
+  // What an instruction of a string concatenation that is built without a buffer becomes.
+  enum class Piece : uint8_t {
+    kNone,       // not part of one: translated as usual
+    kDrop,       // new, dup, toString: nothing (the text itself stands for the buffer)
+    kEmpty,      // <init>(): the empty text
+    kAppend,     // append: the native, straight on the text
+    kFirst,      // the first append of a text onto the empty text, more appends to come: the
+                 // appended text itself, once it is known not to be null
+    kFirstSeen,  // the empty text and the first append of a string constant: nothing, the
+                 // constant is the text
+  };
+
+  // javac makes `a + b + c` into new StringBuilder / dup / <init>() / append(a) / append(b) /
+  // append(c) / toString(). When nothing between those instructions branches or touches the
+  // buffer but the appends, the buffer needs no array: the text it holds can sit on the stack in
+  // its place, each append replacing it with the new text. The scan follows how many Java stack
+  // words lie above the buffer; an instruction that would reach it, a branch, a branch target or
+  // an instruction it does not know ends the scan, and the buffer is made as an array.
+  void FindConcatenations() {
+    pieces_.assign(insns_.size(), Piece::kNone);
+    for (size_t k = 0; k + 3 < insns_.size(); ++k) {
+      if (insns_[k].op != 187 || !reachable_[k] ||
+          !IsBuilderClass(file_.ClassName(decoder_.U2(insns_[k].offset + 1)))) {
+        continue;
+      }
+      if (insns_[k + 1].op != 89 || is_target_[k + 1] || insns_[k + 2].op != 183 ||
+          is_target_[k + 2]) {
+        continue;
+      }
+      const MemberRef init = file_.Member(decoder_.U2(insns_[k + 2].offset + 1));
+      if (!IsBuilderClass(init.owner) || init.name != "<init>" || init.descriptor != "()V")
+        continue;
+      std::vector<size_t> appends;
+      size_t end = 0;
+      int above = 0;  // Java stack words above the buffer
+      for (size_t j = k + 3; j < insns_.size() && end == 0; ++j) {
+        const Instruction& insn = insns_[j];
+        if (is_target_[j] || !reachable_[j] || !insn.targets.empty() || !insn.falls_through) break;
+        if (insn.op == 182) {
+          const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
+          if (IsBuilderClass(ref.owner) && above == 0 && ref.name == "toString" &&
+              ref.descriptor == "()Ljava/lang/String;") {
+            end = j;
+            break;
+          }
+          if (IsBuilderClass(ref.owner) && ref.name == "append" && ref.descriptor.size() > 2 &&
+              ref.descriptor.back() == ';') {
+            const std::string type = AppendedType(ref);
+            const bool inline_type = type == "Ljava/lang/String;" || type == "I" || type == "C" ||
+                                     type == "F" || type == "Z";
+            if (above == 1 && inline_type) {
+              appends.push_back(j);
+              above = 0;
+              continue;
+            }
+          }
+        }
+        const auto effect = StackEffect(decoder_, file_, insn);
+        if (!effect || effect->first > above) break;
+        above += effect->second - effect->first;
+      }
+      if (end == 0) continue;
+      pieces_[k] = pieces_[k + 1] = pieces_[end] = Piece::kDrop;
+      pieces_[k + 2] = Piece::kEmpty;
+      for (size_t j : appends)
+        pieces_[j] = Piece::kAppend;
+      // The empty text and the first appended text make that text: a constant as it is, any
+      // other text once tested for null. A lone append still makes a copy, since Java's
+      // toString gives a new string.
+      if (appends.size() < 2) continue;
+      const MemberRef first = file_.Member(decoder_.U2(insns_[appends[0]].offset + 1));
+      if (AppendedType(first) != "Ljava/lang/String;") continue;
+      if (appends[0] == k + 4 && IsStringConstant(insns_[k + 3])) {
+        pieces_[k + 2] = pieces_[appends[0]] = Piece::kFirstSeen;
+      } else {
+        pieces_[k + 2] = Piece::kDrop;
+        pieces_[appends[0]] = Piece::kFirst;
+      }
+    }
+  }
+
+  // An ldc of a string.
+  bool IsStringConstant(const Instruction& ldc) const {
+    if (ldc.op != 18 && ldc.op != 19) return false;
+    const uint16_t index = ldc.op == 18 ? decoder_.U1(ldc.offset + 1) : decoder_.U2(ldc.offset + 1);
+    return index != 0 && index < file_.pool.size() && file_.pool[index].tag == PoolTag::kString;
+  }
+
+  // The translation of a piece of a concatenation built without a buffer; false for any other
+  // instruction.
+  bool ConcatenationPiece(const Instruction& insn) {
+    switch (pieces_[static_cast<size_t>(&insn - insns_.data())]) {
+      case Piece::kNone:
+        return false;
+      case Piece::kDrop:
+      case Piece::kFirstSeen:
+        return true;
+      case Piece::kEmpty:
+        EmitStringConstant(code_, StringNumber(U""));
+        return true;
+      case Piece::kFirst: {
+        // A null text is appended to the empty text as before, which fails as before.
+        const CodeBuffer::Label known = code_.NewLabel();
+        code_.Emit(Op::dup);
+        code_.EmitBranch(Op::ifnonnull, known);
+        EmitStringConstant(code_, StringNumber(U""));
+        code_.Emit(Op::swap);
+        code_.EmitU16(Op::invokevirtual, kTextAppendText);
+        code_.Bind(known);
+        return true;
+      }
+      case Piece::kAppend:
+        code_.EmitU16(Op::invokevirtual, AppendNative(file_.Member(decoder_.U2(insn.offset + 1))));
+        return true;
+    }
+    return false;
+  }
 
   // Narrowing within the runtime's 31-bit ints: bit (bits - 1) is moved to bit 30, the sign
   // bit, and shifted back arithmetically.
@@ -704,6 +931,30 @@ class Translator : public LibraryContext {
     return static_cast<unsigned>(base);
   }
 
+  // The native an inline append calls, 0 for an append the runtime library makes. A boolean is
+  // turned into its text here, so it is appended as one.
+  uint16_t AppendNative(const MemberRef& ref) {
+    const std::string type = AppendedType(ref);
+    if (type == "Ljava/lang/String;") return kTextAppendText;
+    if (type == "I") return kTextAppendInt;
+    if (type == "C") return kTextAppendChar;
+    if (type == "F") return kTextAppendFloat;
+    if (type != "Z") return 0;
+    const CodeBuffer::Label is_false = code_.NewLabel(), done = code_.NewLabel();
+    code_.EmitBranch(Op::ifeq, is_false);
+    EmitStringConstant(code_, StringNumber(U"true"));
+    code_.EmitBranch(Op::goto_, done);
+    code_.Bind(is_false);
+    EmitStringConstant(code_, StringNumber(U"false"));
+    code_.Bind(done);
+    return kTextAppendText;
+  }
+
+  static std::string AppendedType(const MemberRef& ref) {
+    const size_t close = ref.descriptor.find(')');
+    return close == std::string::npos ? "" : ref.descriptor.substr(1, close - 1);
+  }
+
   // A string buffer is an array of one text, so that every name for it sees append's change.
   // append, toString, length and charAt work on that text inline; other operations call the
   // runtime's JStringBuilder (changes: the text it returns goes back into the array) or JString
@@ -743,24 +994,7 @@ class Translator : public LibraryContext {
       code_.Emit(Op::iand);
       return;
     } else if (ref.name == "append") {
-      const size_t close = d.find(')');
-      const std::string type = close == std::string::npos ? "" : d.substr(1, close - 1);
-      uint16_t native = 0;
-      if (type == "Ljava/lang/String;") native = kTextAppendText;
-      if (type == "I") native = kTextAppendInt;
-      if (type == "C") native = kTextAppendChar;
-      if (type == "F") native = kTextAppendFloat;
-      if (type == "Z") {
-        const CodeBuffer::Label is_false = code_.NewLabel(), done = code_.NewLabel();
-        code_.EmitBranch(Op::ifeq, is_false);
-        EmitStringConstant(code_, StringNumber(U"true"));
-        code_.EmitBranch(Op::goto_, done);
-        code_.Bind(is_false);
-        EmitStringConstant(code_, StringNumber(U"false"));
-        code_.Bind(done);
-        native = kTextAppendText;
-      }
-      if (native != 0) {
+      if (const uint16_t native = AppendNative(ref)) {
         // buffer, x -> x, buffer -> buffer, x, buffer [-> buffer, buffer, x, buffer]
         code_.Emit(Op::swap);
         code_.Emit(Op::dup_x1);
@@ -949,6 +1183,7 @@ class Translator : public LibraryContext {
   }
 
   void Translate(const Instruction& insn) {
+    if (ConcatenationPiece(insn)) return;
     const uint8_t op = insn.op;
     const size_t pc = insn.offset;
     switch (op) {
@@ -1230,6 +1465,7 @@ class Translator : public LibraryContext {
   std::vector<Instruction> insns_;
   std::map<size_t, size_t> index_;
   std::vector<bool> reachable_, is_target_;
+  std::vector<Piece> pieces_;
   std::vector<CodeBuffer::Label> labels_;
   CodeBuffer code_;
   size_t current_ = 0;

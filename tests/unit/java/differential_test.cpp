@@ -15,10 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each program exercises a group of features.
-const char* const kPrograms[] = {"arithmetic",   "arrays",   "objects",          "switches",
-                                 "strings",      "vectors",  "threads",          "garbage",
-                                 "stack_shapes", "builders", "text_library",     "casts",
-                                 "math",         "random",   "vector_iteration", "enums"};
+const char* const kPrograms[] = {
+    "arithmetic", "arrays",  "objects",          "switches", "strings",      "vectors",
+    "threads",    "garbage", "stack_shapes",     "builders", "text_library", "casts",
+    "math",       "random",  "vector_iteration", "enums",    "concatenation"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;

@@ -96,6 +96,43 @@ TEST_F(JavaProject, AFatalErrorNamesMethodsAndLinesOfTheCallChain) {
   EXPECT_EQ(plain.output.find("Main.insert"), std::string::npos) << plain.output;
 }
 
+// A null string fails a concatenation where the converter's texts meet it, before the operands
+// after it are worked out, whether it comes first or later.
+TEST_F(JavaProject, ANullStringEndsAConcatenationAtItsLine) {
+  const struct {
+    const char* concatenation;
+    size_t counts;  // the calls of count() made before the failure
+  } kCases[] = {
+      {"s + \"=\" + count()", 0},
+      {"\"x\" + count() + s + count()", 1},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(scratch_ / "null");
+    Write(scratch_ / "null" / "Main.java", std::string(R"(public class Main {
+  static String none() { return null; }
+  static int count() { System.out.println("counted"); return 1; }
+  public static void main(String[] args) {
+    String s = none();
+    String t = )") + c.concatenation + R"(;
+    System.out.println(t);
+  }
+}
+)");
+    ASSERT_EQ(Shell(Zorvik("build null -o out")).status, 0) << c.concatenation;
+    const Result run = Shell(Zorvik("run --headless out"));
+    EXPECT_NE(run.status, 0) << c.concatenation;
+    size_t counts = 0;
+    for (size_t at = run.output.find("] counted"); at != std::string::npos;
+         at = run.output.find("] counted", at + 1)) {
+      ++counts;
+    }
+    EXPECT_EQ(counts, c.counts) << c.concatenation << ": " << run.output;
+    EXPECT_NE(run.output.find("FATAL ERROR: vm illegal reference at Main.main (Main.java:6)"),
+              std::string::npos)
+        << c.concatenation << ": " << run.output;
+  }
+}
+
 TEST_F(JavaProject, NewWritesAProjectThatRunsAsItIs) {
   const Result made = Shell(Zorvik("new game"));
   ASSERT_EQ(made.status, 0) << made.output;
