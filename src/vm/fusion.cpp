@@ -159,6 +159,9 @@ class Decoder {
   }
 
   int8_t SignedByte(size_t pos) const { return static_cast<int8_t>(code_[pos]); }
+  int16_t SignedHalf(size_t pos) const {
+    return static_cast<int16_t>(code_[pos] << 8 | code_[pos + 1]);
+  }
 
   int32_t BranchTarget(size_t pos) const {
     return static_cast<int32_t>(pos) + static_cast<int16_t>(code_[pos + 1] << 8 | code_[pos + 2]);
@@ -415,7 +418,10 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
     if (const auto first = d.LocalLoad(pos)) {
       const size_t next = pos + first->length;
       f.a = static_cast<int8_t>(first->value);
-      if (const auto second = d.LocalLoad(next)) {
+      if (d.Opcode(next, 3) == static_cast<uint8_t>(Op::getfield)) {
+        f.value = d.SignedHalf(next + 1);
+        fuse(SpareFused::LocalGetfield, next + 3 - pos);
+      } else if (const auto second = d.LocalLoad(next)) {
         const size_t third = next + second->length;
         f.b = static_cast<int8_t>(second->value);
         const auto op = d.Opcode(third, 1);
@@ -449,7 +455,8 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
           f.target = d.BranchTarget(third);
           f.backward = f.target <= static_cast<int32_t>(third);
           fuse(*CompareFor(*branch, Shape::LocalLocal), third + 3 - pos);
-        } else if (op && *op == static_cast<uint8_t>(Op::iaload)) {
+        } else if (op && (*op == static_cast<uint8_t>(Op::iaload) ||
+                          *op == static_cast<uint8_t>(Op::aaload))) {
           fuse(Fused::LocalLocal_iaload, third + 1 - pos);
         } else if (op && *op == static_cast<uint8_t>(Op::baload)) {
           fuse(Fused::LocalLocal_baload, third + 1 - pos);

@@ -152,6 +152,8 @@ enum class ChainEnd : uint8_t { Store, Compare };
 
 // Fused opcodes on spare dispatch numbers, those of unsupported instructions.
 enum class SpareFused : uint8_t {
+  // Field `value` of the object in local a: this.x.
+  LocalGetfield = static_cast<uint8_t>(Op::astore_1),
 #define ZV_SPARE_CHAIN(spare, count, constant, end) Chain_##spare = static_cast<uint8_t>(Op::spare),
   ZV_FLOAT_CHAINS(ZV_SPARE_CHAIN)
 #undef ZV_SPARE_CHAIN

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vm/errors.h"
+#include "vm/opcodes.h"
 
 namespace vm {
 namespace {
@@ -76,6 +77,16 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
         at += 4;
         interface_map_[static_cast<uint32_t>(g) << 16 | key] = method;
       }
+    }
+  }
+
+  // With one interface group an interface call's method follows from its key alone: it is
+  // noted in the operand record of each position holding the call, -1 where there is none.
+  if (group_count_ == 1) {
+    for (size_t pos = 0; pos + 3 <= size_; ++pos) {
+      if (d[pos] != static_cast<uint8_t>(Op::invokeinterface)) continue;
+      const auto found = InterfaceMethod(0, static_cast<uint16_t>(d[pos + 1] << 8 | d[pos + 2]));
+      fused_[pos].value = found ? int32_t{*found} : -1;
     }
   }
 

@@ -258,6 +258,7 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
                                reinterpret_cast<uintptr_t>(data) * sizeof(FusedOperands);
 
   const HeapView view{heap.AreaBase(), heap.HandleTable()};
+  const int16_t* const virtual_cache = vm.VirtualCache();
   Word* const lowest = stack.LowestTop();
   const size_t span = static_cast<size_t>(stack.HighestTop() - lowest);
 
@@ -1009,15 +1010,18 @@ invoke_method : {
   goto call;
 }
 L_invokeinterface : {
-  const uint16_t key = U16(pc + 1);
-  uint16_t group = 0;
-  if (!single_group) {
+  if (single_group) {
+    // The method was found when the image was loaded (image.cpp).
+    const int32_t found = FUSED_HERE().value;
+    if (found < 0 || static_cast<uint32_t>(found) >= method_count) RAISE(Invalid());
+    callee = static_cast<uint32_t>(found);
+  } else {
     SYNC();
-    group = image.GroupFor(ClassWordOf(heap, *(sp - pc[3])));
+    const uint16_t group = image.GroupFor(ClassWordOf(heap, *(sp - pc[3])));
+    const auto found = image.InterfaceMethod(group, U16(pc + 1));
+    if (!found || *found >= method_count) RAISE(Invalid());
+    callee = *found;
   }
-  const auto found = image.InterfaceMethod(group, key);
-  if (!found || *found >= method_count) RAISE(Invalid());
-  callee = *found;
   return_extra = 2;
   dispatch_virtual = false;
   goto call;
@@ -1028,10 +1032,19 @@ call : {
   const Word return_offset = static_cast<Word>(pc - entry) + return_extra;
   sp -= referenced.args;
   if (dispatch_virtual) {
-    SYNC();
-    const Word class_word = ClassWordOf(heap, sp[1]);
+    uint32_t size;
+    const uint8_t* const object = view.Payload(sp[1], &size);
+    if (!object || size < 4) RAISE(IllegalReference());
+    const Word class_word = LoadWord(object);
     if (static_cast<int32_t>(class_word) >> 8 != referenced.class_id) {
-      callee = vm.FindVirtual(static_cast<uint8_t>(class_word >> 8), referenced.id);
+      const uint32_t class_id = static_cast<uint8_t>(class_word >> 8);
+      const int16_t known = class_id <= 15 ? virtual_cache[class_id * 256 + referenced.id] : -1;
+      if (known >= 0) {
+        callee = static_cast<uint32_t>(known);
+      } else {
+        SYNC();
+        callee = vm.FindVirtual(static_cast<uint8_t>(class_id), referenced.id);
+      }
     }
   }
   const MethodInfo& target = methods[callee];
@@ -1400,10 +1413,21 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   ZV_FLOAT_CHAINS(FLOAT_CHAIN)
 #undef FLOAT_CHAIN
 
+// Field `value` of the object in local a.
+L_astore_1 : {  // SpareFused::LocalGetfield
+  const FusedOperands& f = FUSED_HERE();
+  const Word ref = sp[1] = locals[f.a];
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+  FIELD(e, ref, f.value);
+  const Word w = LoadWord(e);
+  ++sp;
+  SET_TOS(w);
+  FUSED_NEXT_KEEP(f);
+}
+
 // Freed dispatch numbers no fused form uses: never in the dispatch copy.
 L_fstore_3:
 L_astore_0:
-L_astore_1:
 L_astore_2:
 L_astore_3:
 L_unsupported_high:

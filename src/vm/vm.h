@@ -62,6 +62,8 @@ class CVM {
   // The method that class_id (or its nearest superclass) offers for method_id; a chain without
   // one, or with a cycle, raises "IMAGE: not a valid program image".
   uint16_t FindVirtual(uint8_t class_id, uint8_t method_id);
+  // FindVirtual's answers so far, [class id * 256 + method id], -1 where not yet known.
+  const int16_t* VirtualCache() const { return virtual_cache_.get(); }
 
   // A stack for a VM thread, with the guard the loaded image needs.
   std::unique_ptr<CStack> CreateStack() const {

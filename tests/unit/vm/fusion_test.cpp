@@ -400,4 +400,26 @@ TEST(Fusion, AFloatChainReadingItsOwnOperandWordsRunsPlain) {
   EXPECT_EQ(testing_support::RunImage(image).out, "10\n");
 }
 
+// A field of the object in a local, fused, reads as `aload; getfield` does: the field, and for
+// null the illegal-reference error.
+TEST(Fusion, AFieldOfALocalObjectReadsAsItsInstructions) {
+  ImageDef image;
+  image.classes = {{0, 0}, {0, 2}};
+  // Locals: 0 the printer, 1 an object of class 1 with fields 5 and 7, 2 null; the marker at 3.
+  MethodDef main{.id = 0, .class_id = 0, .locals = 3};
+  main.code = {
+      O(Op::new_), 0x12, 0x00, O(Op::dup), O(Op::invokespecial), 0x10, 0x00, O(Op::astore_0),
+      O(Op::new_), 0x01, 0x00, O(Op::astore_1), O(Op::aload_1), O(Op::iconst_5), O(Op::putfield), 0,
+      0, O(Op::aload_1), O(Op::bipush), 7, O(Op::putfield), 0, 1,
+      // field 1 of local 1 prints 7, field 0 prints 5
+      O(Op::aload_0), O(Op::aload_1), O(Op::getfield), 0, 1, O(Op::invokevirtual), 0x12, 0x02,
+      O(Op::aload_0), O(Op::aload_1), O(Op::getfield), 0, 0, O(Op::invokevirtual), 0x12, 0x02,
+      // a field of null
+      O(Op::aload_2), O(Op::getfield), 0, 0, O(Op::return_)};
+  image.methods = {main};
+  const auto run = testing_support::RunImage(image);
+  EXPECT_EQ(run.out.substr(0, 4), "7\n5\n");
+  EXPECT_NE(run.out.find("illegal reference"), std::string::npos) << run.out << run.err;
+}
+
 }  // namespace
