@@ -392,25 +392,32 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     }                                \
     NEXT(0);                         \
   } while (0)
+// The same for a fused compare that leaves the stack and the locals as they were: tos stands.
+#define FUSED_BRANCH_KEEP(f)         \
+  do {                               \
+    const bool back_ = (f).backward; \
+    pc = data + (f).target;          \
+    if (back_) {                     \
+      CHECK_STACK();                 \
+      COUNT_SAFE_POINT();            \
+    }                                \
+    NEXT_KEEP(0);                    \
+  } while (0)
 // A fused instruction's length comes from its operand record; a load there would hold up
-// every later instruction's address. Compared with the common lengths instead, a predicted
-// branch moves pc by a constant and the load only confirms it.
-#define FUSED_NEXT_KEEP(f)              \
-  do {                                  \
-    const uint8_t length_ = (f).length; \
-    if (length_ == 3) NEXT_KEEP(3);     \
-    if (length_ == 4) NEXT_KEEP(4);     \
-    if (length_ == 5) NEXT_KEEP(5);     \
-    if (length_ == 2) NEXT_KEEP(2);     \
-    if (length_ == 6) NEXT_KEEP(6);     \
-    if (length_ == 7) NEXT_KEEP(7);     \
-    NEXT_KEEP(length_);                 \
+// every later instruction's address. Compared with the length its sequence has in the common
+// form (`expected`, 0 for none), a predicted branch moves pc by a constant and the load only
+// confirms it.
+#define FUSED_NEXT_KEEP(f, expected)                                   \
+  do {                                                                 \
+    const uint8_t length_ = (f).length;                                \
+    if ((expected) != 0 && length_ == (expected)) NEXT_KEEP(expected); \
+    NEXT_KEEP(length_);                                                \
   } while (0)
 // The same for a fused instruction that leaves tos to be reloaded.
-#define FUSED_NEXT(f)   \
-  do {                  \
-    tos = *sp;          \
-    FUSED_NEXT_KEEP(f); \
+#define FUSED_NEXT(f, expected)   \
+  do {                            \
+    tos = *sp;                    \
+    FUSED_NEXT_KEEP(f, expected); \
   } while (0)
 #define HERE (pc - data)
 // The operands of the position at pc: `fused_bias` is the table's address less data's scaled,
@@ -1134,20 +1141,20 @@ F_LocalLocal : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH_TOS(locals[f.b]);
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 2);
 }
 F_LocalConst : {
   const FusedOperands& f = FUSED_HERE();
   PUSH(locals[f.a]);
   PUSH_TOS(f.constant);
   FOLDED_ABOVE(f, sp + 1);
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 3);
 }
 F_Folded : {
   const FusedOperands& f = FUSED_HERE();
   PUSH_TOS(f.constant);
   FOLDED_ABOVE(f, sp + 1);
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 4);
 }
 #define FUSED_BINOP(name, expr)                                  \
   F_Const_##name : {                                             \
@@ -1157,7 +1164,7 @@ F_Folded : {
     const uint32_t b = static_cast<uint32_t>(f.value);           \
     const uint32_t a = static_cast<uint32_t>(DecodeInt(tos));    \
     SET_TOS(IntResult(expr));                                    \
-    FUSED_NEXT_KEEP(f);                                          \
+    FUSED_NEXT_KEEP(f, 2);                                       \
   }                                                              \
   F_LocalLocal_##name : {                                        \
     const FusedOperands& f = FUSED_HERE();                       \
@@ -1167,7 +1174,7 @@ F_Folded : {
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
     ++sp;                                                        \
     SET_TOS(IntResult(expr));                                    \
-    FUSED_NEXT_KEEP(f);                                          \
+    FUSED_NEXT_KEEP(f, 3);                                       \
   }                                                              \
   F_LocalConst_##name : {                                        \
     const FusedOperands& f = FUSED_HERE();                       \
@@ -1178,24 +1185,24 @@ F_Folded : {
     const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
     ++sp;                                                        \
     SET_TOS(IntResult(expr));                                    \
-    FUSED_NEXT_KEEP(f);                                          \
+    FUSED_NEXT_KEEP(f, 3);                                       \
   }
   ZV_INT_BINOPS(FUSED_BINOP)
 #undef FUSED_BINOP
-#define FUSED_COMPARE(name, op)                                 \
-  F_LocalLocal_##name : {                                       \
-    const FusedOperands& f = FUSED_HERE();                      \
-    sp[1] = locals[f.a];                                        \
-    const Word second = sp[2] = locals[f.b];                    \
-    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f); \
-    FUSED_NEXT_KEEP(f);                                         \
-  }                                                             \
-  F_LocalConst_##name : {                                       \
-    const FusedOperands& f = FUSED_HERE();                      \
-    sp[1] = locals[f.a];                                        \
-    sp[2] = f.constant;                                         \
-    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);           \
-    FUSED_NEXT_KEEP(f);                                         \
+#define FUSED_COMPARE(name, op)                                      \
+  F_LocalLocal_##name : {                                            \
+    const FusedOperands& f = FUSED_HERE();                           \
+    sp[1] = locals[f.a];                                             \
+    const Word second = sp[2] = locals[f.b];                         \
+    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH_KEEP(f); \
+    FUSED_NEXT_KEEP(f, 5);                                           \
+  }                                                                  \
+  F_LocalConst_##name : {                                            \
+    const FusedOperands& f = FUSED_HERE();                           \
+    sp[1] = locals[f.a];                                             \
+    sp[2] = f.constant;                                              \
+    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH_KEEP(f);           \
+    FUSED_NEXT_KEEP(f, 6);                                           \
   }
   ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
@@ -1208,7 +1215,7 @@ F_LocalLocal_iaload : {
   const Word w = LoadWord(e);
   ++sp;
   SET_TOS(w);
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 3);
 }
 F_LocalLocal_baload : {
   const FusedOperands& f = FUSED_HERE();
@@ -1219,7 +1226,7 @@ F_LocalLocal_baload : {
   const Word w = *e;
   ++sp;
   SET_TOS(w);
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 3);
 }
 
 // Fused opcodes on the spare dispatch numbers of unsupported instructions (fusion.h): each is
@@ -1231,7 +1238,7 @@ F_LocalLocal_baload : {
     const FusedOperands& f = FUSED_HERE();                                                     \
     const Word second = sp[1] = locals[f.a];                                                   \
     SET_TOS(EncodeFloat(Float_##name(DecodeFloat(tos), DecodeFloat(second))));                 \
-    FUSED_NEXT_KEEP(f);                                                                        \
+    FUSED_NEXT_KEEP(f, 3);                                                                     \
   }                                                                                            \
   L_##local_store : {                                                                          \
     const FusedOperands& f = FUSED_HERE();                                                     \
@@ -1240,7 +1247,7 @@ F_LocalLocal_baload : {
     if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
     --sp;                                                                                      \
     locals[f.c] = r;                                                                           \
-    FUSED_NEXT(f);                                                                             \
+    FUSED_NEXT(f, 5);                                                                          \
   }                                                                                            \
   L_##local_local : {                                                                          \
     const FusedOperands& f = FUSED_HERE();                                                     \
@@ -1248,7 +1255,7 @@ F_LocalLocal_baload : {
     const Word second = sp[2] = locals[f.b];                                                   \
     ++sp;                                                                                      \
     SET_TOS(EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))));               \
-    FUSED_NEXT_KEEP(f);                                                                        \
+    FUSED_NEXT_KEEP(f, 5);                                                                     \
   }                                                                                            \
   L_##local_local_store : {                                                                    \
     const FusedOperands& f = FUSED_HERE();                                                     \
@@ -1257,7 +1264,7 @@ F_LocalLocal_baload : {
     const Word r = sp[1] = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))); \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                       \
     locals[f.c] = r;                                                                           \
-    FUSED_NEXT(f);                                                                             \
+    FUSED_NEXT(f, 7);                                                                          \
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
 #undef FLOAT_SPARE
@@ -1272,7 +1279,7 @@ F_LocalLocal_baload : {
     sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
     sp -= 2;                                                                   \
     if (a op b) FUSED_BRANCH(f);                                               \
-    FUSED_NEXT(f);                                                             \
+    FUSED_NEXT(f, 4);                                                          \
   }                                                                            \
   L_##const_spare : {                                                          \
     const FusedOperands& f = FUSED_HERE();                                     \
@@ -1283,7 +1290,7 @@ F_LocalLocal_baload : {
     sp[0] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
     --sp;                                                                      \
     if (a op b) FUSED_BRANCH(f);                                               \
-    FUSED_NEXT(f);                                                             \
+    FUSED_NEXT(f, 5);                                                          \
   }
   ZV_FLOAT_COMPARES(FLOAT_COMPARE)
 #undef FLOAT_COMPARE
@@ -1294,7 +1301,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   const Word second = sp[2] = locals[f.a];
   ++sp;
   SET_TOS(EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second)));
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 4);
 }
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
 #define INC_COMPARE(name, op, local_local, local_const)                                       \
@@ -1306,7 +1313,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[1] = locals[f.a];                                                                      \
     const Word second = sp[2] = locals[f.b];                                                  \
     if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f);                               \
-    FUSED_NEXT(f);                                                                            \
+    FUSED_NEXT(f, 8);                                                                         \
   }                                                                                           \
   L_##local_const : {                                                                         \
     const FusedOperands& f = FUSED_HERE();                                                    \
@@ -1316,7 +1323,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[1] = locals[f.a];                                                                      \
     sp[2] = f.constant;                                                                       \
     if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);                                         \
-    FUSED_NEXT(f);                                                                            \
+    FUSED_NEXT(f, 9);                                                                         \
   }
   ZV_INC_COMPARES(INC_COMPARE)
 #undef INC_COMPARE
@@ -1331,7 +1338,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[1] = r;                                                                 \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                       \
     locals[f.c] = r;                                                           \
-    FUSED_NEXT(f);                                                             \
+    FUSED_NEXT(f, 4);                                                          \
   }
   FUSED_STORE_RESULT(LocalLocal_iadd_store, +, locals[f.b])
   FUSED_STORE_RESULT(LocalLocal_isub_store, -, locals[f.b])
@@ -1348,7 +1355,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     ELEMENT(e, sp[1], DecodeInt(sp[2]), size);             \
     const int32_t v = DecodeInt(value);                    \
     store;                                                 \
-    FUSED_NEXT_KEEP(f);                                    \
+    FUSED_NEXT_KEEP(f, 4);                                 \
   }
   FUSED_ELEMENT_STORE(LocalLocalConst_iastore, f.constant, 4, StoreWord(e, static_cast<Word>(v)))
   FUSED_ELEMENT_STORE(LocalLocalConst_bastore, f.constant, 1, *e = static_cast<uint8_t>(v))
@@ -1399,7 +1406,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
       sp[1] = result;                                                                             \
       if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                        \
       locals[f.d] = result;                                                                       \
-      FUSED_NEXT(f);                                                                              \
+      FUSED_NEXT(f, 0);                                                                           \
     }                                                                                             \
     const Word compared_word = constant == ChainConstant::Compared ? f.constant : locals[f.d];    \
     const float y = constant == ChainConstant::Compared ? std::bit_cast<float>(f.value)           \
@@ -1408,7 +1415,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     const int compared = x < y ? -1 : (x > y ? 1 : 0);                                            \
     sp[1] = IntResult(static_cast<uint32_t>(compared));                                           \
     if (kCompareTaken >> (3 * (f.chain_end - 1) + compared + 1) & 1) FUSED_BRANCH(f);             \
-    FUSED_NEXT_KEEP(f);                                                                           \
+    FUSED_NEXT_KEEP(f, 0);                                                                        \
   }
   ZV_FLOAT_CHAINS(FLOAT_CHAIN)
 #undef FLOAT_CHAIN
@@ -1422,7 +1429,7 @@ L_astore_1 : {  // SpareFused::LocalGetfield
   const Word w = LoadWord(e);
   ++sp;
   SET_TOS(w);
-  FUSED_NEXT_KEEP(f);
+  FUSED_NEXT_KEEP(f, 4);
 }
 
 // Freed dispatch numbers no fused form uses: never in the dispatch copy.
@@ -1461,6 +1468,7 @@ stack_out_of_range:
 #undef BRANCH_TO
 #undef BRANCH_FROM
 #undef FUSED_BRANCH
+#undef FUSED_BRANCH_KEEP
 #undef BRANCH_IF
 #undef HERE
 #undef FUSED_NEXT
