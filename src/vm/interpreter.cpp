@@ -381,8 +381,9 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     NEXT(0);                                          \
   } while (0)
 #define BRANCH_TO(target_offset) BRANCH_FROM(target_offset, HERE)
-// A fused compare's branch, whose target was checked when it was fused.
-#define FUSED_BRANCH(f)              \
+// A fused compare's branch, whose target was checked when it was fused; `next` is NEXT, or
+// NEXT_KEEP for a fused compare that leaves the stack and the locals as they were (tos stands).
+#define FUSED_BRANCH_WITH(f, next)   \
   do {                               \
     const bool back_ = (f).backward; \
     pc = data + (f).target;          \
@@ -390,19 +391,10 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       CHECK_STACK();                 \
       COUNT_SAFE_POINT();            \
     }                                \
-    NEXT(0);                         \
+    next(0);                         \
   } while (0)
-// The same for a fused compare that leaves the stack and the locals as they were: tos stands.
-#define FUSED_BRANCH_KEEP(f)         \
-  do {                               \
-    const bool back_ = (f).backward; \
-    pc = data + (f).target;          \
-    if (back_) {                     \
-      CHECK_STACK();                 \
-      COUNT_SAFE_POINT();            \
-    }                                \
-    NEXT_KEEP(0);                    \
-  } while (0)
+#define FUSED_BRANCH(f) FUSED_BRANCH_WITH(f, NEXT)
+#define FUSED_BRANCH_KEEP(f) FUSED_BRANCH_WITH(f, NEXT_KEEP)
 // A fused instruction's length comes from its operand record; a load there would hold up
 // every later instruction's address. Compared with the length its sequence has in the common
 // form (`expected`, 0 for none), a predicted branch moves pc by a constant and the load only
@@ -1469,6 +1461,7 @@ stack_out_of_range:
 #undef BRANCH_FROM
 #undef FUSED_BRANCH
 #undef FUSED_BRANCH_KEEP
+#undef FUSED_BRANCH_WITH
 #undef BRANCH_IF
 #undef HERE
 #undef FUSED_NEXT
