@@ -21,6 +21,18 @@ constexpr uint8_t O(Op op) {
   return static_cast<uint8_t>(op);
 }
 
+// The dispatch copy and operands of code followed by a nop.
+struct FusedCode {
+  std::vector<uint8_t> dispatch;
+  std::vector<vm::FusedOperands> operands;
+};
+FusedCode FuseWithNop(std::vector<uint8_t> code) {
+  code.push_back(O(Op::nop));
+  FusedCode fused;
+  vm::FindSuperinstructions(code.data(), code.size(), 4, fused.dispatch, fused.operands);
+  return fused;
+}
+
 TEST(Fusion, SequencesGetFusedOpcodesAndOperands) {
   // iload_1 iload_2 iadd | iload 5 sipush 300 if_icmplt -8 | bipush -3 ishl | aload_0 iload_1 nop
   const std::vector<uint8_t> code = {27,   28,   96, 21,   5,   17, 1,  44, 161,
@@ -183,11 +195,7 @@ TEST(Fusion, ConstantRunsAreFoldedWithTheWordsTheyLeaveAbove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> code = c.code;
-    code.push_back(O(Op::nop));
-    std::vector<uint8_t> dispatch;
-    std::vector<vm::FusedOperands> operands;
-    vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
+    const auto [dispatch, operands] = FuseWithNop(c.code);
     EXPECT_EQ(dispatch[0], c.fused);
     if (c.length == 0) continue;
     EXPECT_EQ(operands[0].constant, c.constant);
@@ -373,12 +381,7 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
   // The chains are fused where they start.
   for (const Chain& chain : chains) {
     SCOPED_TRACE(chain.name);
-    std::vector<uint8_t> code = chain.code;
-    code.push_back(O(Op::nop));
-    std::vector<uint8_t> dispatch;
-    std::vector<vm::FusedOperands> operands;
-    vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
-    EXPECT_EQ(operands[0].length, chain.code.size());
+    EXPECT_EQ(FuseWithNop(chain.code).operands[0].length, chain.code.size());
   }
 }
 
