@@ -314,7 +314,8 @@ std::optional<ChainOp> ChainOperation(std::optional<uint8_t> op) {
 std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOperands& out,
                                          size_t& length) {
   FusedOperands f;
-  f.chain_constant = kNoChainConstant;
+  // The constant operand's position, 0 to 4 (kChainCompared), if there is one.
+  std::optional<int> constant_at;
   // Notes the operand at p as the one at position k; its length, or 0 when there is none.
   const auto operand = [&](size_t p, int k) -> size_t {
     int8_t* const index[] = {&f.a, &f.b, &f.c, &f.step, &f.d};
@@ -323,8 +324,8 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
       return local->length;
     }
     const auto constant = d.ConstPush(p);
-    if (!constant || f.chain_constant != kNoChainConstant) return 0;
-    f.chain_constant = static_cast<uint8_t>(k);
+    if (!constant || constant_at) return 0;
+    constant_at = k;
     f.constant = static_cast<Word>(constant->value);
     f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
     f.above_count = constant->above_count;
@@ -339,10 +340,12 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
   int count = 0;
   while (count < 3) {
     const FusedOperands before = f;
+    const std::optional<int> constant_before = constant_at;
     const size_t next = operand(p, count + 1);
     const auto op = next != 0 ? ChainOperation(d.Opcode(p + next, 1)) : std::nullopt;
     if (!op) {
       f = before;
+      constant_at = constant_before;
       break;
     }
     f.chain_ops |= static_cast<uint8_t>(static_cast<uint8_t>(*op) << (2 * count));
@@ -350,7 +353,6 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
     p += next + 1;
   }
   if (count == 0) return std::nullopt;
-  f.chain_ops |= static_cast<uint8_t>((count - 1) << 6);
   if (const auto store = d.LocalStore(p)) {
     if (count < 2) return std::nullopt;
     f.d = static_cast<int8_t>(store->value);
@@ -374,13 +376,13 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
   // The variant that has this shape, if there is one.
   const ChainEnd end = f.chain_end == 0 ? ChainEnd::Store : ChainEnd::Compare;
   ChainConstant constant = ChainConstant::None;
-  if (f.chain_constant == 0) {
+  if (constant_at == 0) {
     constant = ChainConstant::First;
-  } else if (f.chain_constant == count) {
+  } else if (constant_at == count) {
     constant = ChainConstant::Last;
-  } else if (f.chain_constant == kChainCompared) {
+  } else if (constant_at == kChainCompared) {
     constant = ChainConstant::Compared;
-  } else if (f.chain_constant != kNoChainConstant) {
+  } else if (constant_at) {
     return std::nullopt;
   }
 #define ZV_MATCH_CHAIN(spare, n, where, how)                                      \

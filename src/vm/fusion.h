@@ -199,21 +199,18 @@ struct alignas(32) FusedOperands {
   // A float chain: an operand, then 1 to 3 operations, each on the result so far
   // and one more operand, then either a store into local d or a compare with one more operand
   // and a branch. Operands 0 to 3 are locals a, b, c and step, the compared one local d; one of
-  // them (chain_constant, kNoChainConstant for none) may be the constant instead, its float
-  // pattern in value.
+  // them may be the constant instead (its float pattern in value): which one, the operation
+  // count and the end are the handler's own (ZV_FLOAT_CHAINS).
   int8_t d = 0;
-  int8_t chain_highest = 0;    // the highest of the local indices the chain reads
-  uint8_t chain_ops = 0;       // two bits an operation, the first lowest (ChainOp); the count
-                               // less one in the top two bits
-  uint8_t chain_constant = 0;  // the constant operand's position, 0 to 4
-  uint8_t chain_end = 0;  // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
+  int8_t chain_highest = 0;  // the highest of the local indices the chain reads
+  uint8_t chain_ops = 0;     // two bits an operation, the first lowest (ChainOp)
+  uint8_t chain_end = 0;     // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
 };
 static_assert(sizeof(FusedOperands) == 32);
 
 enum class ChainOp : uint8_t { Add, Subtract, Multiply };
-constexpr uint8_t kNoChainConstant = 7;
 // The compared operand's position in a float chain.
-constexpr uint8_t kChainCompared = 4;
+constexpr int kChainCompared = 4;
 
 // dispatch gets size + sentinel bytes (the sentinel as unsupported), operands size entries.
 void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,

@@ -53,31 +53,11 @@ class StateReader {
  public:
   explicit StateReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  uint8_t U8() {
-    uint8_t v = 0;
-    Get(&v, sizeof v);
-    return v;
-  }
-  uint16_t U16() {
-    uint16_t v = 0;
-    Get(&v, sizeof v);
-    return v;
-  }
-  uint32_t U32() {
-    uint32_t v = 0;
-    Get(&v, sizeof v);
-    return v;
-  }
-  uint64_t U64() {
-    uint64_t v = 0;
-    Get(&v, sizeof v);
-    return v;
-  }
-  float F32() {
-    float v = 0;
-    Get(&v, sizeof v);
-    return v;
-  }
+  uint8_t U8() { return Read<uint8_t>(); }
+  uint16_t U16() { return Read<uint16_t>(); }
+  uint32_t U32() { return Read<uint32_t>(); }
+  uint64_t U64() { return Read<uint64_t>(); }
+  float F32() { return Read<float>(); }
   // Anything but 0 or 1 is refused.
   bool Bool() {
     const uint8_t v = U8();
@@ -116,6 +96,12 @@ class StateReader {
   size_t Left() const { return bytes_.size() - at_; }
 
  private:
+  template <typename T>
+  T Read() {
+    T v{};
+    Get(&v, sizeof v);
+    return v;
+  }
   void Get(void* data, size_t size) {
     const auto span = Take(size);
     if (span.empty()) {

@@ -278,6 +278,14 @@ class XvfbDisplay {
   std::string name_;
 };
 
+// Why the window tests cannot run here ("xwd is not installed"), or nothing.
+std::string MissingWindowTool() {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (!HaveTool(tool)) return std::string(tool) + " is not installed";
+  }
+  return "";
+}
+
 // The second frame of a headless run of the image in 8-8-8, as RGB rows; empty when it failed.
 std::vector<uint8_t> HeadlessFrame(const ScratchFolder& dir, const std::string& image) {
   const std::string png = (dir.path() / "headless.png").string();
@@ -290,9 +298,7 @@ std::vector<uint8_t> HeadlessFrame(const ScratchFolder& dir, const std::string& 
 }
 
 TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
+  if (const std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing;
   XvfbDisplay display;
   if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
   ScratchFolder dir;
@@ -462,9 +468,7 @@ namespace {
 // by a key map file) and the GIFs of F10 and Shift+F10 hold the program's frame without it, and
 // every capture goes to the current folder under a name of its own.
 TEST(SdlWindow, HotKeysOverlayAndCaptures) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
+  if (const std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing;
   XvfbDisplay display;
   if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
   ScratchFolder dir;
@@ -580,9 +584,7 @@ loop:
 
 // Shift+F1 saves slot 1 with a picture of the frame; F1, a while later, brings that frame back.
 TEST(SdlWindow, HotKeysSaveAndLoadAState) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
+  if (const std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing;
   XvfbDisplay display;
   if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
   ScratchFolder dir;
