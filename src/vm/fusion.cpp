@@ -395,10 +395,97 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
   return std::nullopt;
 }
 
+// The compare of a fused compare-and-branch or increment-and-compare, as its index in
+// ZV_COMPARES, and whether it compares with a local.
+struct CompareForm {
+  uint8_t index;
+  bool with_local;
+};
+std::optional<CompareForm> CompareOf(uint8_t dispatch) {
+  const int first = static_cast<int>(Fused::LocalLocal_if_icmpeq);
+  const int n = dispatch - first;
+  if (n >= 0 && n < 12) return CompareForm{static_cast<uint8_t>(n / 2), n % 2 == 0};
+  uint8_t index = 0;
+#define ZV_MATCH_INC(name, cmp, local_local, local_const)                 \
+  if (dispatch == static_cast<uint8_t>(SpareFused::IncLocalLocal_##name)) \
+    return CompareForm{index, true};                                      \
+  if (dispatch == static_cast<uint8_t>(SpareFused::IncLocalConst_##name)) \
+    return CompareForm{index, false};                                     \
+  ++index;
+  ZV_INC_COMPARES(ZV_MATCH_INC)
+#undef ZV_MATCH_INC
+  return std::nullopt;
+}
+
+bool IsIncrementCompare(uint8_t dispatch) {
+  const int n = dispatch - static_cast<int>(Fused::LocalLocal_if_icmpeq);
+  return !(n >= 0 && n < 12) && CompareOf(dispatch).has_value();
+}
+
+// A store loop (see StoreLoop) whose element store the dispatch copy has fused at pos, its
+// step and its compare fused right after it.
+std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
+                                       const std::vector<FusedOperands>& operands, size_t pos) {
+  const int store = dispatch[pos] - static_cast<int>(Fused::LocalLocalConst_iastore);
+  if (store < 0 || store >= 6) return std::nullopt;
+  const size_t size = operands.size();
+  const FusedOperands& s = operands[pos];
+  StoreLoop loop;
+  loop.array = s.a;
+  loop.counter = s.b;
+  const int8_t k = s.b;
+  constexpr uint8_t kSizes[] = {4, 1, 2};
+  loop.element_size = kSizes[store % 3];
+  loop.value_is_local = store >= 3;
+  loop.value_local = s.c;
+  loop.value = s.constant;
+  if (s.a == k || (loop.value_is_local && s.c == k)) return std::nullopt;
+  const size_t step_at = pos + s.length;
+  if (step_at >= size) return std::nullopt;
+  const FusedOperands& step = operands[step_at];
+  const uint8_t step_form = dispatch[step_at];
+  // The compare that closes the loop: at step_at itself after an iinc, else after the step.
+  size_t compare_at = step_at;
+  if (IsIncrementCompare(step_form)) {
+    if (step.c != k) return std::nullopt;
+    loop.step = IntResult(static_cast<uint32_t>(int32_t{step.step}));
+  } else {
+    const int add = step_form - static_cast<int>(Fused::LocalLocal_iadd_store);
+    if (add < 0 || add >= 4 || step.a != k || step.c != k) return std::nullopt;
+    loop.step_is_local = add < 2;
+    loop.subtract = add % 2 == 1;
+    loop.step_local = step.b;
+    loop.step = step.constant;
+    if (loop.step_is_local && step.b == k) return std::nullopt;
+    compare_at = step_at + step.length;
+    if (compare_at >= size) return std::nullopt;
+  }
+  const FusedOperands& compare = operands[compare_at];
+  const auto form = CompareOf(dispatch[compare_at]);
+  if (!form || (compare_at != step_at && IsIncrementCompare(dispatch[compare_at])) ||
+      compare.a != k || compare.target != static_cast<int32_t>(pos)) {
+    return std::nullopt;
+  }
+  loop.compare = form->index;
+  loop.bound_is_local = form->with_local;
+  loop.bound_local = compare.b;
+  loop.bound = compare.constant;
+  if (loop.bound_is_local && compare.b == k) return std::nullopt;
+  const size_t end = compare_at + compare.length;
+  if (end - pos > 255) return std::nullopt;
+  loop.length = static_cast<uint8_t>(end - pos);
+  loop.highest = std::max({loop.array, k, loop.value_is_local ? loop.value_local : k,
+                           loop.step_is_local ? loop.step_local : k,
+                           loop.bound_is_local ? loop.bound_local : k});
+  return loop;
+}
+
 }  // namespace
 
-void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
-                           std::vector<uint8_t>& dispatch, std::vector<FusedOperands>& operands) {
+Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel) {
+  Superinstructions found;
+  std::vector<uint8_t>& dispatch = found.dispatch;
+  std::vector<FusedOperands>& operands = found.operands;
   dispatch.assign(size + sentinel, kDispatchUnsupported);
   operands.assign(size, FusedOperands{});
   const Decoder d(code, size);
@@ -526,6 +613,16 @@ void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
       }
     }
   }
+  for (size_t pos = 0; pos < size; ++pos) {
+    if (auto loop = FindStoreLoop(dispatch, operands, pos)) {
+      operands[pos] = FusedOperands{};
+      operands[pos].value = static_cast<int32_t>(found.loops.size());
+      operands[pos].length = loop->length;
+      dispatch[pos] = static_cast<uint8_t>(SpareFused::StoreLoop);
+      found.loops.push_back(*loop);
+    }
+  }
+  return found;
 }
 
 }  // namespace vm

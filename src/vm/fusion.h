@@ -172,6 +172,8 @@ enum class SpareFused : uint8_t {
 #undef ZV_SPARE_FLOAT_COMPARE
   // a constant pushed by one instruction (value: its float pattern), local a, and fmul
   ConstLocal_fmul = static_cast<uint8_t>(Op::multianewarray),
+  // a counted loop whose body is one element store (StoreLoop; value: its entry)
+  StoreLoop = static_cast<uint8_t>(Op::fstore_3),
 // iinc of local c by `step`, then the compare of local a with local b or the constant
 #define ZV_SPARE_INC_COMPARE(name, op, local_local, local_const) \
   IncLocalLocal_##name = static_cast<uint8_t>(Op::local_local),  \
@@ -191,8 +193,8 @@ struct alignas(32) FusedOperands {
   // A constant folded from a run of instructions (iconst_1 i2f iconst_4 i2f fmul) also leaves
   // the run's intermediate words just above its own slot; the fused instruction writes them too.
   Word above[2] = {0, 0};
-  int32_t value = 0;        // the constant decoded
-  int32_t target = 0;       // a branch's target, an offset inside the image (else no fusion)
+  int32_t value = 0;   // the constant decoded; an interface call's method; a store loop's entry
+  int32_t target = 0;  // a branch's target, an offset inside the image (else no fusion)
   uint8_t above_count = 0;  // how many of `above` the run wrote
   uint8_t length = 0;       // bytes of the whole sequence
   bool backward = false;    // the target is at or below the branch instruction: a loop
@@ -212,8 +214,37 @@ enum class ChainOp : uint8_t { Add, Subtract, Multiply };
 // The compared operand's position in a float chain.
 constexpr int kChainCompared = 4;
 
-// dispatch gets size + sentinel bytes (the sentinel as unsupported), operands size entries.
-void FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
-                           std::vector<uint8_t>& dispatch, std::vector<FusedOperands>& operands);
+// A counted loop whose body is one element store, `a[k] = v; k += s; if (k < n) again`: the
+// element store (local array, index local k, a constant or local value), then k = k + s or
+// k - s with a local or constant s, or iinc of k, then k compared with a local or constant n
+// by any of the six compares, branching back to the store. No other local is k. The
+// interpreter runs it as one instruction, a pass of its own for each element: the same
+// element writes, the same k, a safe point counted at each turn, and the words the last pass
+// leaves above the top.
+struct StoreLoop {
+  int8_t array = 0;
+  int8_t counter = 0;  // k
+  int8_t value_local = 0;
+  int8_t step_local = 0;
+  int8_t bound_local = 0;
+  bool value_is_local = false;
+  bool step_is_local = false;
+  bool bound_is_local = false;
+  bool subtract = false;
+  uint8_t element_size = 1;  // 4 int, 1 byte, 2 char elements
+  uint8_t compare = 0;       // which of ZV_COMPARES
+  uint8_t length = 0;        // bytes of the whole loop
+  int8_t highest = 0;        // the highest local index it reads or writes
+  Word value = 0;            // the stored word, when a constant
+  Word step = 0;             // the step as a word, when a constant
+  Word bound = 0;            // the bound as its push leaves it, when a constant
+};
+
+struct Superinstructions {
+  std::vector<uint8_t> dispatch;        // size + sentinel bytes, the sentinel as unsupported
+  std::vector<FusedOperands> operands;  // one entry a position
+  std::vector<StoreLoop> loops;
+};
+Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel);
 
 }  // namespace vm

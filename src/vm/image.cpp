@@ -3,6 +3,7 @@
 #include "vm/image.h"
 
 #include <cstring>
+#include <utility>
 
 #include "vm/errors.h"
 #include "vm/opcodes.h"
@@ -21,9 +22,10 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
   bytes_.assign(bytes, bytes + size);
   bytes_.resize(size + kSentinelBytes, kSentinelByte);
   size_ = size;
-  std::vector<uint8_t> dispatch;
-  FindSuperinstructions(bytes_.data(), size_, kSentinelBytes, dispatch, fused_);
-  bytes_.insert(bytes_.end(), dispatch.begin(), dispatch.end());
+  Superinstructions found = FindSuperinstructions(bytes_.data(), size_, kSentinelBytes);
+  bytes_.insert(bytes_.end(), found.dispatch.begin(), found.dispatch.end());
+  fused_ = std::move(found.operands);
+  loops_ = std::move(found.loops);
   methods_.clear();
   interface_map_.clear();
   group_count_ = 0;
@@ -106,6 +108,8 @@ void CImage::Release() {
   bytes_.shrink_to_fit();
   fused_.clear();
   fused_.shrink_to_fit();
+  loops_.clear();
+  loops_.shrink_to_fit();
   size_ = 0;
 }
 

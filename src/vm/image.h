@@ -54,6 +54,7 @@ class CImage {
   // the same buffer: the opcode to dispatch on at pc is pc[DispatchDelta()].
   size_t DispatchDelta() const { return size_ + kSentinelBytes; }
   const FusedOperands* Fused() const { return fused_.data(); }
+  const StoreLoop* Loops() const { return loops_.data(); }
   size_t Size() const { return size_; }
   bool Contains(const uint8_t* p) const { return p >= Data() && p < Data() + size_; }
 
@@ -79,6 +80,7 @@ class CImage {
  private:
   std::vector<uint8_t> bytes_;  // code and sentinel, then the dispatch copy and its sentinel
   std::vector<FusedOperands> fused_;
+  std::vector<StoreLoop> loops_;
   size_t size_ = 0;
   size_t last_zero_ = 0;  // one past the last zero byte; strings must start below it
   std::vector<MethodInfo> methods_;

@@ -9,6 +9,7 @@
 // the straight runs in between can do (see stack.h).
 #include "vm/interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,6 +79,46 @@ inline float ChainStep(uint32_t op, float x, float y) {
     return r;
   }
   return DecodeFloat(EncodeFloat(r));
+}
+
+// A store loop's passes (StoreLoop) from one where k is in range: each stores the element,
+// steps k, writes it into its local and compares; a branch back counts towards the safe
+// point. It stops where the loop ends, where the budget runs out, or before a pass whose
+// element is out of range, which the plain instructions then run.
+enum class LoopExit : uint8_t { Ended, SafePoint, OutOfRange };
+struct LoopRun {
+  LoopExit exit;
+  int budget;
+};
+template <uint32_t kSize, int kCompare>
+inline LoopRun RunStoreLoop(uint8_t* elements, uint32_t limit, uint32_t bits, Word* counter,
+                            uint32_t step, int32_t bound, int budget) {
+  int32_t k = DecodeInt(*counter);
+  for (;;) {
+    if (static_cast<uint32_t>(k) >= limit) return {LoopExit::OutOfRange, budget};
+    uint8_t* const e = elements + static_cast<uint32_t>(k) * kSize;
+    if constexpr (kSize == 1) {
+      *e = static_cast<uint8_t>(bits);
+    } else if constexpr (kSize == 2) {
+      StoreHalf(e, static_cast<int32_t>(bits));
+    } else {
+      StoreWord(e, bits);
+    }
+    const Word next = IntResult(static_cast<uint32_t>(k) + step);
+    *counter = next;
+    k = DecodeInt(next);
+    bool taken;
+    if constexpr (kCompare == 0) taken = k == bound;
+    if constexpr (kCompare == 1) taken = k != bound;
+    if constexpr (kCompare == 2) taken = k < bound;
+    if constexpr (kCompare == 3) taken = k >= bound;
+    if constexpr (kCompare == 4) taken = k > bound;
+    if constexpr (kCompare == 5) taken = k <= bound;
+    if (!taken) return {LoopExit::Ended, budget};
+    if (--budget <= 0) [[unlikely]] {
+      return {LoopExit::SafePoint, budget};
+    }
+  }
 }
 
 // Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
@@ -254,6 +295,7 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   const uint32_t method_count = static_cast<uint32_t>(image.MethodCount());
   const bool single_group = image.InterfaceGroupCount() == 1;
   const size_t dispatch_delta = image.DispatchDelta();
+  const StoreLoop* const loops = image.Loops();
   const uintptr_t fused_bias = reinterpret_cast<uintptr_t>(image.Fused()) -
                                reinterpret_cast<uintptr_t>(data) * sizeof(FusedOperands);
 
@@ -1424,8 +1466,59 @@ L_astore_1 : {  // SpareFused::LocalGetfield
   FUSED_NEXT_KEEP(f, 4);
 }
 
+// A counted loop whose body is one element store (StoreLoop). It runs where none of its
+// local indices reaches the operand words and the array and k are good for a first pass;
+// otherwise, and before a pass whose element is out of range, its first instruction runs on
+// its own.
+L_fstore_3 : {  // SpareFused::StoreLoop
+  const StoreLoop& l = loops[FUSED_HERE().value];
+  uint32_t size = 0;
+  uint8_t* const payload =
+      l.highest > sp - locals || sp + 1 <= floor || static_cast<size_t>(sp - lowest) > span
+          ? nullptr
+          : view.Payload(locals[l.array], &size);
+  if (!payload) [[unlikely]] {
+    goto* kLabels[DispatchFormOf(*pc)];
+  }
+  const uint32_t count = LoadWord(payload) >> 16;
+  const uint32_t fits = size < 4 ? 0 : (size - 4) / l.element_size;
+  const Word value = l.value_is_local ? locals[l.value_local] : l.value;
+  const Word bound = l.bound_is_local ? locals[l.bound_local] : l.bound;
+  uint32_t step = static_cast<uint32_t>(DecodeInt(l.step_is_local ? locals[l.step_local] : l.step));
+  if (l.subtract) step = 0u - step;
+  const uint32_t bits = static_cast<uint32_t>(DecodeInt(value));
+  LoopRun run{LoopExit::OutOfRange, budget};
+#define STORE_LOOP(size_, compare_)                                                              \
+  case (size_)*8 + (compare_):                                                                   \
+    run = RunStoreLoop<(size_), (compare_)>(payload + 4, std::min(count, fits), bits,            \
+                                            &locals[l.counter], step, DecodeInt(bound), budget); \
+    break;
+#define STORE_LOOPS(size_) \
+  STORE_LOOP(size_, 0)     \
+  STORE_LOOP(size_, 1)     \
+  STORE_LOOP(size_, 2)     \
+  STORE_LOOP(size_, 3)     \
+  STORE_LOOP(size_, 4)     \
+  STORE_LOOP(size_, 5)
+  switch (l.element_size * 8 + l.compare) {
+    STORE_LOOPS(1)
+    STORE_LOOPS(2)
+    STORE_LOOPS(4)
+    default:
+      break;
+  }
+#undef STORE_LOOPS
+#undef STORE_LOOP
+  budget = run.budget;
+  if (run.exit == LoopExit::OutOfRange) goto* kLabels[DispatchFormOf(*pc)];
+  sp[1] = locals[l.counter];
+  sp[2] = bound;
+  sp[3] = value;
+  if (run.exit == LoopExit::SafePoint) goto safe_point;
+  NEXT(l.length);
+}
+
 // Freed dispatch numbers no fused form uses: never in the dispatch copy.
-L_fstore_3:
 L_astore_0:
 L_astore_2:
 L_astore_3:

@@ -165,6 +165,34 @@ TEST(VmThread, TeardownStopsThreadsThatRunOrSleepForEver) {
   EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
+// A loop whose body is one element store runs as one fused instruction, but each of its turns
+// still counts towards the next safe point: the other thread gets as many turns while it runs
+// (counted in static 0) as when a nop after each piece keeps the loop's instructions apart.
+TEST(VmThread, AFusedStoreLoopPausesAtTheSafePointsOfItsInstructions) {
+  Code run;
+  run.label("spin").getstatic(0).op(Op::iconst_1).op(Op::iadd).putstatic(0);
+  run.getstatic(1).branch(Op::ifeq, "spin").op(Op::return_);
+  const auto program = [&](bool fused) {
+    Code main;
+    main.printer_to_local0();
+    CreateThread(main, 1, 0);
+    StartThread(main, 1);
+    main.push_int(20000).op(Op::newarray).u8(8).astore(3).push_int(0).op(Op::istore).u8(4);
+    main.label("loop").aload(3).op(Op::iload).u8(4).op(Op::iconst_1).op(Op::bastore);
+    if (!fused) main.op(Op::nop);
+    main.iinc(4, 1).op(Op::iload).u8(4).push_int(20000).branch(Op::if_icmplt, "loop");
+    if (!fused) main.op(Op::nop);
+    main.getstatic(0).print_top(2).op(Op::iconst_1).putstatic(1).op(Op::return_);
+    return RunImage(ThreadImage(main, 5, run, 1));
+  };
+  const auto fused = program(true);
+  const auto plain = program(false);
+  EXPECT_EQ(fused.status, 0) << fused.err;
+  EXPECT_EQ(fused.out, plain.out);
+  // The other thread had turns while the loop ran.
+  EXPECT_EQ(fused.out.find(kBegin + "0\n"), std::string::npos) << fused.out;
+}
+
 // While main's box is open the thread has been calling the same print stream, which records the
 // thread's stack in the shared native; main's call must still finish on its own stack.
 TEST(VmThread, AMessageBoxDoesNotDisturbOtherThreadsCalls) {

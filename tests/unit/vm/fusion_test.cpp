@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "support/code_builder.h"
 #include "support/run_capture.h"
 #include "vm/opcodes.h"
 #include "vm/value.h"
@@ -28,18 +29,15 @@ struct FusedCode {
 };
 FusedCode FuseWithNop(std::vector<uint8_t> code) {
   code.push_back(O(Op::nop));
-  FusedCode fused;
-  vm::FindSuperinstructions(code.data(), code.size(), 4, fused.dispatch, fused.operands);
-  return fused;
+  vm::Superinstructions found = vm::FindSuperinstructions(code.data(), code.size(), 4);
+  return {std::move(found.dispatch), std::move(found.operands)};
 }
 
 TEST(Fusion, SequencesGetFusedOpcodesAndOperands) {
   // iload_1 iload_2 iadd | iload 5 sipush 300 if_icmplt -8 | bipush -3 ishl | aload_0 iload_1 nop
   const std::vector<uint8_t> code = {27,   28,   96, 21,   5,   17, 1,  44, 161,
                                      0xFF, 0xF8, 16, 0xFD, 120, 42, 27, 0};
-  std::vector<uint8_t> dispatch;
-  std::vector<vm::FusedOperands> operands;
-  vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
+  auto [dispatch, operands, loops] = vm::FindSuperinstructions(code.data(), code.size(), 4);
   ASSERT_EQ(dispatch.size(), code.size() + 4);
   EXPECT_EQ(dispatch[0], static_cast<uint8_t>(vm::Fused::LocalLocal_iadd));
   EXPECT_EQ(operands[0].a, 1);
@@ -65,9 +63,7 @@ TEST(Fusion, StoresOfResultsAndElementsAreFused) {
   // iload_1 iload_2 isub istore 7 | aload_0 iload_1 bipush 9 bastore | aload_0 iload_1 iload_3
   // iastore
   const std::vector<uint8_t> code = {27, 28, 100, 54, 7, 42, 27, 16, 9, 84, 42, 27, 29, 79};
-  std::vector<uint8_t> dispatch;
-  std::vector<vm::FusedOperands> operands;
-  vm::FindSuperinstructions(code.data(), code.size(), 4, dispatch, operands);
+  auto [dispatch, operands, loops] = vm::FindSuperinstructions(code.data(), code.size(), 4);
   EXPECT_EQ(dispatch[0], static_cast<uint8_t>(vm::Fused::LocalLocal_isub_store));
   EXPECT_EQ(operands[0].c, 7);
   EXPECT_EQ(operands[0].length, 5);
@@ -423,6 +419,115 @@ TEST(Fusion, AFieldOfALocalObjectReadsAsItsInstructions) {
   const auto run = testing_support::RunImage(image);
   EXPECT_EQ(run.out.substr(0, 4), "7\n5\n");
   EXPECT_NE(run.out.find("illegal reference"), std::string::npos) << run.out << run.err;
+}
+
+// A counted loop whose body is one element store runs as one instruction: it must leave the
+// same elements, the same counter and the same words above the top as its instructions run one
+// by one (a nop after each piece keeps them apart), stop at the same element with the same error,
+// and run plain where a local it reads is one of the operand words.
+TEST(Fusion, StoreLoopsRunAsTheirInstructions) {
+  enum class Step { Increment, AddLocal, AddConst, SubtractLocal, SubtractConst };
+  struct Loop {
+    const char* name;
+    uint8_t type;  // newarray type: 10 int, 8 byte, 5 char
+    int32_t length;
+    bool value_local;
+    Step step;
+    int32_t step_by;
+    bool bound_local;
+    uint8_t bound_index;  // the local holding the bound, when it is a local
+    Op compare;
+    int32_t start, value, bound;
+  };
+  // Locals: 0 the printer, 1 the array, 2 k, 3 the value, 4 the step, 5 the bound, 6 to 8 the
+  // words found above the top afterwards; the marker at 9, the operand words from 10.
+  const std::vector<Loop> loops = {
+      {"int, iinc, below a local", 10, 40, false, Step::Increment, 3, true, 5, Op::if_icmplt, 1, 7,
+       40},
+      {"byte, plus a local, up to a constant", 8, 30, true, Step::AddLocal, 4, false, 0,
+       Op::if_icmple, 2, 300, 29},
+      {"char, minus a constant, down to zero", 5, 50, false, Step::SubtractConst, 2, false, 0,
+       Op::if_icmpge, 49, 65, 0},
+      {"int, a local value, plus a constant, until equal", 10, 20, true, Step::AddConst, 5, true, 5,
+       Op::if_icmpne, 0, -123456, 20},
+      {"byte, minus a local, above a constant", 8, 12, false, Step::SubtractLocal, 1, false, 0,
+       Op::if_icmpgt, 11, -1, -1},
+      {"int, while equal", 10, 4, false, Step::Increment, 1, false, 0, Op::if_icmpeq, 0, 9, 1},
+      {"byte, past the end", 8, 10, false, Step::Increment, 1, true, 5, Op::if_icmple, 0, 1, 10},
+      {"char, from below the start", 5, 10, false, Step::Increment, 1, false, 0, Op::if_icmplt, -2,
+       1, 5},
+      {"int, the bound an operand word", 10, 16, false, Step::AddConst, 1, true, 11, Op::if_icmplt,
+       0, 3, 16},
+  };
+  const auto program = [](const Loop& l, bool fused) {
+    testing_support::Code c;
+    const auto piece_end = [&] {
+      if (!fused) c.op(Op::nop);
+    };
+    const Op store = l.type == 10 ? Op::iastore : l.type == 8 ? Op::bastore : Op::castore;
+    const Op load = l.type == 10 ? Op::iaload : l.type == 8 ? Op::baload : Op::caload;
+    c.printer_to_local0();
+    c.push_int(l.length).op(Op::newarray).u8(l.type).astore(1);
+    c.push_int(l.value).op(Op::istore_3).push_int(l.step_by).op(Op::istore).u8(4);
+    c.push_int(l.bound).op(Op::istore).u8(5).push_int(l.start).op(Op::istore_2);
+    c.label("loop").op(Op::aload_1).op(Op::iload_2);
+    if (l.value_local) {
+      c.op(Op::iload_3);
+    } else {
+      c.push_int(l.value);
+    }
+    c.op(store);
+    piece_end();
+    if (l.step == Step::Increment) {
+      c.iinc(2, static_cast<int8_t>(l.step_by));
+    } else {
+      c.op(Op::iload_2);
+      if (l.step == Step::AddLocal || l.step == Step::SubtractLocal) {
+        c.op(Op::iload).u8(4);
+      } else {
+        c.push_int(l.step_by);
+      }
+      c.op(l.step == Step::AddLocal || l.step == Step::AddConst ? Op::iadd : Op::isub);
+      c.op(Op::istore_2);
+      piece_end();
+    }
+    c.op(Op::iload_2);
+    if (l.bound_local) {
+      c.op(Op::iload).u8(l.bound_index);
+    } else {
+      c.push_int(l.bound);
+    }
+    c.branch(l.compare, "loop");
+    piece_end();
+    for (uint8_t i = 0; i < 3; ++i)
+      c.op(Op::iload)
+          .u8(static_cast<uint8_t>(10 + i))
+          .op(Op::istore)
+          .u8(static_cast<uint8_t>(6 + i));
+    for (uint8_t local : {2, 6, 7, 8})
+      c.op(Op::iload).u8(local).print_top(2);
+    for (int32_t i = 0; i < l.length; ++i)
+      c.op(Op::aload_1).push_int(i).op(load).print_top(2);
+    c.op(Op::return_);
+    return testing_support::MainOnlyImage(c, 9);
+  };
+  for (const Loop& l : loops) {
+    SCOPED_TRACE(l.name);
+    const auto fused = testing_support::RunImage(program(l, true));
+    const auto plain = testing_support::RunImage(program(l, false));
+    EXPECT_EQ(fused.out, plain.out);
+    EXPECT_EQ(fused.err, plain.err);
+    EXPECT_EQ(fused.status, plain.status);
+    // Each is found when the image is loaded (the one reading an operand word runs plain).
+    const auto code = program(l, true).methods[0].code;
+    const auto found = vm::FindSuperinstructions(code.data(), code.size(), 4);
+    EXPECT_EQ(std::count(found.dispatch.begin(), found.dispatch.end(),
+                         static_cast<uint8_t>(vm::SpareFused::StoreLoop)),
+              1);
+  }
+  // The faults: the one past the end and the one from below the start stop with an error.
+  const auto past = testing_support::RunImage(program(loops[6], true));
+  EXPECT_NE(past.out.find("illegal reference"), std::string::npos) << past.out << past.err;
 }
 
 }  // namespace
