@@ -67,15 +67,21 @@ inline uint32_t ElementSize(uint32_t type_code) {
   }
 }
 
+// Whether a float's word holds it exactly: zero, or an exponent field of 64 to 191 except
+// 2^-63 itself (its code means 2.0; it is flushed to zero).
+inline bool WordHolds(float x) {
+  const uint32_t magnitude = std::bit_cast<uint32_t>(x) & 0x7FFFFFFFu;
+  return magnitude - 0x20000001u < 0x3FFFFFFFu || magnitude == 0;
+}
+
 // One operation of a float chain on decoded operands. Between the operations the result stays a
-// float: when the word holds it exactly (zero, or an exponent field of 64 to 191) that is what
-// storing and loading it again would give; otherwise it is taken through the word.
+// float where the word holds it exactly, which is what storing and loading it again would give;
+// otherwise it is taken through the word.
 inline float ChainStep(uint32_t op, float x, float y) {
   const float r = op == static_cast<uint32_t>(ChainOp::Multiply)
                       ? x * y
                       : x + (op == static_cast<uint32_t>(ChainOp::Subtract) ? -y : y);
-  const uint32_t magnitude = std::bit_cast<uint32_t>(r) & 0x7FFFFFFFu;
-  if (magnitude - 0x20000000u < 0x40000000u || magnitude == 0) [[likely]] {
+  if (WordHolds(r)) [[likely]] {
     return r;
   }
   return DecodeFloat(EncodeFloat(r));
@@ -119,6 +125,37 @@ inline LoopRun RunStoreLoop(uint8_t* elements, uint32_t limit, uint32_t bits, Wo
       return {LoopExit::SafePoint, budget};
     }
   }
+}
+
+// The float a word holds, remembered for the last word stored into each of eight local slots
+// (a local index's low three bits). Decoding is a function of the word alone, so a word equal to
+// the one remembered gives the remembered float; the compare is predicted, and the float that
+// the next operation waits on comes from the slot instead of the word's load and decoding.
+struct FloatMemo {
+  Word words[8] = {};  // 0 decodes to +0.0
+  float floats[8] = {};
+
+  float Decode(int local, Word w) const {
+    const unsigned slot = static_cast<unsigned>(local) & 7;
+    if (words[slot] == w) [[likely]] {
+      return floats[slot];
+    }
+    return DecodeFloat(w);
+  }
+  // w was stored into the local; x is what the word holds (see Stored).
+  void Remember(int local, Word w, float x) {
+    const unsigned slot = static_cast<unsigned>(local) & 7;
+    words[slot] = w;
+    floats[slot] = x;
+  }
+};
+
+// What the word w = EncodeFloat(x) holds: x itself unless the word could not hold it.
+inline float Stored(float x, Word w) {
+  if (WordHolds(x)) [[likely]] {
+    return x;
+  }
+  return DecodeFloat(w);
 }
 
 // Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
@@ -309,6 +346,7 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   Word tos = *sp;
   const uint8_t* entry = data + methods[current].entry;
   int budget = kSafePointInterval;
+  FloatMemo memo;
 
   static void* const kLabels[256] = {
 #define OP(name, number, length, kind, meaning) &&L_##name,
@@ -1267,38 +1305,42 @@ F_LocalLocal_baload : {
 // labelled with the instruction whose number it takes.
 // A float operation on the word below and local a, or on locals a and b; the result left or
 // stored into local c. Each leaves the operand words above top as the plain sequence does.
-#define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)                  \
-  L_##local : {                                                                                \
-    const FusedOperands& f = FUSED_HERE();                                                     \
-    const Word second = sp[1] = locals[f.a];                                                   \
-    SET_TOS(EncodeFloat(Float_##name(DecodeFloat(tos), DecodeFloat(second))));                 \
-    FUSED_NEXT_KEEP(f, 3);                                                                     \
-  }                                                                                            \
-  L_##local_store : {                                                                          \
-    const FusedOperands& f = FUSED_HERE();                                                     \
-    const Word second = sp[1] = locals[f.a];                                                   \
-    const Word r = sp[0] = EncodeFloat(Float_##name(DecodeFloat(tos), DecodeFloat(second)));   \
-    if (sp <= floor) RAISE(CStack::FloorUnderrun());                                           \
-    --sp;                                                                                      \
-    locals[f.c] = r;                                                                           \
-    FUSED_NEXT(f, 5);                                                                          \
-  }                                                                                            \
-  L_##local_local : {                                                                          \
-    const FusedOperands& f = FUSED_HERE();                                                     \
-    const Word first = sp[1] = locals[f.a];                                                    \
-    const Word second = sp[2] = locals[f.b];                                                   \
-    ++sp;                                                                                      \
-    SET_TOS(EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))));               \
-    FUSED_NEXT_KEEP(f, 5);                                                                     \
-  }                                                                                            \
-  L_##local_local_store : {                                                                    \
-    const FusedOperands& f = FUSED_HERE();                                                     \
-    const Word first = sp[1] = locals[f.a];                                                    \
-    const Word second = sp[2] = locals[f.b];                                                   \
-    const Word r = sp[1] = EncodeFloat(Float_##name(DecodeFloat(first), DecodeFloat(second))); \
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                       \
-    locals[f.c] = r;                                                                           \
-    FUSED_NEXT(f, 7);                                                                          \
+#define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)              \
+  L_##local : {                                                                            \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const Word second = sp[1] = locals[f.a];                                               \
+    SET_TOS(EncodeFloat(Float_##name(DecodeFloat(tos), memo.Decode(f.a, second))));        \
+    FUSED_NEXT_KEEP(f, 3);                                                                 \
+  }                                                                                        \
+  L_##local_store : {                                                                      \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const Word second = sp[1] = locals[f.a];                                               \
+    const float x = Float_##name(DecodeFloat(tos), memo.Decode(f.a, second));              \
+    const Word r = sp[0] = EncodeFloat(x);                                                 \
+    if (sp <= floor) RAISE(CStack::FloorUnderrun());                                       \
+    --sp;                                                                                  \
+    locals[f.c] = r;                                                                       \
+    memo.Remember(f.c, r, Stored(x, r));                                                   \
+    FUSED_NEXT(f, 5);                                                                      \
+  }                                                                                        \
+  L_##local_local : {                                                                      \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const Word first = sp[1] = locals[f.a];                                                \
+    const Word second = sp[2] = locals[f.b];                                               \
+    ++sp;                                                                                  \
+    SET_TOS(EncodeFloat(Float_##name(memo.Decode(f.a, first), memo.Decode(f.b, second)))); \
+    FUSED_NEXT_KEEP(f, 5);                                                                 \
+  }                                                                                        \
+  L_##local_local_store : {                                                                \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const Word first = sp[1] = locals[f.a];                                                \
+    const Word second = sp[2] = locals[f.b];                                               \
+    const float x = Float_##name(memo.Decode(f.a, first), memo.Decode(f.b, second));       \
+    const Word r = sp[1] = EncodeFloat(x);                                                 \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                   \
+    locals[f.c] = r;                                                                       \
+    memo.Remember(f.c, r, Stored(x, r));                                                   \
+    FUSED_NEXT(f, 7);                                                                      \
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
 #undef FLOAT_SPARE
@@ -1334,7 +1376,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   sp[1] = f.constant;
   const Word second = sp[2] = locals[f.a];
   ++sp;
-  SET_TOS(EncodeFloat(std::bit_cast<float>(f.value) * DecodeFloat(second)));
+  SET_TOS(EncodeFloat(std::bit_cast<float>(f.value) * memo.Decode(f.a, second)));
   FUSED_NEXT_KEEP(f, 4);
 }
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
@@ -1413,23 +1455,23 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     constexpr ChainConstant constant = ChainConstant::where;                                      \
     const uint32_t ops = f.chain_ops;                                                             \
     float x = constant == ChainConstant::First ? std::bit_cast<float>(f.value)                    \
-                                               : DecodeFloat(locals[f.a]);                        \
+                                               : memo.Decode(f.a, locals[f.a]);                   \
     Word last = (count) == 1 && constant == ChainConstant::Last ? f.constant : locals[f.b];       \
     x = ChainStep(ops & 3, x,                                                                     \
                   (count) == 1 && constant == ChainConstant::Last ? std::bit_cast<float>(f.value) \
-                                                                  : DecodeFloat(last));           \
+                                                                  : memo.Decode(f.b, last));      \
     if ((count) >= 2) {                                                                           \
       last = (count) == 2 && constant == ChainConstant::Last ? f.constant : locals[f.c];          \
       x = ChainStep((ops >> 2) & 3, x,                                                            \
                     (count) == 2 && constant == ChainConstant::Last                               \
                         ? std::bit_cast<float>(f.value)                                           \
-                        : DecodeFloat(last));                                                     \
+                        : memo.Decode(f.c, last));                                                \
     }                                                                                             \
     if ((count) >= 3) {                                                                           \
       last = constant == ChainConstant::Last ? f.constant : locals[f.step];                       \
-      x = ChainStep(                                                                              \
-          (ops >> 4) & 3, x,                                                                      \
-          constant == ChainConstant::Last ? std::bit_cast<float>(f.value) : DecodeFloat(last));   \
+      x = ChainStep((ops >> 4) & 3, x,                                                            \
+                    constant == ChainConstant::Last ? std::bit_cast<float>(f.value)               \
+                                                    : memo.Decode(f.step, last));                 \
     }                                                                                             \
     if (constant != ChainConstant::None) {                                                        \
       FOLDED_ABOVE(f, sp + (constant == ChainConstant::First ? 2 : 3));                           \
@@ -1440,11 +1482,12 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
       sp[1] = result;                                                                             \
       if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                        \
       locals[f.d] = result;                                                                       \
+      memo.Remember(f.d, result, x);                                                              \
       FUSED_NEXT(f, 0);                                                                           \
     }                                                                                             \
     const Word compared_word = constant == ChainConstant::Compared ? f.constant : locals[f.d];    \
     const float y = constant == ChainConstant::Compared ? std::bit_cast<float>(f.value)           \
-                                                        : DecodeFloat(compared_word);             \
+                                                        : memo.Decode(f.d, compared_word);        \
     sp[2] = compared_word;                                                                        \
     const int compared = x < y ? -1 : (x > y ? 1 : 0);                                            \
     sp[1] = IntResult(static_cast<uint32_t>(compared));                                           \

@@ -319,9 +319,16 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
   };
   const float huge = 0x1p40f, tiny = 0x1p-40f;
   const std::vector<std::array<float, 4>> values = {
-      {1.5f, -2.25f, 0.75f, 3.0f},      {huge, huge, 1.0f, 2.0f},   {tiny, tiny, 1.0f, 0.0f},
-      {tiny, -tiny, -0.0f, -0.0f},      {1.0f, 1.0f, 0.0f, 2.0f},   {0x1p64f, 4.0f, -0x1p64f, 1.0f},
-      {0x1p-63f, 1.0f, 0x1p-63f, 0.0f}, {-0.0f, 0.0f, 0.0f, -0.0f}, {2.0f, 0.0f, 2.0f, 4.0f},
+      {1.5f, -2.25f, 0.75f, 3.0f},
+      {huge, huge, 1.0f, 2.0f},
+      {tiny, tiny, 1.0f, 0.0f},
+      {tiny, -tiny, -0.0f, -0.0f},
+      {1.0f, 1.0f, 0.0f, 2.0f},
+      {0x1p64f, 4.0f, -0x1p64f, 1.0f},
+      {0x1p-63f, 1.0f, 0x1p-63f, 0.0f},
+      {-0.0f, 0.0f, 0.0f, -0.0f},
+      {2.0f, 0.0f, 2.0f, 4.0f},
+      {-0x1p-32f, 0x1p-31f, 0.0f, 0x1p40f},  // a * b is -2^-63, which the word flushes to -0
   };
   const auto program = [&](bool fused) {
     std::vector<uint8_t> code = {O(Op::new_), 0x12, 0x00,          O(Op::dup), O(Op::invokespecial),
@@ -383,6 +390,57 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
 
 // A chain whose local index reaches the operand words it would write runs as its instructions:
 // `fload 8` reads the word `fload_0` has just pushed there.
+// A float stored by a fused operation and read again by the next one is what its word holds,
+// also where the word could not hold the result (saturated or flushed to zero): local 4 gets
+// a * b, by one operation or by a chain, and local 5 gets local 4 * c.
+TEST(Fusion, AStoredFloatReadsBackAsItsWord) {
+  const std::vector<std::vector<uint8_t>> producers = {
+      {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::fstore), 4},
+      {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::fconst_1), O(Op::fmul), O(Op::fstore), 4},
+  };
+  const std::vector<uint8_t> consumer = {O(Op::fload),  4, O(Op::fload_2), O(Op::fmul),
+                                         O(Op::fstore), 5};
+  const std::vector<std::array<float, 3>> values = {
+      {0x1p40f, 0x1p40f, 0x1p-40f}, {0x1p-40f, 0x1p-40f, 0x1p40f}, {1.5f, -3.0f, 0.5f},
+      {0x1p32f, 0x1p32f, 1.0f},     {-0x1p-32f, 0x1p-31f, 4.0f},
+  };
+  const auto program = [&](bool fused) {
+    std::vector<uint8_t> code = {O(Op::new_), 0x12, 0x00,          O(Op::dup), O(Op::invokespecial),
+                                 0x10,        0x00, O(Op::astore), 6};
+    const auto add = [&](const std::vector<uint8_t>& piece) {
+      for (size_t i = 0; i < piece.size();) {
+        const size_t length = vm::kOpTable[piece[i]].length;
+        code.insert(code.end(), piece.begin() + i, piece.begin() + i + length);
+        if (!fused) code.push_back(O(Op::nop));
+        i += length;
+      }
+    };
+    for (const auto& v : values) {
+      for (const auto& producer : producers) {
+        for (int i = 0; i < 3; ++i) {
+          PushWord(code, vm::EncodeFloat(v[i]));
+          code.insert(code.end(), {O(Op::istore), static_cast<uint8_t>(i)});
+        }
+        add(producer);
+        add(consumer);
+        code.insert(code.end(),
+                    {O(Op::aload), 6, O(Op::iload), 5, O(Op::invokevirtual), 0x12, 0x02});
+      }
+    }
+    code.push_back(O(Op::return_));
+    return code;
+  };
+  ImageDef image;
+  image.classes = {{0, 0}};
+  MethodDef main{.id = 0, .class_id = 0, .locals = 7};
+  main.code = program(true);
+  image.methods = {main};
+  const std::string fused = testing_support::RunImage(image).out;
+  image.methods[0].code = program(false);
+  EXPECT_EQ(fused, testing_support::RunImage(image).out);
+  EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), values.size() * producers.size());
+}
+
 TEST(Fusion, AFloatChainReadingItsOwnOperandWordsRunsPlain) {
   ImageDef image;
   image.classes = {{0, 0}};
