@@ -142,7 +142,7 @@ struct FloatMemo {
     }
     return DecodeFloat(w);
   }
-  // w was stored into the local; x is what the word holds (see Stored).
+  // w was stored into the local; x is what the word holds.
   void Remember(int local, Word w, float x) {
     const unsigned slot = static_cast<unsigned>(local) & 7;
     words[slot] = w;
@@ -150,12 +150,23 @@ struct FloatMemo {
   }
 };
 
-// What the word w = EncodeFloat(x) holds: x itself unless the word could not hold it.
-inline float Stored(float x, Word w) {
+// The word of a float the word holds exactly (WordHolds): the sign, then the low 30 bits of the
+// pattern, which are zero only for zero and for 2.0, whose code is its magnitude halved.
+inline Word EncodeExact(float x) {
+  const uint32_t pattern = std::bit_cast<uint32_t>(x);
+  const uint32_t low = pattern & 0x3FFFFFFFu;
+  return ((pattern >> 1) & 0x40000000u) | (low != 0 ? low : (pattern & 0x7FFFFFFFu) >> 1);
+}
+
+// The word of any float, and in held what the word holds: x itself where it holds it exactly.
+inline Word EncodeHeld(float x, float& held) {
   if (WordHolds(x)) [[likely]] {
-    return x;
+    held = x;
+    return EncodeExact(x);
   }
-  return DecodeFloat(w);
+  const Word w = EncodeFloat(x);
+  held = DecodeFloat(w);
+  return w;
 }
 
 // Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
@@ -1316,11 +1327,12 @@ F_LocalLocal_baload : {
     const FusedOperands& f = FUSED_HERE();                                                 \
     const Word second = sp[1] = locals[f.a];                                               \
     const float x = Float_##name(DecodeFloat(tos), memo.Decode(f.a, second));              \
-    const Word r = sp[0] = EncodeFloat(x);                                                 \
+    float held;                                                                            \
+    const Word r = sp[0] = EncodeHeld(x, held);                                            \
     if (sp <= floor) RAISE(CStack::FloorUnderrun());                                       \
     --sp;                                                                                  \
     locals[f.c] = r;                                                                       \
-    memo.Remember(f.c, r, Stored(x, r));                                                   \
+    memo.Remember(f.c, r, held);                                                           \
     FUSED_NEXT(f, 5);                                                                      \
   }                                                                                        \
   L_##local_local : {                                                                      \
@@ -1336,10 +1348,11 @@ F_LocalLocal_baload : {
     const Word first = sp[1] = locals[f.a];                                                \
     const Word second = sp[2] = locals[f.b];                                               \
     const float x = Float_##name(memo.Decode(f.a, first), memo.Decode(f.b, second));       \
-    const Word r = sp[1] = EncodeFloat(x);                                                 \
+    float held;                                                                            \
+    const Word r = sp[1] = EncodeHeld(x, held);                                            \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                   \
     locals[f.c] = r;                                                                       \
-    memo.Remember(f.c, r, Stored(x, r));                                                   \
+    memo.Remember(f.c, r, held);                                                           \
     FUSED_NEXT(f, 7);                                                                      \
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
@@ -1477,7 +1490,7 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
       FOLDED_ABOVE(f, sp + (constant == ChainConstant::First ? 2 : 3));                           \
     }                                                                                             \
     if (ChainEnd::end == ChainEnd::Store) {                                                       \
-      const Word result = EncodeFloat(x);                                                         \
+      const Word result = EncodeExact(x);                                                         \
       sp[2] = last;                                                                               \
       sp[1] = result;                                                                             \
       if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                        \
