@@ -127,20 +127,24 @@ inline LoopRun RunStoreLoop(uint8_t* elements, uint32_t limit, uint32_t bits, Wo
   }
 }
 
-// The float a word holds, remembered for the last word stored into each of eight local slots
-// (a local index's low three bits). Decoding is a function of the word alone, so a word equal to
-// the one remembered gives the remembered float; the compare is predicted, and the float that
-// the next operation waits on comes from the slot instead of the word's load and decoding.
+// The float a word holds, remembered for the last word stored into or read from each of eight
+// local slots (a local index's low three bits). Decoding is a function of the word alone, so a word
+// equal to the one remembered gives the remembered float; the compare is predicted, and the float
+// that the next operation waits on comes from the slot instead of the word's load and decoding.
 struct FloatMemo {
   Word words[8] = {};  // 0 decodes to +0.0
   float floats[8] = {};
 
-  float Decode(int local, Word w) const {
+  // The float of w, read from local; a word not remembered is decoded and remembered.
+  float Decode(int local, Word w) {
     const unsigned slot = static_cast<unsigned>(local) & 7;
     if (words[slot] == w) [[likely]] {
       return floats[slot];
     }
-    return DecodeFloat(w);
+    const float x = DecodeFloat(w);
+    words[slot] = w;
+    floats[slot] = x;
+    return x;
   }
   // w was stored into the local; x is what the word holds.
   void Remember(int local, Word w, float x) {
@@ -1347,7 +1351,9 @@ F_LocalLocal_baload : {
     const FusedOperands& f = FUSED_HERE();                                                 \
     const Word first = sp[1] = locals[f.a];                                                \
     const Word second = sp[2] = locals[f.b];                                               \
-    const float x = Float_##name(memo.Decode(f.a, first), memo.Decode(f.b, second));       \
+    const float a = memo.Decode(f.a, first);                                               \
+    /* a square reads one local twice */                                                   \
+    const float x = Float_##name(a, f.b == f.a ? a : memo.Decode(f.b, second));            \
     float held;                                                                            \
     const Word r = sp[1] = EncodeHeld(x, held);                                            \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                   \
