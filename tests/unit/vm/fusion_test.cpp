@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "support/code_builder.h"
 #include "support/run_capture.h"
@@ -283,6 +286,31 @@ void PushWord(std::vector<uint8_t>& code, vm::Word w) {
        O(Op::bipush), 16, O(Op::ishl), O(Op::bipush), 16, O(Op::iushr), O(Op::ior)});
 }
 
+// Appends the instructions of piece, with a nop after each unless fused (nothing fuses across a
+// nop, so each then runs on its own).
+void AppendPiece(std::vector<uint8_t>& code, const std::vector<uint8_t>& piece, bool fused) {
+  for (size_t i = 0; i < piece.size();) {
+    const size_t length = vm::kOpTable[piece[i]].length;
+    code.insert(code.end(), piece.begin() + i, piece.begin() + i + length);
+    if (!fused) code.push_back(O(Op::nop));
+    i += length;
+  }
+}
+
+// The console output of a main method with 7 locals made by program(true), then by
+// program(false).
+std::pair<std::string, std::string> RunFusedAndPlain(
+    const std::function<std::vector<uint8_t>(bool fused)>& program) {
+  ImageDef image;
+  image.classes = {{0, 0}};
+  MethodDef main{.id = 0, .class_id = 0, .locals = 7};
+  main.code = program(true);
+  image.methods = {main};
+  std::string fused = testing_support::RunImage(image).out;
+  image.methods[0].code = program(false);
+  return {std::move(fused), testing_support::RunImage(image).out};
+}
+
 // Runs each chain on locals 0 to 3 set to the given floats, fused and with a nop after every
 // instruction (which nothing fuses across), and prints what it stored or how it branched and
 // the two operand words it left above top: both runs must print the same.
@@ -341,13 +369,7 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
         }
         code.insert(code.end(), {O(Op::iconst_0), O(Op::istore), 4});
         std::vector<uint8_t> body;
-        for (size_t i = 0; i < chain.code.size();) {
-          const uint8_t op = chain.code[i];
-          const size_t length = vm::kOpTable[op].length;
-          body.insert(body.end(), chain.code.begin() + i, chain.code.begin() + i + length);
-          if (!fused) body.push_back(O(Op::nop));
-          i += length;
-        }
+        AppendPiece(body, chain.code, fused);
         if (chain.compare) {
           // The branch skips `iconst_1 istore 4`: local 4 says whether it was taken.
           const size_t branch = body.size() - (fused ? 3 : 4);
@@ -369,15 +391,8 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
     code.push_back(O(Op::return_));
     return code;
   };
-  ImageDef image;
-  image.classes = {{0, 0}};
   // Locals 0 to 6, the marker at 7: the operand words start at index 8.
-  MethodDef main{.id = 0, .class_id = 0, .locals = 7};
-  main.code = program(true);
-  image.methods = {main};
-  const std::string fused = testing_support::RunImage(image).out;
-  image.methods[0].code = program(false);
-  const std::string plain = testing_support::RunImage(image).out;
+  const auto [fused, plain] = RunFusedAndPlain(program);
   EXPECT_EQ(fused, plain);
   EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), values.size() * chains.size() * 3);
 
@@ -407,22 +422,14 @@ TEST(Fusion, AStoredFloatReadsBackAsItsWord) {
   const auto program = [&](bool fused) {
     std::vector<uint8_t> code = {O(Op::new_), 0x12, 0x00,          O(Op::dup), O(Op::invokespecial),
                                  0x10,        0x00, O(Op::astore), 6};
-    const auto add = [&](const std::vector<uint8_t>& piece) {
-      for (size_t i = 0; i < piece.size();) {
-        const size_t length = vm::kOpTable[piece[i]].length;
-        code.insert(code.end(), piece.begin() + i, piece.begin() + i + length);
-        if (!fused) code.push_back(O(Op::nop));
-        i += length;
-      }
-    };
     for (const auto& v : values) {
       for (const auto& producer : producers) {
         for (int i = 0; i < 3; ++i) {
           PushWord(code, vm::EncodeFloat(v[i]));
           code.insert(code.end(), {O(Op::istore), static_cast<uint8_t>(i)});
         }
-        add(producer);
-        add(consumer);
+        AppendPiece(code, producer, fused);
+        AppendPiece(code, consumer, fused);
         code.insert(code.end(),
                     {O(Op::aload), 6, O(Op::iload), 5, O(Op::invokevirtual), 0x12, 0x02});
       }
@@ -430,14 +437,8 @@ TEST(Fusion, AStoredFloatReadsBackAsItsWord) {
     code.push_back(O(Op::return_));
     return code;
   };
-  ImageDef image;
-  image.classes = {{0, 0}};
-  MethodDef main{.id = 0, .class_id = 0, .locals = 7};
-  main.code = program(true);
-  image.methods = {main};
-  const std::string fused = testing_support::RunImage(image).out;
-  image.methods[0].code = program(false);
-  EXPECT_EQ(fused, testing_support::RunImage(image).out);
+  const auto [fused, plain] = RunFusedAndPlain(program);
+  EXPECT_EQ(fused, plain);
   EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), values.size() * producers.size());
 }
 
