@@ -57,7 +57,6 @@ class GifFileWriter {
   FILE* file_ = nullptr;
   std::string path_;
   GifFileType* gif_ = nullptr;
-  bool write_failed_ = false;
 };
 
 // Creates a file that was not there, named "zorvik-YYYYMMDD-HHMMSS.EXT" in the folder, or with
