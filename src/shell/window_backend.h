@@ -1,5 +1,6 @@
-// The window frontend is linked into the zorvik executable only; it registers itself here so that
-// the run command can open a window without the rest of the shell depending on it.
+// The window frontend is a module of the zorvik executable only; it registers itself here when it
+// is loaded, so that the run command can open a window without the rest of the shell depending on
+// it.
 #pragma once
 
 #include <string>
@@ -24,7 +25,10 @@ struct WindowBackend {
 };
 
 void RegisterWindowBackend(const WindowBackend& backend);
-// Null when the executable was built without one.
+// The window backend, loaded (src/shell/sdl2, a module beside the executable) the first time it is
+// asked for; null when the executable was built without one or the module could not be loaded.
 const WindowBackend* GetWindowBackend();
+// Why GetWindowBackend gave null.
+const std::string& WindowBackendError();
 
 }  // namespace shell

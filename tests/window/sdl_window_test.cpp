@@ -635,4 +635,27 @@ TEST(SdlWindow, HotKeysSaveAndLoadAState) {
   EXPECT_EQ(status, 0) << Slurp(err);
 }
 
+// Headless runs do not load the window module: a zorvik copied without it still runs them, and
+// asked for a window it names what could not be loaded and points at --headless.
+TEST(SdlWindow, WithoutItsModuleZorvikRunsHeadlessAndNamesTheModule) {
+  ScratchFolder folder;
+  const std::filesystem::path copy = folder.path() / "zorvik";
+  std::filesystem::copy_file(ZORVIK_BINARY, copy);
+  const std::string image = std::string(ZORVIK_EXAMPLES) + "/hello/main.zvb";
+  const std::string out = (folder.path() / "out").string();
+  const std::string err = (folder.path() / "err").string();
+
+  EXPECT_EQ(
+      WaitFor(Spawn({copy.string(), "run", "--headless", "--frames", "3", image}, "", out, err),
+              20s),
+      0)
+      << Slurp(err);
+
+  const int status = WaitFor(Spawn({copy.string(), "run", image}, "", out, err), 20s);
+  EXPECT_EQ(status, 2);
+  const std::string message = Slurp(err);
+  EXPECT_NE(message.find("zorvik_window.so"), std::string::npos) << message;
+  EXPECT_NE(message.find("use --headless"), std::string::npos) << message;
+}
+
 }  // namespace

@@ -109,8 +109,7 @@ void Run(const Arguments& a) {
     if (!std::ifstream(image, std::ios::binary)) BadArgument("cannot read " + image);
   }
   const WindowBackend* backend = a.headless ? nullptr : GetWindowBackend();
-  if (!a.headless && !backend)
-    BadArgument("this zorvik was built without a window; use --headless");
+  if (!a.headless && !backend) BadArgument(WindowBackendError() + "; use --headless");
   std::string error;
   const WindowOptions window{a.scale, a.fullscreen, a.keys, a.keys_file};
   // Headless runs read no keys, but keys asked for are still checked.

@@ -559,7 +559,7 @@ int Run(const RunOptions& options, const WindowOptions& window) {
   return frontend.Play();
 }
 
-// The executable's window backend.
+// The executable's window backend, registered as the module loads.
 const struct Registration {
   Registration() { RegisterWindowBackend({CheckKeyMap, Run}); }
 } registration;
