@@ -307,6 +307,12 @@ std::optional<ChainOp> ChainOperation(std::optional<uint8_t> op) {
   return std::nullopt;
 }
 
+// The chain_ops of a chain of n operations.
+constexpr uint8_t FixedChainOps(int n, ChainOp op0, ChainOp op1, ChainOp op2) {
+  return static_cast<uint8_t>(static_cast<int>(op0) | (n >= 2 ? static_cast<int>(op1) << 2 : 0) |
+                              (n >= 3 ? static_cast<int>(op2) << 4 : 0));
+}
+
 // A float chain at pos (see FusedOperands): operands that are locals or one constant, float
 // additions, subtractions and multiplications each on the result so far, then a local store
 // (after two operations or more: one is a shape of its own) or an operand, a float compare and
@@ -385,6 +391,16 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
   } else if (constant_at) {
     return std::nullopt;
   }
+  const int cond = static_cast<int>(f.chain_end) - 1;
+#define ZV_MATCH_FIXED_CHAIN(spare, n, where, how, op0, op1, op2, fixed_cond)      \
+  if (count == (n) && constant == ChainConstant::where && end == ChainEnd::how &&  \
+      f.chain_ops == FixedChainOps(n, ChainOp::op0, ChainOp::op1, ChainOp::op2) && \
+      ((fixed_cond) < 0 || cond == (fixed_cond))) {                                \
+    out = f;                                                                       \
+    return SpareFused::FixedChain_##spare;                                         \
+  }
+  ZV_FIXED_FLOAT_CHAINS(ZV_MATCH_FIXED_CHAIN)
+#undef ZV_MATCH_FIXED_CHAIN
 #define ZV_MATCH_CHAIN(spare, n, where, how)                                      \
   if (count == (n) && constant == ChainConstant::where && end == ChainEnd::how) { \
     out = f;                                                                      \
@@ -611,6 +627,23 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
       } else if (constant->length > d.SinglePush(pos)->length) {
         fuse(Fused::Folded, next - pos);
       }
+    }
+  }
+  // Two squares stored one after the other: the first's record takes the second's local and
+  // store (b and d) and the length of both.
+  const auto square = [&](size_t pos) {
+    return pos < size && dispatch[pos] == static_cast<uint8_t>(SpareFused::LocalLocal_fmul_store) &&
+           operands[pos].a == operands[pos].b;
+  };
+  for (size_t pos = 0; pos < size; ++pos) {
+    FusedOperands& f = operands[pos];
+    if (square(pos) && square(pos + f.length) &&
+        f.length + operands[pos + f.length].length <= 255) {
+      const FusedOperands& second = operands[pos + f.length];
+      f.b = second.a;
+      f.d = second.c;
+      f.length = static_cast<uint8_t>(f.length + second.length);
+      dispatch[pos] = static_cast<uint8_t>(SpareFused::Squares);
     }
   }
   for (size_t pos = 0; pos < size; ++pos) {

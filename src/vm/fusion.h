@@ -110,9 +110,30 @@ constexpr uint8_t kDispatchUnsupported = 255;
   X(if_icmpgt, >, dadd, i2d)       \
   X(if_icmple, <=, dsub, l2f)
 
-// The float and reference forms of the local loads and stores run exactly as their int forms:
-// the dispatch copy holds the int form, which frees their dispatch numbers for float chains.
+// The float and reference forms of the local loads and stores run exactly as their int forms,
+// and the long group's stubs run alike in three kinds (nothing, a shift count popped, division
+// by zero): the dispatch copy holds one form of each, which frees the other dispatch numbers
+// for the fused float forms.
 constexpr uint8_t DispatchFormOf(uint8_t op) {
+  switch (static_cast<Op>(op)) {
+    case Op::lconst_0:
+    case Op::lconst_1:
+    case Op::ladd:
+    case Op::lsub:
+    case Op::lmul:
+    case Op::lneg:
+    case Op::land:
+    case Op::lor:
+    case Op::lxor:
+      return static_cast<uint8_t>(Op::nop);
+    case Op::lshr:
+    case Op::lushr:
+      return static_cast<uint8_t>(Op::lshl);
+    case Op::lrem:
+      return static_cast<uint8_t>(Op::ldiv);
+    default:
+      break;
+  }
   if (op == static_cast<uint8_t>(Op::fload) || op == static_cast<uint8_t>(Op::aload))
     return static_cast<uint8_t>(Op::iload);
   if (op == static_cast<uint8_t>(Op::fstore) || op == static_cast<uint8_t>(Op::astore))
@@ -150,6 +171,23 @@ enum class ChainEnd : uint8_t { Store, Compare };
   X(fstore_1, 2, Compared, Compare) \
   X(fstore_2, 3, Compared, Compare)
 
+// Float chains of the common shapes with their operations fixed (and, for a compare, its
+// condition: the index of ZV_FLOAT_COMPARES, or -1 for any), so that their handlers choose no
+// operation as they run: the spare dispatch number, the shape as in ZV_FLOAT_CHAINS, the three
+// operations (the unused ones Add) and the condition.
+#define ZV_FIXED_FLOAT_CHAINS(X)                                            \
+  X(lconst_0, 1, Compared, Compare, Add, Add, Add, 5)   /* a + b > k */     \
+  X(lconst_1, 1, None, Compare, Add, Add, Add, -1)      /* a + b ? c */     \
+  X(ladd, 2, None, Store, Subtract, Add, Add, -1)       /* a - b + c */     \
+  X(lsub, 2, None, Store, Add, Add, Add, -1)            /* a + b + c */     \
+  X(lmul, 2, None, Store, Multiply, Add, Add, -1)       /* a * b + c */     \
+  X(lneg, 2, None, Store, Add, Multiply, Add, -1)       /* (a + b) * c */   \
+  X(land, 2, None, Store, Subtract, Multiply, Add, -1)  /* (a - b) * c */   \
+  X(lor, 3, First, Store, Multiply, Multiply, Add, -1)  /* k * a * b + c */ \
+  X(lxor, 2, First, Store, Multiply, Add, Add, -1)      /* k * a + b */     \
+  X(lshr, 2, Last, Store, Multiply, Multiply, Add, -1)  /* a * b * k */     \
+  X(lushr, 2, Last, Store, Subtract, Multiply, Add, -1) /* (a - b) * k */
+
 // Fused opcodes on spare dispatch numbers, those of unsupported instructions.
 enum class SpareFused : uint8_t {
   // Field `value` of the object in local a: this.x.
@@ -174,11 +212,17 @@ enum class SpareFused : uint8_t {
   ConstLocal_fmul = static_cast<uint8_t>(Op::multianewarray),
   // a counted loop whose body is one element store (StoreLoop; value: its entry)
   StoreLoop = static_cast<uint8_t>(Op::fstore_3),
+  // two squares stored, `c = a * a; d = b * b` (locals a, c, b, d of the record)
+  Squares = static_cast<uint8_t>(Op::lrem),
+#define ZV_SPARE_FIXED_CHAIN(spare, count, constant, end, op0, op1, op2, cond) \
+  FixedChain_##spare = static_cast<uint8_t>(Op::spare),
+  ZV_FIXED_FLOAT_CHAINS(ZV_SPARE_FIXED_CHAIN)
+#undef ZV_SPARE_FIXED_CHAIN
 // iinc of local c by `step`, then the compare of local a with local b or the constant
 #define ZV_SPARE_INC_COMPARE(name, op, local_local, local_const) \
   IncLocalLocal_##name = static_cast<uint8_t>(Op::local_local),  \
   IncLocalConst_##name = static_cast<uint8_t>(Op::local_const),
-  ZV_INC_COMPARES(ZV_SPARE_INC_COMPARE)
+      ZV_INC_COMPARES(ZV_SPARE_INC_COMPARE)
 #undef ZV_SPARE_INC_COMPARE
 };
 

@@ -69,18 +69,20 @@ inline uint32_t ElementSize(uint32_t type_code) {
 
 // Whether a float's word holds it exactly: zero, or an exponent field of 64 to 191 except
 // 2^-63 itself (its code means 2.0; it is flushed to zero).
+// Tested on the pattern shifted left once, which drops the sign in the same instruction.
 inline bool WordHolds(float x) {
-  const uint32_t magnitude = std::bit_cast<uint32_t>(x) & 0x7FFFFFFFu;
-  return magnitude - 0x20000001u < 0x3FFFFFFFu || magnitude == 0;
+  const uint32_t twice = std::bit_cast<uint32_t>(x) << 1;
+  return twice - 0x40000002u < 0x7FFFFFFEu || twice == 0;
 }
 
 // One operation of a float chain on decoded operands. Between the operations the result stays a
 // float where the word holds it exactly, which is what storing and loading it again would give;
 // otherwise it is taken through the word.
-inline float ChainStep(uint32_t op, float x, float y) {
-  const float r = op == static_cast<uint32_t>(ChainOp::Multiply)
+// The operation is the two bits of ops at `shift`, tested in place.
+inline float ChainStep(uint32_t ops, int shift, float x, float y) {
+  const float r = ops & (static_cast<uint32_t>(ChainOp::Multiply) << shift)
                       ? x * y
-                      : x + (op == static_cast<uint32_t>(ChainOp::Subtract) ? -y : y);
+                      : x + (ops & (static_cast<uint32_t>(ChainOp::Subtract) << shift) ? -y : y);
   if (WordHolds(r)) [[likely]] {
     return r;
   }
@@ -127,30 +129,31 @@ inline LoopRun RunStoreLoop(uint8_t* elements, uint32_t limit, uint32_t bits, Wo
   }
 }
 
-// The float a word holds, remembered for the last word stored into or read from each of eight
-// local slots (a local index's low three bits). Decoding is a function of the word alone, so a word
-// equal to the one remembered gives the remembered float; the compare is predicted, and the float
-// that the next operation waits on comes from the slot instead of the word's load and decoding.
+// The float a word holds, remembered for the last word stored into or read from each local
+// index (-128 to 127, so that the index the code gives addresses the slot directly). Decoding is
+// a function of the word alone, so a word equal to the one remembered gives the remembered
+// float; the compare is predicted, and the float that the next operation waits on comes from
+// the slot instead of the word's load and decoding.
 struct FloatMemo {
-  Word words[8] = {};  // 0 decodes to +0.0
-  float floats[8] = {};
+  Word words[256] = {};  // 0 decodes to +0.0
+  float floats[256] = {};
 
   // The float of w, read from local; a word not remembered is decoded and remembered.
-  float Decode(int local, Word w) {
-    const unsigned slot = static_cast<unsigned>(local) & 7;
-    if (words[slot] == w) [[likely]] {
-      return floats[slot];
+  float Decode(ptrdiff_t local, Word w) {
+    Word& word = words[local + 128];
+    float& value = floats[local + 128];
+    if (word == w) [[likely]] {
+      return value;
     }
     const float x = DecodeFloat(w);
-    words[slot] = w;
-    floats[slot] = x;
+    word = w;
+    value = x;
     return x;
   }
   // w was stored into the local; x is what the word holds.
-  void Remember(int local, Word w, float x) {
-    const unsigned slot = static_cast<unsigned>(local) & 7;
-    words[slot] = w;
-    floats[slot] = x;
+  void Remember(ptrdiff_t local, Word w, float x) {
+    words[local + 128] = w;
+    floats[local + 128] = x;
   }
 };
 
@@ -507,6 +510,11 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     FUSED_NEXT_KEEP(f, expected); \
   } while (0)
 #define HERE (pc - data)
+// Whether local n lies above the top word: compared as addresses in integers, since the
+// local's address may lie outside the stack.
+#define REACHES_OPERANDS(n)                                                       \
+  (static_cast<intptr_t>(reinterpret_cast<uintptr_t>(locals)) + intptr_t{n} * 4 > \
+   static_cast<intptr_t>(reinterpret_cast<uintptr_t>(sp)))
 // The operands of the position at pc: `fused_bias` is the table's address less data's scaled,
 // so the entry is one scaled add from pc.
 #define FUSED_HERE()                                                                      \
@@ -557,9 +565,6 @@ L_iconst_4:
 L_iconst_5:
   PUSH_TOS(static_cast<Word>(*pc - 3));
   NEXT_KEEP(1);
-L_lconst_0:
-L_lconst_1:
-  NEXT(1);
 L_fconst_0:
   PUSH_TOS(0);
   NEXT_KEEP(1);
@@ -942,21 +947,11 @@ L_i2s:
   SET_TOS(IntResult(static_cast<uint32_t>(DecodeInt(tos))));
   NEXT_KEEP(1);
 
-  // The long group: 64-bit values do not exist, so these are stubs.
-L_ladd:
-L_lsub:
-L_lmul:
-L_lneg:
-L_land:
-L_lor:
-L_lxor:
-  NEXT(1);
+  // The long group: 64-bit values do not exist, so these are stubs. The dispatch copy holds
+  // nop for those without effect, ldiv for lrem and lshl for the other shifts (DispatchFormOf).
 L_ldiv:
-L_lrem:
   RAISE(RaiseError(ErrorIndex::kDivisionByZero));
 L_lshl:
-L_lshr:
-L_lushr:
   --sp;
   NEXT(1);
 L_lcmp:
@@ -1363,6 +1358,26 @@ F_LocalLocal_baload : {
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
 #undef FLOAT_SPARE
+// Two squares stored (SpareFused::Squares): each runs as LocalLocal_fmul_store would, one after
+// the other, so a second square of the first's result reads it; one dispatch for both.
+L_lrem : {
+  const FusedOperands& f = FUSED_HERE();
+  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
+#define SQUARE_STORED(local, store)                     \
+  do {                                                  \
+    sp[1] = locals[local];                              \
+    const Word w_ = sp[2] = locals[local];              \
+    const float x_ = memo.Decode(local, w_);            \
+    float held_;                                        \
+    const Word r_ = sp[1] = EncodeHeld(x_ * x_, held_); \
+    locals[store] = r_;                                 \
+    memo.Remember(store, r_, held_);                    \
+  } while (0)
+  SQUARE_STORED(f.a, f.c);
+  SQUARE_STORED(f.b, f.d);
+#undef SQUARE_STORED
+  FUSED_NEXT(f, 14);
+}
 // fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
 // With a constant first, the constant (and the words its run left) goes above the top word,
 // and its float comes decoded.
@@ -1465,30 +1480,30 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
 // reaches the operand words it writes; elsewhere its first instruction runs on its own. The
 // words left above top are the plain instructions' last ones: the constant's run, the last
 // operand, and the result or the compare's result.
-#define FLOAT_CHAIN(spare, count, where, end)                                                     \
+#define FLOAT_CHAIN_WITH(spare, count, where, end, chain_ops_, chain_end_)                        \
   L_##spare : {                                                                                   \
     const FusedOperands& f = FUSED_HERE();                                                        \
-    if (f.chain_highest > sp - locals) [[unlikely]] {                                             \
+    if (REACHES_OPERANDS(f.chain_highest)) [[unlikely]] {                                         \
       goto* kLabels[DispatchFormOf(*pc)];                                                         \
     }                                                                                             \
     constexpr ChainConstant constant = ChainConstant::where;                                      \
-    const uint32_t ops = f.chain_ops;                                                             \
+    const uint32_t ops = (chain_ops_);                                                            \
     float x = constant == ChainConstant::First ? std::bit_cast<float>(f.value)                    \
                                                : memo.Decode(f.a, locals[f.a]);                   \
     Word last = (count) == 1 && constant == ChainConstant::Last ? f.constant : locals[f.b];       \
-    x = ChainStep(ops & 3, x,                                                                     \
+    x = ChainStep(ops, 0, x,                                                                      \
                   (count) == 1 && constant == ChainConstant::Last ? std::bit_cast<float>(f.value) \
                                                                   : memo.Decode(f.b, last));      \
     if ((count) >= 2) {                                                                           \
       last = (count) == 2 && constant == ChainConstant::Last ? f.constant : locals[f.c];          \
-      x = ChainStep((ops >> 2) & 3, x,                                                            \
+      x = ChainStep(ops, 2, x,                                                                    \
                     (count) == 2 && constant == ChainConstant::Last                               \
                         ? std::bit_cast<float>(f.value)                                           \
                         : memo.Decode(f.c, last));                                                \
     }                                                                                             \
     if ((count) >= 3) {                                                                           \
       last = constant == ChainConstant::Last ? f.constant : locals[f.step];                       \
-      x = ChainStep((ops >> 4) & 3, x,                                                            \
+      x = ChainStep(ops, 4, x,                                                                    \
                     constant == ChainConstant::Last ? std::bit_cast<float>(f.value)               \
                                                     : memo.Decode(f.step, last));                 \
     }                                                                                             \
@@ -1510,11 +1525,23 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[2] = compared_word;                                                                        \
     const int compared = x < y ? -1 : (x > y ? 1 : 0);                                            \
     sp[1] = IntResult(static_cast<uint32_t>(compared));                                           \
-    if (kCompareTaken >> (3 * (f.chain_end - 1) + compared + 1) & 1) FUSED_BRANCH(f);             \
+    if (kCompareTaken >> (3 * ((chain_end_)-1) + compared + 1) & 1) FUSED_BRANCH(f);              \
     FUSED_NEXT_KEEP(f, 0);                                                                        \
   }
+#define FLOAT_CHAIN(spare, count, where, end) \
+  FLOAT_CHAIN_WITH(spare, count, where, end, f.chain_ops, f.chain_end)
   ZV_FLOAT_CHAINS(FLOAT_CHAIN)
 #undef FLOAT_CHAIN
+// The same with the operations and the condition fixed: each operation is known here.
+#define FIXED_CHAIN(spare, count, where, end, op0, op1, op2, cond) \
+  FLOAT_CHAIN_WITH(spare, count, where, end,                       \
+                   static_cast<uint32_t>(ChainOp::op0) |           \
+                       static_cast<uint32_t>(ChainOp::op1) << 2 |  \
+                       static_cast<uint32_t>(ChainOp::op2) << 4,   \
+                   (cond) < 0 ? f.chain_end : (cond) + 1)
+  ZV_FIXED_FLOAT_CHAINS(FIXED_CHAIN)
+#undef FIXED_CHAIN
+#undef FLOAT_CHAIN_WITH
 
 // Field `value` of the object in local a.
 L_astore_1 : {  // SpareFused::LocalGetfield
@@ -1536,7 +1563,7 @@ L_fstore_3 : {  // SpareFused::StoreLoop
   const StoreLoop& l = loops[FUSED_HERE().value];
   uint32_t size = 0;
   uint8_t* const payload =
-      l.highest > sp - locals || sp + 1 <= floor || static_cast<size_t>(sp - lowest) > span
+      REACHES_OPERANDS(l.highest) || sp + 1 <= floor || static_cast<size_t>(sp - lowest) > span
           ? nullptr
           : view.Payload(locals[l.array], &size);
   if (!payload) [[unlikely]] {

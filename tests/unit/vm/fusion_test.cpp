@@ -312,14 +312,16 @@ std::pair<std::string, std::string> RunFusedAndPlain(
 }
 
 // Runs each chain on locals 0 to 3 set to the given floats, fused and with a nop after every
-// instruction (which nothing fuses across), and prints what it stored or how it branched and
-// the two operand words it left above top: both runs must print the same.
+// instruction (which nothing fuses across), and prints what it stored (locals 4 and 6) or how it
+// branched and the two operand words it left above top: both runs must print the same.
 TEST(Fusion, FloatChainsRunAsTheirInstructions) {
   struct Chain {
     const char* name;
-    std::vector<uint8_t> code;  // leaves its result in local 4, or branches
+    std::vector<uint8_t> code;  // leaves its results in locals 4 and 6, or branches
     bool compare;
+    uint8_t form = 0;  // the dispatch form it must start with, where that matters
   };
+  const auto spare = [](vm::SpareFused f) { return static_cast<uint8_t>(f); };
   const std::vector<Chain> chains = {
       {"a * b + c",
        {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::fload_2), O(Op::fadd), O(Op::fstore), 4},
@@ -344,6 +346,79 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
        {O(Op::fconst_2), O(Op::fload_0), O(Op::fmul), O(Op::fload_1), O(Op::fcmpl), O(Op::ifne), 0,
         0},
        true},
+      // The shapes whose operations are fixed in their handlers, and the same shapes with other
+      // operations or another condition, which the general handlers run.
+      {"a - b + c",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fsub), O(Op::fload_2), O(Op::fadd), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::FixedChain_ladd)},
+      {"a + b + c",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fadd), O(Op::fload_2), O(Op::fadd), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::FixedChain_lsub)},
+      {"a * b * c, operations not fixed",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::fload_2), O(Op::fmul), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::Chain_fload)},
+      {"(a + b) * c",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fadd), O(Op::fload_2), O(Op::fmul), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::FixedChain_lneg)},
+      {"(a - b) * c",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fsub), O(Op::fload_2), O(Op::fmul), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::FixedChain_land)},
+      {"2 * a + b",
+       {O(Op::fconst_2), O(Op::fload_0), O(Op::fmul), O(Op::fload_1), O(Op::fadd), O(Op::fstore),
+        4},
+       false,
+       spare(vm::SpareFused::FixedChain_lxor)},
+      {"2 * a * b - c, operations not fixed",
+       {O(Op::fconst_2), O(Op::fload_0), O(Op::fmul), O(Op::fload_1), O(Op::fmul), O(Op::fload_2),
+        O(Op::fsub), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::Chain_fload_1)},
+      {"a * b * 4, the constant folded",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fmul), O(Op::iconst_4), O(Op::i2f), O(Op::fmul),
+        O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::FixedChain_lshr)},
+      {"(a - b) * 2",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fsub), O(Op::fconst_2), O(Op::fmul), O(Op::fstore),
+        4},
+       false,
+       spare(vm::SpareFused::FixedChain_lushr)},
+      {"a + b > 4 breaks out",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fadd), O(Op::iconst_1), O(Op::i2f), O(Op::iconst_4),
+        O(Op::i2f), O(Op::fmul), O(Op::fcmpl), O(Op::ifle), 0, 0},
+       true,
+       spare(vm::SpareFused::FixedChain_lconst_0)},
+      {"a + b compared with 4 by another condition",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fadd), O(Op::iconst_4), O(Op::i2f), O(Op::fcmpg),
+        O(Op::iflt), 0, 0},
+       true,
+       spare(vm::SpareFused::Chain_fstore_0)},
+      {"a + b compared with c",
+       {O(Op::fload_0), O(Op::fload_1), O(Op::fadd), O(Op::fload_2), O(Op::fcmpg), O(Op::ifge), 0,
+        0},
+       true,
+       spare(vm::SpareFused::FixedChain_lconst_1)},
+      // Two squares stored are one instruction; the second may square the first's result.
+      {"a * a and b * b",
+       {O(Op::fload_0), O(Op::fload_0), O(Op::fmul), O(Op::fstore), 6, O(Op::fload_1),
+        O(Op::fload_1), O(Op::fmul), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::Squares)},
+      {"a * a, then its square",
+       {O(Op::fload_0), O(Op::fload_0), O(Op::fmul), O(Op::fstore), 6, O(Op::fload), 6,
+        O(Op::fload), 6, O(Op::fmul), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::Squares)},
+      {"a * a into a, then a * a again",
+       {O(Op::fload_0), O(Op::fload_0), O(Op::fmul), O(Op::fstore_0), O(Op::fload_0),
+        O(Op::fload_0), O(Op::fmul), O(Op::fstore), 4},
+       false,
+       spare(vm::SpareFused::Squares)},
   };
   const float huge = 0x1p40f, tiny = 0x1p-40f;
   const std::vector<std::array<float, 4>> values = {
@@ -367,7 +442,8 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
           PushWord(code, vm::EncodeFloat(v[i]));
           code.insert(code.end(), {O(Op::istore), static_cast<uint8_t>(i)});
         }
-        code.insert(code.end(), {O(Op::iconst_0), O(Op::istore), 4});
+        code.insert(code.end(),
+                    {O(Op::iconst_0), O(Op::istore), 4, O(Op::iconst_0), O(Op::istore), 6});
         std::vector<uint8_t> body;
         AppendPiece(body, chain.code, fused);
         if (chain.compare) {
@@ -382,7 +458,7 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
         // locals 0 and 1 first: a push would cover them).
         code.insert(code.end(),
                     {O(Op::iload), 8, O(Op::istore_0), O(Op::iload), 9, O(Op::istore_1)});
-        for (uint8_t index : {4, 0, 1}) {
+        for (uint8_t index : {4, 6, 0, 1}) {
           code.insert(code.end(),
                       {O(Op::aload), 5, O(Op::iload), index, O(Op::invokevirtual), 0x12, 0x02});
         }
@@ -394,12 +470,16 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
   // Locals 0 to 6, the marker at 7: the operand words start at index 8.
   const auto [fused, plain] = RunFusedAndPlain(program);
   EXPECT_EQ(fused, plain);
-  EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), values.size() * chains.size() * 3);
+  EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), values.size() * chains.size() * 4);
 
-  // The chains are fused where they start.
+  // The chains are fused where they start, in the form their shape has.
   for (const Chain& chain : chains) {
     SCOPED_TRACE(chain.name);
-    EXPECT_EQ(FuseWithNop(chain.code).operands[0].length, chain.code.size());
+    const FusedCode found = FuseWithNop(chain.code);
+    EXPECT_EQ(found.operands[0].length, chain.code.size());
+    if (chain.form != 0) {
+      EXPECT_EQ(found.dispatch[0], chain.form);
+    }
   }
 }
 
