@@ -70,9 +70,13 @@ inline uint32_t ElementSize(uint32_t type_code) {
 // Whether a float's word holds it exactly: zero, or an exponent field of 64 to 191 except
 // 2^-63 itself (its code means 2.0; it is flushed to zero).
 // Tested on the pattern shifted left once, which drops the sign in the same instruction.
+// Hot paths test the exponent range first and zero only outside it, so that the common case
+// falls through one predicted branch.
+inline bool ExponentOutside(float x) {
+  return (std::bit_cast<uint32_t>(x) << 1) - 0x40000002u >= 0x7FFFFFFEu;
+}
 inline bool WordHolds(float x) {
-  const uint32_t twice = std::bit_cast<uint32_t>(x) << 1;
-  return twice - 0x40000002u < 0x7FFFFFFEu || twice == 0;
+  return !ExponentOutside(x) || (std::bit_cast<uint32_t>(x) << 1) == 0;
 }
 
 // One operation of a float chain on decoded operands. Between the operations the result stays a
@@ -83,10 +87,10 @@ inline float ChainStep(uint32_t ops, int shift, float x, float y) {
   const float r = ops & (static_cast<uint32_t>(ChainOp::Multiply) << shift)
                       ? x * y
                       : x + (ops & (static_cast<uint32_t>(ChainOp::Subtract) << shift) ? -y : y);
-  if (WordHolds(r)) [[likely]] {
-    return r;
+  if (ExponentOutside(r)) [[unlikely]] {
+    if (r != 0.0f) return DecodeFloat(EncodeFloat(r));
   }
-  return DecodeFloat(EncodeFloat(r));
+  return r;
 }
 
 // A store loop's passes (StoreLoop) from one where k is in range: each stores the element,
@@ -140,14 +144,15 @@ struct FloatMemo {
 
   // The float of w, read from local; a word not remembered is decoded and remembered.
   float Decode(ptrdiff_t local, Word w) {
-    Word& word = words[local + 128];
-    float& value = floats[local + 128];
-    if (word == w) [[likely]] {
-      return value;
+    if (words[local + 128] == w) [[likely]] {
+      return floats[local + 128];
     }
+    return Miss(local, w);
+  }
+  // Out of line, so that the hit path computes nothing for it.
+  [[gnu::noinline, gnu::cold]] float Miss(ptrdiff_t local, Word w) {
     const float x = DecodeFloat(w);
-    word = w;
-    value = x;
+    Remember(local, w, x);
     return x;
   }
   // w was stored into the local; x is what the word holds.
@@ -167,13 +172,15 @@ inline Word EncodeExact(float x) {
 
 // The word of any float, and in held what the word holds: x itself where it holds it exactly.
 inline Word EncodeHeld(float x, float& held) {
-  if (WordHolds(x)) [[likely]] {
-    held = x;
-    return EncodeExact(x);
+  if (ExponentOutside(x)) [[unlikely]] {
+    if (x != 0.0f) {
+      const Word w = EncodeFloat(x);
+      held = DecodeFloat(w);
+      return w;
+    }
   }
-  const Word w = EncodeFloat(x);
-  held = DecodeFloat(w);
-  return w;
+  held = x;
+  return EncodeExact(x);
 }
 
 // Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
