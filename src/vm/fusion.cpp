@@ -577,7 +577,17 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
         // A folded constant that leaves words above its slot goes only into the shapes that
         // write them: the operations and the plain pair.
         const bool shallow = constant->above_count == 0;
-        if (shallow && AddOrSubtract(op) && store) {
+        const auto zero_branch = d.Opcode(third + 1, 3);
+        if (shallow && op == static_cast<uint8_t>(Op::iand) &&
+            (zero_branch == static_cast<uint8_t>(Op::ifeq) ||
+             zero_branch == static_cast<uint8_t>(Op::ifne)) &&
+            d.BranchInside(third + 1)) {
+          f.target = d.BranchTarget(third + 1);
+          f.backward = f.target <= static_cast<int32_t>(third + 1);
+          fuse(zero_branch == static_cast<uint8_t>(Op::ifeq) ? SpareFused::LocalConst_iand_ifeq
+                                                             : SpareFused::LocalConst_iand_ifne,
+               third + 4 - pos);
+        } else if (shallow && AddOrSubtract(op) && store) {
           f.c = static_cast<int8_t>(store->value);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalConst_iadd_store) +
                                   *AddOrSubtract(op)),

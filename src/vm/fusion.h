@@ -212,6 +212,9 @@ enum class SpareFused : uint8_t {
   ConstLocal_fmul = static_cast<uint8_t>(Op::multianewarray),
   // a counted loop whose body is one element store (StoreLoop; value: its entry)
   StoreLoop = static_cast<uint8_t>(Op::fstore_3),
+  // a bit test: local a and the constant, then ifeq or ifne on the result
+  LocalConst_iand_ifeq = static_cast<uint8_t>(Op::astore_0),
+  LocalConst_iand_ifne = static_cast<uint8_t>(Op::astore_2),
   // two squares stored, `c = a * a; d = b * b` (locals a, c, b, d of the record)
   Squares = static_cast<uint8_t>(Op::lrem),
 #define ZV_SPARE_FIXED_CHAIN(spare, count, constant, end, op0, op1, op2, cond) \

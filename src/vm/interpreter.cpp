@@ -1550,6 +1550,22 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
 #undef FIXED_CHAIN
 #undef FLOAT_CHAIN_WITH
 
+// A bit test: local a and the constant, then ifeq or ifne on the result, which stays above the
+// top as the plain instructions leave it.
+#define BIT_TEST(label, op)                                                              \
+  label : {                                                                              \
+    const FusedOperands& f = FUSED_HERE();                                               \
+    const Word x = sp[1] = locals[f.a];                                                  \
+    sp[2] = f.constant;                                                                  \
+    const Word r = sp[1] =                                                               \
+        IntResult(static_cast<uint32_t>(DecodeInt(x)) & static_cast<uint32_t>(f.value)); \
+    if (DecodeInt(r) op 0) FUSED_BRANCH_KEEP(f);                                         \
+    FUSED_NEXT_KEEP(f, 6);                                                               \
+  }
+  BIT_TEST(L_astore_0, ==)  // SpareFused::LocalConst_iand_ifeq
+  BIT_TEST(L_astore_2, !=)  // SpareFused::LocalConst_iand_ifne
+#undef BIT_TEST
+
 // Field `value` of the object in local a.
 L_astore_1 : {  // SpareFused::LocalGetfield
   const FusedOperands& f = FUSED_HERE();
@@ -1614,9 +1630,7 @@ L_fstore_3 : {  // SpareFused::StoreLoop
   NEXT(l.length);
 }
 
-// Freed dispatch numbers no fused form uses: never in the dispatch copy.
-L_astore_0:
-L_astore_2:
+// A freed dispatch number no fused form uses: never in the dispatch copy.
 L_astore_3:
 L_unsupported_high:
   SYNC();

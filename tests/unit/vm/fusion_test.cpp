@@ -483,6 +483,55 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
   }
 }
 
+// `x & mask` and a branch on whether it is zero (a bit test) is one instruction: over words at
+// the int range's edges it branches as the plain instructions do and leaves the same result and
+// mask above the top.
+TEST(Fusion, BitTestsBranchAsTheirInstructions) {
+  const std::vector<vm::Word> words = {0,           1,           2,           3,
+                                       0x7FFFFFFFu, 0x40000000u, 0x3FFFFFFFu, 0xFFFFFFFFu};
+  const std::vector<std::vector<uint8_t>> tests = {
+      {O(Op::iload_0), O(Op::iconst_1), O(Op::iand), O(Op::ifne), 0, 0},
+      {O(Op::iload_0), O(Op::iconst_1), O(Op::iand), O(Op::ifeq), 0, 0},
+      {O(Op::iload_0), O(Op::iconst_m1), O(Op::iand), O(Op::ifeq), 0, 0},
+      {O(Op::iload), 1, O(Op::sipush), 0x40, 0x00, O(Op::iand), O(Op::ifne), 0, 0},
+  };
+  const auto program = [&](bool fused) {
+    std::vector<uint8_t> code = {O(Op::new_), 0x12, 0x00,          O(Op::dup), O(Op::invokespecial),
+                                 0x10,        0x00, O(Op::astore), 5};
+    for (const vm::Word w : words) {
+      for (const auto& test : tests) {
+        PushWord(code, w);
+        code.insert(code.end(), {O(Op::dup), O(Op::istore_0), O(Op::istore_1), O(Op::iconst_0),
+                                 O(Op::istore), 4});
+        std::vector<uint8_t> body;
+        AppendPiece(body, test, fused);
+        // The branch skips `iconst_1 istore 4`: local 4 says whether it was taken.
+        const size_t branch = body.size() - (fused ? 3 : 4);
+        body[branch + 2] = static_cast<uint8_t>(3 + (fused ? 0 : 1) + 3);
+        body.insert(body.end(), {O(Op::iconst_1), O(Op::istore), 4});
+        code.insert(code.end(), body.begin(), body.end());
+        code.insert(code.end(),
+                    {O(Op::iload), 8, O(Op::istore_0), O(Op::iload), 9, O(Op::istore_1)});
+        for (uint8_t index : {4, 0, 1}) {
+          code.insert(code.end(),
+                      {O(Op::aload), 5, O(Op::iload), index, O(Op::invokevirtual), 0x12, 0x02});
+        }
+      }
+    }
+    code.push_back(O(Op::return_));
+    return code;
+  };
+  const auto [fused, plain] = RunFusedAndPlain(program);
+  EXPECT_EQ(fused, plain);
+  EXPECT_EQ(std::count(fused.begin(), fused.end(), '\n'), words.size() * tests.size() * 3);
+  for (const auto& test : tests) {
+    const FusedCode found = FuseWithNop(test);
+    EXPECT_EQ(found.operands[0].length, test.size());
+    EXPECT_TRUE(found.dispatch[0] == static_cast<uint8_t>(vm::SpareFused::LocalConst_iand_ifeq) ||
+                found.dispatch[0] == static_cast<uint8_t>(vm::SpareFused::LocalConst_iand_ifne));
+  }
+}
+
 // A chain whose local index reaches the operand words it would write runs as its instructions:
 // `fload 8` reads the word `fload_0` has just pushed there.
 // A float stored by a fused operation and read again by the next one is what its word holds,
