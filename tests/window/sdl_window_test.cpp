@@ -658,4 +658,23 @@ TEST(SdlWindow, WithoutItsModuleZorvikRunsHeadlessAndNamesTheModule) {
   EXPECT_NE(message.find("use --headless"), std::string::npos) << message;
 }
 
+// A headless run beside the module does not load it either (the loader's own log names every
+// object it maps); one that asks for keys loads it to check them.
+TEST(SdlWindow, AHeadlessRunLeavesTheWindowModuleUnloaded) {
+  ScratchFolder folder;
+  const std::string image = std::string(ZORVIK_EXAMPLES) + "/hello/main.zvb";
+  const std::string out = (folder.path() / "out").string();
+  const std::string err = (folder.path() / "err").string();
+  const auto run = [&](std::vector<std::string> options) {
+    std::vector<std::string> command = {
+        "/usr/bin/env", "LD_DEBUG=files", ZORVIK_BINARY, "run", "--headless", "--frames", "3"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(image);
+    EXPECT_EQ(WaitFor(Spawn(command, "", out, err), 20s), 0) << Slurp(err);
+    return Slurp(err).find("zorvik_window.so") != std::string::npos;
+  };
+  EXPECT_FALSE(run({}));
+  EXPECT_TRUE(run({"--keys", "a=Z"}));
+}
+
 }  // namespace

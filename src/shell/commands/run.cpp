@@ -114,7 +114,7 @@ void Run(const Arguments& a) {
   const WindowOptions window{a.scale, a.fullscreen, a.keys, a.keys_file};
   // Headless runs read no keys, but keys asked for are still checked.
   const bool keys_used = !a.headless || !a.keys.empty() || !a.keys_file.empty();
-  const WindowBackend* keys_backend = GetWindowBackend();
+  const WindowBackend* keys_backend = keys_used ? GetWindowBackend() : nullptr;
   if (keys_backend && keys_used && !keys_backend->check_key_map(window, &error)) {
     BadArgument(error);
   }
