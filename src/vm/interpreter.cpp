@@ -67,16 +67,12 @@ inline uint32_t ElementSize(uint32_t type_code) {
   }
 }
 
-// Whether a float's word holds it exactly: zero, or an exponent field of 64 to 191 except
-// 2^-63 itself (its code means 2.0; it is flushed to zero).
-// Tested on the pattern shifted left once, which drops the sign in the same instruction.
-// Hot paths test the exponent range first and zero only outside it, so that the common case
-// falls through one predicted branch.
+// Whether a float's word cannot hold it exactly, zero aside: its exponent field is outside 64 to
+// 191, or it is 2^-63 itself (whose code means 2.0; it is flushed to zero). Tested on the
+// pattern shifted left once, which drops the sign in the same instruction. Hot paths test this
+// first and zero only when it holds, so that the common case takes one predicted branch.
 inline bool ExponentOutside(float x) {
   return (std::bit_cast<uint32_t>(x) << 1) - 0x40000002u >= 0x7FFFFFFEu;
-}
-inline bool WordHolds(float x) {
-  return !ExponentOutside(x) || (std::bit_cast<uint32_t>(x) << 1) == 0;
 }
 
 // One operation of a float chain on decoded operands. Between the operations the result stays a
@@ -162,8 +158,9 @@ struct FloatMemo {
   }
 };
 
-// The word of a float the word holds exactly (WordHolds): the sign, then the low 30 bits of the
-// pattern, which are zero only for zero and for 2.0, whose code is its magnitude halved.
+// The word of a float the word holds exactly (zero, or not ExponentOutside): the sign, then the
+// low 30 bits of the pattern, which are zero only for zero and for 2.0, whose code is its
+// magnitude halved.
 inline Word EncodeExact(float x) {
   const uint32_t pattern = std::bit_cast<uint32_t>(x);
   const uint32_t low = pattern & 0x3FFFFFFFu;
