@@ -639,22 +639,31 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
       }
     }
   }
-  // Two squares stored one after the other: the first's record takes the second's local and
-  // store (b and d) and the length of both.
-  const auto square = [&](size_t pos) {
-    return pos < size && dispatch[pos] == static_cast<uint8_t>(SpareFused::LocalLocal_fmul_store) &&
-           operands[pos].a == operands[pos].b;
+  // Pairs of fused forms that run as one: two squares stored one after the other, whose first
+  // record takes the second's local and store (b and d), and two field reads of locals, whose
+  // first record takes the second's local and field (b and constant); each with the length of
+  // both.
+  const auto is = [&](size_t pos, SpareFused form) {
+    return pos < size && dispatch[pos] == static_cast<uint8_t>(form) &&
+           (form != SpareFused::LocalLocal_fmul_store || operands[pos].a == operands[pos].b);
   };
   for (size_t pos = 0; pos < size; ++pos) {
     FusedOperands& f = operands[pos];
-    if (square(pos) && square(pos + f.length) &&
-        f.length + operands[pos + f.length].length <= 255) {
-      const FusedOperands& second = operands[pos + f.length];
+    const size_t next = pos + f.length;
+    if (f.length == 0 || next >= size || f.length + operands[next].length > 255) continue;
+    const FusedOperands& second = operands[next];
+    if (is(pos, SpareFused::LocalLocal_fmul_store) && is(next, SpareFused::LocalLocal_fmul_store)) {
       f.b = second.a;
       f.d = second.c;
-      f.length = static_cast<uint8_t>(f.length + second.length);
       dispatch[pos] = static_cast<uint8_t>(SpareFused::Squares);
+    } else if (is(pos, SpareFused::LocalGetfield) && is(next, SpareFused::LocalGetfield)) {
+      f.b = second.a;
+      f.constant = static_cast<Word>(second.value);
+      dispatch[pos] = static_cast<uint8_t>(SpareFused::FieldPair);
+    } else {
+      continue;
     }
+    f.length = static_cast<uint8_t>(f.length + second.length);
   }
   for (size_t pos = 0; pos < size; ++pos) {
     if (auto loop = FindStoreLoop(dispatch, operands, pos)) {

@@ -192,6 +192,8 @@ enum class ChainEnd : uint8_t { Store, Compare };
 enum class SpareFused : uint8_t {
   // Field `value` of the object in local a: this.x.
   LocalGetfield = static_cast<uint8_t>(Op::astore_1),
+  // Two of them in a row, `this.w * this.h`: fields `value` of local a, then `constant` of b.
+  FieldPair = static_cast<uint8_t>(Op::astore_3),
 #define ZV_SPARE_CHAIN(spare, count, constant, end) Chain_##spare = static_cast<uint8_t>(Op::spare),
   ZV_FLOAT_CHAINS(ZV_SPARE_CHAIN)
 #undef ZV_SPARE_CHAIN

@@ -1575,6 +1575,27 @@ L_astore_1 : {  // SpareFused::LocalGetfield
   FUSED_NEXT_KEEP(f, 4);
 }
 
+// Two field reads of locals (SpareFused::FieldPair), each as LocalGetfield runs it. Where either
+// reference or field is bad, nothing but the words above the top has changed yet: the plain
+// first instruction runs instead, so the error comes from the instruction that raises it.
+L_astore_3 : {
+  const FusedOperands& f = FUSED_HERE();
+  const Word first_ref = sp[1] = locals[f.a];
+  uint8_t* const first = view.Field(first_ref, f.value);
+  if (!first || sp + 1 <= floor) [[unlikely]] {
+    goto* kLabels[DispatchFormOf(*pc)];
+  }
+  sp[1] = LoadWord(first);
+  const Word second_ref = sp[2] = locals[f.b];
+  uint8_t* const second = view.Field(second_ref, static_cast<int32_t>(f.constant));
+  if (!second) [[unlikely]] {
+    goto* kLabels[DispatchFormOf(*pc)];
+  }
+  sp += 2;
+  SET_TOS(LoadWord(second));
+  FUSED_NEXT_KEEP(f, 8);
+}
+
 // A counted loop whose body is one element store (StoreLoop). It runs where none of its
 // local indices reaches the operand words and the array and k are good for a first pass;
 // otherwise, and before a pass whose element is out of range, its first instruction runs on
@@ -1627,8 +1648,6 @@ L_fstore_3 : {  // SpareFused::StoreLoop
   NEXT(l.length);
 }
 
-// A freed dispatch number no fused form uses: never in the dispatch copy.
-L_astore_3:
 L_unsupported_high:
   SYNC();
   throw FatalError::Opcode(*pc);

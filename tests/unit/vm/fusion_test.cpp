@@ -298,11 +298,12 @@ void AppendPiece(std::vector<uint8_t>& code, const std::vector<uint8_t>& piece, 
 }
 
 // The console output of a main method with 7 locals made by program(true), then by
-// program(false).
+// program(false); class 1, when asked for, has two fields.
 std::pair<std::string, std::string> RunFusedAndPlain(
-    const std::function<std::vector<uint8_t>(bool fused)>& program) {
+    const std::function<std::vector<uint8_t>(bool fused)>& program, bool with_class = false) {
   ImageDef image;
   image.classes = {{0, 0}};
+  if (with_class) image.classes.push_back({0, 2});
   MethodDef main{.id = 0, .class_id = 0, .locals = 7};
   main.code = program(true);
   image.methods = {main};
@@ -613,6 +614,64 @@ TEST(Fusion, AFieldOfALocalObjectReadsAsItsInstructions) {
 // same elements, the same counter and the same words above the top as its instructions run one
 // by one (a nop after each piece keeps them apart), stop at the same element with the same error,
 // and run plain where a local it reads is one of the operand words.
+// Two field reads in a row (`this.w * this.h`) are one instruction; where a reference or a field
+// is bad the plain instructions run, so the error and where it strikes are theirs. Locals: 0 the
+// printer, 1 an object of class 1 with fields 5 and 7, 2 null; the operand words start at 8.
+TEST(Fusion, FieldPairsReadAsTheirInstructions) {
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> reads = {
+      {"two fields of one object",
+       {O(Op::aload_1), O(Op::getfield), 0, 1, O(Op::aload_1), O(Op::getfield), 0, 0}},
+      {"the same field twice",
+       {O(Op::aload_1), O(Op::getfield), 0, 0, O(Op::aload), 1, O(Op::getfield), 0, 0}},
+      {"a field of null first",
+       {O(Op::aload_2), O(Op::getfield), 0, 0, O(Op::aload_1), O(Op::getfield), 0, 1}},
+      {"a field of null second",
+       {O(Op::aload_1), O(Op::getfield), 0, 0, O(Op::aload_2), O(Op::getfield), 0, 1}},
+      {"a field the object does not have",
+       {O(Op::aload_1), O(Op::getfield), 0, 1, O(Op::aload_1), O(Op::getfield), 0, 2}},
+      // `aload 8` reads the word the first read left: an int, not a reference
+      {"a local reaching the first value",
+       {O(Op::aload_1), O(Op::getfield), 0, 1, O(Op::aload), 8, O(Op::getfield), 0, 0}},
+  };
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    const auto program = [&](bool fused) {
+      std::vector<uint8_t> code = {O(Op::new_),
+                                   0x12,
+                                   0x00,
+                                   O(Op::dup),
+                                   O(Op::invokespecial),
+                                   0x10,
+                                   0x00,
+                                   O(Op::astore_0),
+                                   O(Op::new_),
+                                   0x01,
+                                   0x00,
+                                   O(Op::astore_1),
+                                   O(Op::aload_1),
+                                   O(Op::iconst_5),
+                                   O(Op::putfield),
+                                   0,
+                                   0,
+                                   O(Op::aload_1),
+                                   O(Op::bipush),
+                                   7,
+                                   O(Op::putfield),
+                                   0,
+                                   1};
+      AppendPiece(code, read, fused);
+      // The two values, the second on top, printed through local 3.
+      code.insert(code.end(), {O(Op::istore_3), O(Op::aload_0), O(Op::swap), O(Op::invokevirtual),
+                               0x12, 0x02, O(Op::aload_0), O(Op::iload_3), O(Op::invokevirtual),
+                               0x12, 0x02, O(Op::return_)});
+      return code;
+    };
+    const auto [fused, plain] = RunFusedAndPlain(program, true);
+    EXPECT_EQ(fused, plain);
+    EXPECT_EQ(FuseWithNop(read).dispatch[0], static_cast<uint8_t>(vm::SpareFused::FieldPair));
+  }
+}
+
 TEST(Fusion, StoreLoopsRunAsTheirInstructions) {
   enum class Step { Increment, AddLocal, AddConst, SubtractLocal, SubtractConst };
   struct Loop {
