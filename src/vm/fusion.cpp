@@ -412,30 +412,26 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
 }
 
 // The compare of a fused compare-and-branch or increment-and-compare, as its index in
-// ZV_COMPARES, and whether it compares with a local.
+// ZV_COMPARES, whether it compares with a local, and whether an iinc comes first.
 struct CompareForm {
   uint8_t index;
   bool with_local;
+  bool increments;
 };
 std::optional<CompareForm> CompareOf(uint8_t dispatch) {
   const int first = static_cast<int>(Fused::LocalLocal_if_icmpeq);
   const int n = dispatch - first;
-  if (n >= 0 && n < 12) return CompareForm{static_cast<uint8_t>(n / 2), n % 2 == 0};
+  if (n >= 0 && n < 12) return CompareForm{static_cast<uint8_t>(n / 2), n % 2 == 0, false};
   uint8_t index = 0;
 #define ZV_MATCH_INC(name, cmp, local_local, local_const)                 \
   if (dispatch == static_cast<uint8_t>(SpareFused::IncLocalLocal_##name)) \
-    return CompareForm{index, true};                                      \
+    return CompareForm{index, true, true};                                \
   if (dispatch == static_cast<uint8_t>(SpareFused::IncLocalConst_##name)) \
-    return CompareForm{index, false};                                     \
+    return CompareForm{index, false, true};                               \
   ++index;
   ZV_INC_COMPARES(ZV_MATCH_INC)
 #undef ZV_MATCH_INC
   return std::nullopt;
-}
-
-bool IsIncrementCompare(uint8_t dispatch) {
-  const int n = dispatch - static_cast<int>(Fused::LocalLocal_if_icmpeq);
-  return !(n >= 0 && n < 12) && CompareOf(dispatch).has_value();
 }
 
 // A store loop (see StoreLoop) whose element store the dispatch copy has fused at pos, its
@@ -462,7 +458,8 @@ std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
   const uint8_t step_form = dispatch[step_at];
   // The compare that closes the loop: at step_at itself after an iinc, else after the step.
   size_t compare_at = step_at;
-  if (IsIncrementCompare(step_form)) {
+  const auto step_compare = CompareOf(step_form);
+  if (step_compare && step_compare->increments) {
     if (step.c != k) return std::nullopt;
     loop.step = IntResult(static_cast<uint32_t>(int32_t{step.step}));
   } else {
@@ -478,8 +475,8 @@ std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
   }
   const FusedOperands& compare = operands[compare_at];
   const auto form = CompareOf(dispatch[compare_at]);
-  if (!form || (compare_at != step_at && IsIncrementCompare(dispatch[compare_at])) ||
-      compare.a != k || compare.target != static_cast<int32_t>(pos)) {
+  if (!form || (compare_at != step_at && form->increments) || compare.a != k ||
+      compare.target != static_cast<int32_t>(pos)) {
     return std::nullopt;
   }
   loop.compare = form->index;
