@@ -238,6 +238,14 @@ struct HeapView {
     return payload + 4 + i * element_size;
   }
 
+  // How many elements the array record whose payload (of size bytes) Payload gave has: Element's
+  // rule for every index at once, its count capped by what the chunk holds after the count word.
+  static uint32_t ElementCount(const uint8_t* payload, uint32_t size, uint32_t element_size) {
+    const uint32_t count = LoadWord(payload) >> 16;
+    const uint32_t fits = size < 4 ? 0 : (size - 4) / element_size;
+    return std::min(count, fits);
+  }
+
   // Field i of an object record: the class word, three zero words, then the fields.
   uint8_t* Field(Word ref, int32_t field) const {
     uint32_t size;
@@ -1610,18 +1618,17 @@ L_fstore_3 : {  // SpareFused::StoreLoop
   if (!payload) [[unlikely]] {
     goto* kLabels[DispatchFormOf(*pc)];
   }
-  const uint32_t count = LoadWord(payload) >> 16;
-  const uint32_t fits = size < 4 ? 0 : (size - 4) / l.element_size;
+  const uint32_t count = HeapView::ElementCount(payload, size, l.element_size);
   const Word value = l.value_is_local ? locals[l.value_local] : l.value;
   const Word bound = l.bound_is_local ? locals[l.bound_local] : l.bound;
   uint32_t step = static_cast<uint32_t>(DecodeInt(l.step_is_local ? locals[l.step_local] : l.step));
   if (l.subtract) step = 0u - step;
   const uint32_t bits = static_cast<uint32_t>(DecodeInt(value));
   LoopRun run{LoopExit::OutOfRange, budget};
-#define STORE_LOOP(size_, compare_)                                                              \
-  case (size_)*8 + (compare_):                                                                   \
-    run = RunStoreLoop<(size_), (compare_)>(payload + 4, std::min(count, fits), bits,            \
-                                            &locals[l.counter], step, DecodeInt(bound), budget); \
+#define STORE_LOOP(size_, compare_)                                                             \
+  case (size_)*8 + (compare_):                                                                  \
+    run = RunStoreLoop<(size_), (compare_)>(payload + 4, count, bits, &locals[l.counter], step, \
+                                            DecodeInt(bound), budget);                          \
     break;
 #define STORE_LOOPS(size_) \
   STORE_LOOP(size_, 0)     \
