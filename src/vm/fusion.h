@@ -113,7 +113,7 @@ constexpr uint8_t kDispatchUnsupported = 255;
 // The float and reference forms of the local loads and stores run exactly as their int forms,
 // and the long group's stubs run alike in three kinds (nothing, a shift count popped, division
 // by zero): the dispatch copy holds one form of each, which frees the other dispatch numbers
-// for the fused float forms.
+// for fused forms (SpareFused).
 constexpr uint8_t DispatchFormOf(uint8_t op) {
   switch (static_cast<Op>(op)) {
     case Op::lconst_0:
@@ -188,7 +188,8 @@ enum class ChainEnd : uint8_t { Store, Compare };
   X(lshr, 2, Last, Store, Multiply, Multiply, Add, -1)  /* a * b * k */     \
   X(lushr, 2, Last, Store, Subtract, Multiply, Add, -1) /* (a - b) * k */
 
-// Fused opcodes on spare dispatch numbers, those of unsupported instructions.
+// Fused opcodes on spare dispatch numbers: those of unsupported instructions and those the
+// dispatch copy never holds (DispatchFormOf).
 enum class SpareFused : uint8_t {
   // Field `value` of the object in local a: this.x.
   LocalGetfield = static_cast<uint8_t>(Op::astore_1),
