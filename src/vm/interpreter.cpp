@@ -1323,8 +1323,8 @@ F_LocalLocal_baload : {
   FUSED_NEXT_KEEP(f, 3);
 }
 
-// Fused opcodes on spare dispatch numbers (SpareFused in fusion.h): each is
-// labelled with the instruction whose number it takes.
+// Fused opcodes on spare dispatch numbers (SpareFused in fusion.h): each is labelled with the
+// instruction whose number it takes.
 // A float operation on the word below and local a, or on locals a and b; the result left or
 // stored into local c. Each leaves the operand words above top as the plain sequence does.
 #define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)              \
