@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -312,6 +313,31 @@ std::pair<std::string, std::string> RunFusedAndPlain(
   return {std::move(fused), testing_support::RunImage(image).out};
 }
 
+// Appends piece (fused or with nops, as AppendPiece) whose last instruction is a branch, aimed
+// past an `iconst_1 istore 4` that follows: local 4 then says whether it was taken.
+void AppendBranchProbe(std::vector<uint8_t>& code, const std::vector<uint8_t>& piece, bool fused) {
+  std::vector<uint8_t> body;
+  AppendPiece(body, piece, fused);
+  const size_t branch = body.size() - (fused ? 3 : 4);
+  body[branch + 1] = 0;
+  body[branch + 2] = static_cast<uint8_t>(3 + (fused ? 0 : 1) + 3);
+  body.insert(body.end(), {O(Op::iconst_1), O(Op::istore), 4});
+  code.insert(code.end(), body.begin(), body.end());
+}
+
+// Appends the printing (by the printer in local 5) of the given locals and then of the words at
+// indices 8 and 9, the first operand words above an empty stack of a main with 7 locals (kept
+// in locals 0 and 1 first: a push would cover them).
+void AppendPrints(std::vector<uint8_t>& code, std::initializer_list<uint8_t> locals) {
+  code.insert(code.end(), {O(Op::iload), 8, O(Op::istore_0), O(Op::iload), 9, O(Op::istore_1)});
+  std::vector<uint8_t> printed(locals);
+  printed.insert(printed.end(), {0, 1});
+  for (uint8_t index : printed) {
+    code.insert(code.end(),
+                {O(Op::aload), 5, O(Op::iload), index, O(Op::invokevirtual), 0x12, 0x02});
+  }
+}
+
 // Runs each chain on locals 0 to 3 set to the given floats, fused and with a nop after every
 // instruction (which nothing fuses across), and prints what it stored (locals 4 and 6) or how it
 // branched and the two operand words it left above top: both runs must print the same.
@@ -445,24 +471,12 @@ TEST(Fusion, FloatChainsRunAsTheirInstructions) {
         }
         code.insert(code.end(),
                     {O(Op::iconst_0), O(Op::istore), 4, O(Op::iconst_0), O(Op::istore), 6});
-        std::vector<uint8_t> body;
-        AppendPiece(body, chain.code, fused);
         if (chain.compare) {
-          // The branch skips `iconst_1 istore 4`: local 4 says whether it was taken.
-          const size_t branch = body.size() - (fused ? 3 : 4);
-          body[branch + 1] = 0;
-          body[branch + 2] = static_cast<uint8_t>(3 + (fused ? 0 : 1) + 3);
-          body.insert(body.end(), {O(Op::iconst_1), O(Op::istore), 4});
+          AppendBranchProbe(code, chain.code, fused);
+        } else {
+          AppendPiece(code, chain.code, fused);
         }
-        code.insert(code.end(), body.begin(), body.end());
-        // Local 4, then the words at indices 8 and 9, the operand words above top (kept in
-        // locals 0 and 1 first: a push would cover them).
-        code.insert(code.end(),
-                    {O(Op::iload), 8, O(Op::istore_0), O(Op::iload), 9, O(Op::istore_1)});
-        for (uint8_t index : {4, 6, 0, 1}) {
-          code.insert(code.end(),
-                      {O(Op::aload), 5, O(Op::iload), index, O(Op::invokevirtual), 0x12, 0x02});
-        }
+        AppendPrints(code, {4, 6});
       }
     }
     code.push_back(O(Op::return_));
@@ -504,19 +518,8 @@ TEST(Fusion, BitTestsBranchAsTheirInstructions) {
         PushWord(code, w);
         code.insert(code.end(), {O(Op::dup), O(Op::istore_0), O(Op::istore_1), O(Op::iconst_0),
                                  O(Op::istore), 4});
-        std::vector<uint8_t> body;
-        AppendPiece(body, test, fused);
-        // The branch skips `iconst_1 istore 4`: local 4 says whether it was taken.
-        const size_t branch = body.size() - (fused ? 3 : 4);
-        body[branch + 2] = static_cast<uint8_t>(3 + (fused ? 0 : 1) + 3);
-        body.insert(body.end(), {O(Op::iconst_1), O(Op::istore), 4});
-        code.insert(code.end(), body.begin(), body.end());
-        code.insert(code.end(),
-                    {O(Op::iload), 8, O(Op::istore_0), O(Op::iload), 9, O(Op::istore_1)});
-        for (uint8_t index : {4, 0, 1}) {
-          code.insert(code.end(),
-                      {O(Op::aload), 5, O(Op::iload), index, O(Op::invokevirtual), 0x12, 0x02});
-        }
+        AppendBranchProbe(code, test, fused);
+        AppendPrints(code, {4});
       }
     }
     code.push_back(O(Op::return_));
