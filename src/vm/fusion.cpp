@@ -307,12 +307,6 @@ std::optional<ChainOp> ChainOperation(std::optional<uint8_t> op) {
   return std::nullopt;
 }
 
-// The chain_ops of a chain of n operations.
-constexpr uint8_t FixedChainOps(int n, ChainOp op0, ChainOp op1, ChainOp op2) {
-  return static_cast<uint8_t>(static_cast<int>(op0) | (n >= 2 ? static_cast<int>(op1) << 2 : 0) |
-                              (n >= 3 ? static_cast<int>(op2) << 4 : 0));
-}
-
 // A float chain at pos (see FusedOperands): operands that are locals or one constant, float
 // additions, subtractions and multiplications each on the result so far, then a local store
 // (after two operations or more: one is a shape of its own) or an operand, a float compare and
@@ -641,15 +635,17 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
   // first record takes the second's local and field (b and constant); each with the length of
   // both.
   const auto is = [&](size_t pos, SpareFused form) {
-    return pos < size && dispatch[pos] == static_cast<uint8_t>(form) &&
-           (form != SpareFused::LocalLocal_fmul_store || operands[pos].a == operands[pos].b);
+    return dispatch[pos] == static_cast<uint8_t>(form);
+  };
+  const auto square = [&](size_t pos) {
+    return is(pos, SpareFused::LocalLocal_fmul_store) && operands[pos].a == operands[pos].b;
   };
   for (size_t pos = 0; pos < size; ++pos) {
     FusedOperands& f = operands[pos];
     const size_t next = pos + f.length;
     if (f.length == 0 || next >= size || f.length + operands[next].length > 255) continue;
     const FusedOperands& second = operands[next];
-    if (is(pos, SpareFused::LocalLocal_fmul_store) && is(next, SpareFused::LocalLocal_fmul_store)) {
+    if (square(pos) && square(next)) {
       f.b = second.a;
       f.d = second.c;
       dispatch[pos] = static_cast<uint8_t>(SpareFused::Squares);

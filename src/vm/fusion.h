@@ -261,6 +261,11 @@ struct alignas(32) FusedOperands {
 static_assert(sizeof(FusedOperands) == 32);
 
 enum class ChainOp : uint8_t { Add, Subtract, Multiply };
+// The chain_ops of a chain of n operations (those past n left out).
+constexpr uint8_t FixedChainOps(int n, ChainOp op0, ChainOp op1, ChainOp op2) {
+  return static_cast<uint8_t>(static_cast<int>(op0) | (n >= 2 ? static_cast<int>(op1) << 2 : 0) |
+                              (n >= 3 ? static_cast<int>(op2) << 4 : 0));
+}
 // The compared operand's position in a float chain.
 constexpr int kChainCompared = 4;
 

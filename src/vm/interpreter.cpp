@@ -75,20 +75,6 @@ inline bool ExponentOutside(float x) {
   return (std::bit_cast<uint32_t>(x) << 1) - 0x40000002u >= 0x7FFFFFFEu;
 }
 
-// One operation of a float chain on decoded operands. Between the operations the result stays a
-// float where the word holds it exactly, which is what storing and loading it again would give;
-// otherwise it is taken through the word.
-// The operation is the two bits of ops at `shift`, tested in place.
-inline float ChainStep(uint32_t ops, int shift, float x, float y) {
-  const float r = ops & (static_cast<uint32_t>(ChainOp::Multiply) << shift)
-                      ? x * y
-                      : x + (ops & (static_cast<uint32_t>(ChainOp::Subtract) << shift) ? -y : y);
-  if (ExponentOutside(r)) [[unlikely]] {
-    if (r != 0.0f) return DecodeFloat(EncodeFloat(r));
-  }
-  return r;
-}
-
 // A store loop's passes (StoreLoop) from one where k is in range: each stores the element,
 // steps k, writes it into its local and compares; a branch back counts towards the safe
 // point. It stops where the loop ends, where the budget runs out, or before a pass whose
@@ -178,6 +164,19 @@ inline Word EncodeHeld(float x, float& held) {
   }
   held = x;
   return EncodeExact(x);
+}
+
+// One operation of a float chain on decoded operands. Between the operations the result stays a
+// float where the word holds it exactly, which is what storing and loading it again would give;
+// otherwise it is taken through the word (EncodeHeld). The operation is the two bits of ops at
+// `shift`, tested in place.
+inline float ChainStep(uint32_t ops, int shift, float x, float y) {
+  const float r = ops & (static_cast<uint32_t>(ChainOp::Multiply) << shift)
+                      ? x * y
+                      : x + (ops & (static_cast<uint32_t>(ChainOp::Subtract) << shift) ? -y : y);
+  float held;
+  EncodeHeld(r, held);
+  return held;
 }
 
 // Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
@@ -1327,6 +1326,21 @@ F_LocalLocal_baload : {
 // instruction whose number it takes.
 // A float operation on the word below and local a, or on locals a and b; the result left or
 // stored into local c. Each leaves the operand words above top as the plain sequence does.
+// Locals a and b by the operation `name`, the result stored into local c, with the words the
+// plain four instructions leave above the top.
+#define LOCAL_LOCAL_STORE(name, a_, b_, c_)                                          \
+  do {                                                                               \
+    const Word first_ = sp[1] = locals[a_];                                          \
+    const Word second_ = sp[2] = locals[b_];                                         \
+    const float x_ = memo.Decode(a_, first_);                                        \
+    /* a square reads one local twice */                                             \
+    const float r_ = Float_##name(x_, (b_) == (a_) ? x_ : memo.Decode(b_, second_)); \
+    float held_;                                                                     \
+    const Word w_ = sp[1] = EncodeHeld(r_, held_);                                   \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                             \
+    locals[c_] = w_;                                                                 \
+    memo.Remember(c_, w_, held_);                                                    \
+  } while (0)
 #define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)              \
   L_##local : {                                                                            \
     const FusedOperands& f = FUSED_HERE();                                                 \
@@ -1356,16 +1370,7 @@ F_LocalLocal_baload : {
   }                                                                                        \
   L_##local_local_store : {                                                                \
     const FusedOperands& f = FUSED_HERE();                                                 \
-    const Word first = sp[1] = locals[f.a];                                                \
-    const Word second = sp[2] = locals[f.b];                                               \
-    const float a = memo.Decode(f.a, first);                                               \
-    /* a square reads one local twice */                                                   \
-    const float x = Float_##name(a, f.b == f.a ? a : memo.Decode(f.b, second));            \
-    float held;                                                                            \
-    const Word r = sp[1] = EncodeHeld(x, held);                                            \
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                   \
-    locals[f.c] = r;                                                                       \
-    memo.Remember(f.c, r, held);                                                           \
+    LOCAL_LOCAL_STORE(name, f.a, f.b, f.c);                                                \
     FUSED_NEXT(f, 7);                                                                      \
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
@@ -1374,22 +1379,11 @@ F_LocalLocal_baload : {
 // the other, so a second square of the first's result reads it; one dispatch for both.
 L_lrem : {
   const FusedOperands& f = FUSED_HERE();
-  if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-#define SQUARE_STORED(local, store)                     \
-  do {                                                  \
-    sp[1] = locals[local];                              \
-    const Word w_ = sp[2] = locals[local];              \
-    const float x_ = memo.Decode(local, w_);            \
-    float held_;                                        \
-    const Word r_ = sp[1] = EncodeHeld(x_ * x_, held_); \
-    locals[store] = r_;                                 \
-    memo.Remember(store, r_, held_);                    \
-  } while (0)
-  SQUARE_STORED(f.a, f.c);
-  SQUARE_STORED(f.b, f.d);
-#undef SQUARE_STORED
+  LOCAL_LOCAL_STORE(fmul, f.a, f.a, f.c);
+  LOCAL_LOCAL_STORE(fmul, f.b, f.b, f.d);
   FUSED_NEXT(f, 14);
 }
+#undef LOCAL_LOCAL_STORE
 // fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
 // With a constant first, the constant (and the words its run left) goes above the top word,
 // and its float comes decoded.
@@ -1545,11 +1539,9 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   ZV_FLOAT_CHAINS(FLOAT_CHAIN)
 #undef FLOAT_CHAIN
 // The same with the operations and the condition fixed: each operation is known here.
-#define FIXED_CHAIN(spare, count, where, end, op0, op1, op2, cond) \
-  FLOAT_CHAIN_WITH(spare, count, where, end,                       \
-                   static_cast<uint32_t>(ChainOp::op0) |           \
-                       static_cast<uint32_t>(ChainOp::op1) << 2 |  \
-                       static_cast<uint32_t>(ChainOp::op2) << 4,   \
+#define FIXED_CHAIN(spare, count, where, end, op0, op1, op2, cond)                 \
+  FLOAT_CHAIN_WITH(spare, count, where, end,                                       \
+                   FixedChainOps(count, ChainOp::op0, ChainOp::op1, ChainOp::op2), \
                    (cond) < 0 ? f.chain_end : (cond) + 1)
   ZV_FIXED_FLOAT_CHAINS(FIXED_CHAIN)
 #undef FIXED_CHAIN

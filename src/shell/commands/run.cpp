@@ -115,7 +115,7 @@ void Run(const Arguments& a) {
   // Headless runs read no keys, but keys asked for are still checked.
   const bool keys_used = !a.headless || !a.keys.empty() || !a.keys_file.empty();
   const WindowBackend* keys_backend = keys_used ? GetWindowBackend() : nullptr;
-  if (keys_backend && keys_used && !keys_backend->check_key_map(window, &error)) {
+  if (keys_backend && !keys_backend->check_key_map(window, &error)) {
     BadArgument(error);
   }
   if (!a.record.empty()) {
