@@ -111,7 +111,8 @@ void InputState::Poll() {
   if (Query(kActionKeyCode)) flags |= kKeyAction;
   key_flags_ = flags;
   pen_x_ = Clamp(raw_x_, kFrameWidth);
-  pen_y_ = Clamp(kFrameHeight - raw_y_, kFrameHeight);
+  // Row 0 of the picture seen is the frame's top row, H - 1 counted from the bottom.
+  pen_y_ = Clamp(kFrameHeight - 1 - raw_y_, kFrameHeight);
 }
 
 }  // namespace zorvik

@@ -107,6 +107,8 @@ std::optional<ScriptEvent> ParseLine(const std::vector<std::string_view>& w, std
 std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
                                                          std::string* error) {
   std::vector<ScriptEvent> events;
+  uint32_t version = 1;
+  bool versioned = false;
   size_t line_number = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -120,12 +122,32 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
     const auto words = Words(line);
     if (words.empty()) continue;
     std::string problem;
+    if (words[0] == "version") {
+      if (words.size() != 2 || !ParseNumber(words[1], kScriptVersion, version) || version == 0) {
+        problem = "expected \"version 1\" or \"version 2\"";
+      } else if (versioned || !events.empty()) {
+        problem = "the version line comes once, before the events";
+      }
+      versioned = true;
+      if (problem.empty()) continue;
+      if (error) *error = std::to_string(line_number) + ": " + problem;
+      return std::nullopt;
+    }
     const auto event = ParseLine(words, problem);
     if (!event) {
       if (error) *error = std::to_string(line_number) + ": " + problem;
       return std::nullopt;
     }
     events.push_back(*event);
+  }
+  // Scripts of the first version were made when the pen read one row too many (320 - row): a
+  // row one higher up gives their pen positions now, so old recordings replay the same.
+  if (version == 1) {
+    for (ScriptEvent& event : events) {
+      const bool stylus = event.kind == Kind::kStylusDown || event.kind == Kind::kStylusUp ||
+                          event.kind == Kind::kStylusMove;
+      if (stylus && event.y > 0) --event.y;
+    }
   }
   return events;
 }
@@ -163,7 +185,8 @@ std::string FormatScriptEvent(const ScriptEvent& event) {
 
 const char* const kScriptHeader =
     "# zorvik input script: FRAME[+STEP] key NAME down|up | FRAME[+STEP] stylus down|up|move X Y"
-    " | FRAME[+STEP] focus on|off | FRAME time MS | FRAME fps N\n";
+    " | FRAME[+STEP] focus on|off | FRAME time MS | FRAME fps N\n"
+    "version 2\n";
 
 void ScriptPlayer::Play(std::vector<ScriptEvent> events) {
   std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {

@@ -26,10 +26,14 @@ struct ScriptEvent {
 };
 
 // The events of a script, in their order within the file; nothing and "LINE: problem" in *error
-// when a line is not understood.
+// when a line is not understood. A "version 2" line before the events marks a script whose
+// stylus rows map to pen y = 319 - row; a script without it (version 1) was written when the pen
+// read 320 - row, and its rows are moved so that it replays as it was recorded.
 std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, std::string* error);
 std::string FormatScriptEvent(const ScriptEvent& event);
-// The first line of a recording.
+// The newest script version, which recordings write.
+inline constexpr uint32_t kScriptVersion = 2;
+// The first lines of a recording: a comment on the format and the version line.
 extern const char* const kScriptHeader;
 
 // Playback of one script: input events come due at their input point; time and fps values answer

@@ -2,10 +2,12 @@
 // VM threads take turns.
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include <zlib.h>
 
@@ -26,6 +28,9 @@
 
 namespace zorvik {
 
+void Frontend::ShowFatalError(std::string_view text) {
+  ShowMessage("Zorvik", text);
+}
 void Frontend::Console(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -204,11 +209,31 @@ struct VmThread {
   uint64_t wake_at = 0;
 };
 
-std::string WithTrace(std::string message, const std::vector<vm::CVM::TraceFrame>& frames,
-                      const vm::Symbols& symbols) {
-  for (size_t i = 0; i < frames.size(); ++i) {
+// The fatal error as the author reads it: the error, what is known of it, then where it
+// happened and who called. Frames of the runtime library (the zorvik.rt classes of programs built
+// from Java) are left out, so that the author's own line comes first; a detail that such a frame
+// made (its deliberate null store) says nothing about the author's code and goes too.
+std::string DescribeFailure(const vm::FatalError& failure,
+                            const std::vector<vm::CVM::TraceFrame>& frames,
+                            const vm::Symbols* symbols) {
+  if (!symbols) return failure.Describe();
+  const auto library = [&](const vm::CVM::TraceFrame& frame) {
+    return symbols->InRuntimeLibrary(frame.method);
+  };
+  std::vector<vm::CVM::TraceFrame> shown;
+  std::copy_if(frames.begin(), frames.end(), std::back_inserter(shown),
+               [&](const auto& frame) { return !library(frame); });
+  // A failure wholly inside the library keeps its frames: they are all there is to show.
+  if (shown.empty()) shown = frames;
+  const int reached = failure.ReachedMethod();
+  std::string message =
+      !frames.empty() && library(frames.front()) && !shown.empty() && !library(shown.front())
+          ? failure.Headline()
+          : failure.Describe(reached >= 0 ? symbols->MethodName(static_cast<uint32_t>(reached))
+                                          : std::string());
+  for (size_t i = 0; i < shown.size(); ++i) {
     message += i == 0 ? " at " : ", called from ";
-    message += symbols.Describe(frames[i].method, frames[i].offset);
+    message += symbols->Describe(shown[i].method, shown[i].offset);
   }
   return message;
 }
@@ -232,6 +257,7 @@ class Machine::Run final : public natives::Device {
   bool Start(std::vector<uint8_t> image, std::optional<vm::Symbols> symbols);
   bool StartFile(const std::string& path);
   Step RunFrame();
+  Step RunStep();
   void Stop();
 
   void Input(const ScriptEvent& event);
@@ -348,6 +374,10 @@ class Machine::Run final : public natives::Device {
   bool started_ = false;
   bool ended_ = false;
   bool reports_done_ = false;
+  // --stats: the wall time that the steps of each presented frame took to compute (waits of the
+  // frontend between steps are not in it).
+  std::chrono::nanoseconds frame_compute_{0}, compute_total_{0}, compute_worst_{0};
+  uint32_t computed_frames_ = 0;
   int status_ = 0;
   heap::CollectorStats last_stats_;
   bool out_of_memory_shown_ = false;
@@ -525,6 +555,20 @@ void Machine::Run::InputPoint() {
 }
 
 Step Machine::Run::RunFrame() {
+  if (!options_.reports.stats) return RunStep();
+  const auto start = std::chrono::steady_clock::now();
+  const Step step = RunStep();
+  frame_compute_ += std::chrono::steady_clock::now() - start;
+  if (step == Step::kFrame) {
+    ++computed_frames_;
+    compute_total_ += frame_compute_;
+    compute_worst_ = std::max(compute_worst_, frame_compute_);
+    frame_compute_ = {};
+  }
+  return step;
+}
+
+Step Machine::Run::RunStep() {
   if (!started_ || ended_) return Step::kEnded;
   InputPoint();
   const uint64_t step_start_ms = clock_.Now();
@@ -687,9 +731,7 @@ void Machine::Run::EndRun() {
   const auto trace = vm_.FaultTrace();
   vm_.Teardown();
   if (failure) {
-    std::string message = failure->Describe();
-    if (symbols_) message = WithTrace(std::move(message), trace, *symbols_);
-    ShowMessage("Zorvik", message);
+    frontend_.ShowFatalError(DescribeFailure(*failure, trace, symbols_ ? &*symbols_ : nullptr));
     status_ = 1;
   } else {
     status_ = 0;
@@ -745,9 +787,12 @@ void Machine::Run::ReportRunEnd() {
                "  frames presented  %u\n"
                "  collections       %llu\n"
                "  peak live         %s\n"
-               "  time collecting   %.3f ms in all, longest pause %.3f ms\n",
+               "  time collecting   %.3f ms in all, longest pause %.3f ms\n"
+               "  frame compute     %.3f ms mean, %.3f ms worst\n",
                program_frames_, static_cast<unsigned long long>(stats.collections), peak.c_str(),
-               Milliseconds(stats.total_time), Milliseconds(stats.longest_pause));
+               Milliseconds(stats.total_time), Milliseconds(stats.longest_pause),
+               computed_frames_ ? Milliseconds(compute_total_) / computed_frames_ : 0.0,
+               Milliseconds(compute_worst_));
 }
 
 std::vector<uint8_t> Machine::Run::SaveState() const {

@@ -35,6 +35,9 @@ class Frontend {
  public:
   // A message box with an OK button; returns once the user has closed it. Windows-1252 texts.
   virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
+  // The fatal error that ended the run, with its trace when the symbols give one; by default a
+  // message box captioned "Zorvik".
+  virtual void ShowFatalError(std::string_view text);
   // What the program prints; standard output unless the frontend takes it.
   virtual void Console(std::string_view text);
   // Persistent strings; by default there is no store (nothing is read, writes are lost).

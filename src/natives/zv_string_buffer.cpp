@@ -133,7 +133,10 @@ void StringBufferCharAt(NativeCall& call) {
   const uint32_t index = stack.Peek(0);
   // Only the characters up to the index are read: a loop over a long text stays linear.
   const std::string_view text = call.heap.TextPrefix(stack.Peek(1), size_t{index} + 1);
-  if (index > text.size()) vm::RaiseError(vm::ErrorIndex::kIllegalReference);
+  if (index > text.size()) {
+    vm::RaiseIllegalReference("index " + std::to_string(static_cast<int32_t>(index)) +
+                              " outside a text of length " + std::to_string(text.size()));
+  }
   const int32_t character = index < text.size() ? static_cast<int8_t>(text[index]) : 0;
   stack.Pop();
   stack.Pop();

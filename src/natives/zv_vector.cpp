@@ -10,6 +10,7 @@
 // to n the collector follows when they are heap references. A reachable vector keeps its storage,
 // and the storage keeps every object its elements name; integer elements keep nothing.
 #include <cstring>
+#include <string>
 
 #include "heap/heap.h"
 #include "natives/native_args.h"
@@ -54,7 +55,10 @@ class Storage {
 
   // Element index checked against the count.
   uint32_t CheckedIndex(Word index) const {
-    if (index >= Count()) IllegalReference();
+    if (index >= Count()) {
+      vm::RaiseIllegalReference("index " + std::to_string(static_cast<int32_t>(index)) +
+                                " outside a vector of size " + std::to_string(Count()));
+    }
     return index;
   }
   // Element i leaves; the ones above it move down and the freed word is cleared.

@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
   shell::CommandContext context;
   for (const auto& [order, setup] : list)
     setup(app, context);
+  // Set once every command is made: a subcommand takes its parent's footer when it is added, and
+  // each command's help shows its own options only.
+  app.footer(
+      "\nPlain `zorvik [options] [PATH]` is `zorvik run`; `zorvik run --help` lists its options\n"
+      "and the keys of the window. `zorvik COMMAND --help` shows a command's own options.");
   // Plain `zorvik [options] [PATH]` means `zorvik run [options] [PATH]`.
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool help = !args.empty() && (args[0] == "--help" || args[0] == "-h");

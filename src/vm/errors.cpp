@@ -31,7 +31,24 @@ std::string_view ErrorText(ErrorIndex index) {
   return kErrorTable[static_cast<size_t>(index)];
 }
 
-std::string FatalError::Describe() const {
+std::string FatalError::Detail(std::string_view method_name) const {
+  if (!detail_) return {};
+  std::string out = *detail_;
+  if (const size_t at = out.find("%m"); at != std::string::npos) {
+    out.replace(at, 2,
+                method_name.empty() ? "method " + std::to_string(reached_method_)
+                                    : std::string(method_name));
+  }
+  return out;
+}
+
+std::string FatalError::Describe(std::string_view method_name) const {
+  std::string s = Headline();
+  if (detail_) s += ": " + Detail(method_name);
+  return s;
+}
+
+std::string FatalError::Headline() const {
   switch (kind_) {
     case Kind::Opcode:
       return "VM: unsupported opcode " + std::to_string(number_);
@@ -54,6 +71,11 @@ std::string FatalError::ConsoleLine() const {
 [[noreturn]] void RaiseError(ErrorIndex index) {
   const char* text = kErrorTable[static_cast<size_t>(index)];
   throw FatalError::Table(text);
+}
+
+[[noreturn]] void RaiseIllegalReference(std::string detail, int reached_method) {
+  throw FatalError::Detailed(kErrorTable[static_cast<size_t>(ErrorIndex::kIllegalReference)],
+                             std::move(detail), reached_method);
 }
 
 [[noreturn]] void RaiseText(const char* text) {

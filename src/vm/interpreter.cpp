@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "heap/heap.h"
 #include "vm/errors.h"
@@ -262,6 +263,50 @@ inline void ClearWords(Word* first, Word* end) {
 
 inline Word ClassWordOf(heap::CHeap& heap, Word ref) {
   return LoadWord(heap.CheckedPayload(ref, 4));
+}
+
+// Why a reference reaches no object, for the error's detail; "" when it reaches one (whose
+// payload size goes to *size). Null and a reference of the wrong kind are told apart.
+std::string NotAnObject(const HeapView& view, Word ref, const char* reaching, uint32_t* size) {
+  if (ref == 0) return std::string("null reference reaching ") + reaching;
+  if (!IsHeapReference(ref)) return std::string("not an object of the heap reaching ") + reaching;
+  if (!view.Payload(ref, size)) return std::string("a freed object reaching ") + reaching;
+  return {};
+}
+
+// The illegal-reference errors of an element or field that could not be reached, saying why.
+// Only the way out of the loop calls them, so they stay off the fast paths.
+[[noreturn, gnu::cold, gnu::noinline]] void ElementFault(const HeapView& view, Word ref,
+                                                         int32_t index, uint32_t element_size) {
+  uint32_t size = 0;
+  std::string why = NotAnObject(view, ref, "an array", &size);
+  if (why.empty()) {
+    const uint8_t* const payload = view.Payload(ref, &size);
+    why = "index " + std::to_string(index) + " outside an array of length " +
+          std::to_string(size < 4 ? 0 : HeapView::ElementCount(payload, size, element_size));
+  }
+  RaiseIllegalReference(std::move(why));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void FieldFault(const HeapView& view, Word ref,
+                                                       int32_t field) {
+  uint32_t size = 0;
+  const std::string reaching = "field " + std::to_string(field);
+  std::string why = NotAnObject(view, ref, reaching.c_str(), &size);
+  if (why.empty()) {
+    const int32_t fields = std::max(0, static_cast<int32_t>(size / 4) - 5);
+    why = reaching + " outside an object of " + std::to_string(fields) + " fields";
+  }
+  RaiseIllegalReference(std::move(why));
+}
+
+// A virtual call whose receiver is not an object; "%m" becomes the method's name.
+[[noreturn, gnu::cold, gnu::noinline]] void ReceiverFault(const HeapView& view, Word ref,
+                                                          uint32_t method) {
+  uint32_t size = 0;
+  std::string why = NotAnObject(view, ref, "%m", &size);
+  if (why.empty()) why = "an object too small for a class reaching %m";
+  RaiseIllegalReference(std::move(why), static_cast<int>(method));
 }
 
 // The frames of one Execute as a fatal error leaves it, newest first. Each callee's frame header,
@@ -543,10 +588,10 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 // that no local of the loop has its address taken.
 #define ELEMENT(name, ref, i, size)                       \
   uint8_t* const name = view.Element((ref), (i), (size)); \
-  if (!name) RAISE(IllegalReference())
+  if (!name) RAISE(ElementFault(view, (ref), (i), (size)))
 #define FIELD(name, ref, i)                     \
   uint8_t* const name = view.Field((ref), (i)); \
-  if (!name) RAISE(IllegalReference())
+  if (!name) RAISE(FieldFault(view, (ref), (i)))
 #define BRANCH_IF(cond)                      \
   do {                                       \
     if (cond) BRANCH_TO(HERE + S16(pc + 1)); \
@@ -803,6 +848,7 @@ L_anewarray : {
 L_arraylength : {
   const Word ref = POP();
   SYNC();
+  if (ref == 0) RaiseIllegalReference("null reference reaching an array's length");
   const Word count = LoadWord(heap.CheckedPayload(ref, 4)) >> 16;
   PUSH(count);
   NEXT(1);
@@ -1117,6 +1163,7 @@ L_invokeinterface : {
     callee = static_cast<uint32_t>(found);
   } else {
     SYNC();
+    if (*(sp - pc[3]) == 0) RaiseIllegalReference("null reference reaching an interface method");
     const uint16_t group = image.GroupFor(ClassWordOf(heap, *(sp - pc[3])));
     const auto found = image.InterfaceMethod(group, U16(pc + 1));
     if (!found || *found >= method_count) RAISE(Invalid());
@@ -1134,7 +1181,7 @@ call : {
   if (dispatch_virtual) {
     uint32_t size;
     const uint8_t* const object = view.Payload(sp[1], &size);
-    if (!object || size < 4) RAISE(IllegalReference());
+    if (!object || size < 4) RAISE(ReceiverFault(view, sp[1], callee));
     const Word class_word = LoadWord(object);
     if (static_cast<int32_t>(class_word) >> 8 != referenced.class_id) {
       const uint32_t class_id = static_cast<uint8_t>(class_word >> 8);

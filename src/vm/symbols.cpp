@@ -116,6 +116,10 @@ std::string Symbols::SourceOf(uint32_t method) const {
   return method < methods_.size() ? methods_[method].source : "";
 }
 
+bool Symbols::InRuntimeLibrary(uint32_t method) const {
+  return MethodName(method).starts_with("zorvik.rt.");
+}
+
 int Symbols::LineAt(uint32_t method, uint32_t offset) const {
   if (method >= methods_.size()) return 0;
   int line = 0;

@@ -48,6 +48,9 @@ class Symbols {
   int LineAt(uint32_t method, uint32_t offset) const;
   // The source file of a method, "" when unknown.
   std::string SourceOf(uint32_t method) const;
+  // Whether the method belongs to the runtime library that converted programs carry (the
+  // zorvik.rt classes): its frames are the library's workings, not the author's code.
+  bool InRuntimeLibrary(uint32_t method) const;
 
   // Writing: records are added in any order; Text() gives the file.
   void AddClass(uint32_t class_id, std::string name);

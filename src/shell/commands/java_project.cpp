@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -98,6 +100,45 @@ void PackResources(const fs::path& src, const fs::path& out) {
   if (ec) throw BuildError(res.string() + ": " + ec.message());
 }
 
+// The files a game opens by name at run time besides its image: BMP pictures and resource files
+// made beforehand (sc1_*). Pictures under res/NAME are packed instead, and hidden folders left.
+bool IsDataFile(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".bmp" || p.filename().string().starts_with("sc1_");
+}
+
+// Copies the project's data files beside the image, each at the same place relative to it as in
+// the project ("gfx/player.bmp" stays "gfx/player.bmp"), so that the names the game opens find
+// them. Only regular files really inside the project are taken: links are neither followed nor
+// copied, and the output folder, where it lies inside the project, is not read again.
+void CopyDataFiles(const fs::path& src, const fs::path& out) {
+  std::error_code ec;
+  const fs::path out_real = fs::weakly_canonical(out, ec);
+  for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    const fs::file_status status = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_directory(status)) {
+      std::error_code e;
+      if (p.filename().string().starts_with(".") || fs::weakly_canonical(p, e) == out_real)
+        it.disable_recursion_pending();
+      continue;
+    }
+    if (!fs::is_regular_file(status) || !IsDataFile(p)) continue;
+    const fs::path target = out / fs::relative(p, src, ec);
+    if (ec) break;
+    fs::create_directories(target.parent_path(), ec);
+    if (!ec) fs::copy_file(p, target, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+      throw BuildError(p.string() + ": cannot be copied to " + target.string() + ": " +
+                       ec.message());
+  }
+  if (ec) throw BuildError(src.string() + ": " + ec.message());
+}
+
 // A scratch folder for the class files, removed again however the build ends.
 class ScratchFolder {
  public:
@@ -145,6 +186,7 @@ void BuildJavaProject(const std::string& src_option, const std::string& out_opti
   fs::create_directories(out, ec);
   if (ec) throw BuildError(out_option + ": " + ec.message());
   PackResources(src, out);
+  CopyDataFiles(src, out);
   tools::java::ConvertFolder(classes.Path().string(), main_class, (out / "main.zvb").string(),
                              sdk.string());
 }
@@ -170,7 +212,7 @@ std::string Fingerprint(const fs::path& src, const fs::path& sdk) {
       continue;
     }
     const std::string ext = p.extension().string();
-    if (it->is_regular_file() && (ext == ".java" || ext == ".png")) {
+    if (it->is_regular_file() && (ext == ".java" || ext == ".png" || IsDataFile(p))) {
       stamp(p, fs::relative(p, src, ec).string());
     }
   }
@@ -209,19 +251,28 @@ std::string ReadText(const fs::path& p) {
 
 }  // namespace
 
-std::string PrepareRunPath(const std::string& path) {
+bool IsJavaProject(const std::string& path) {
   std::error_code ec;
   const fs::path dir = path;
-  if (path.empty() || !fs::is_directory(dir, ec) || fs::exists(dir / "main.zvb", ec)) return path;
-  if (JavaSources(dir).empty()) return path;
-  const fs::path sdk = FindSdk("");
+  if (path.empty() || !fs::is_directory(dir, ec) || fs::exists(dir / "main.zvb", ec)) return false;
+  return !JavaSources(dir).empty();
+}
+
+std::string PrepareRunPath(const std::string& path, const std::string& main_class,
+                           const std::string& sdk_option) {
+  std::error_code ec;
+  const fs::path dir = path;
+  if (!IsJavaProject(path)) return path;
+  const fs::path sdk = FindSdk(sdk_option);
   const fs::path cache = CacheFolderFor(dir);
   const fs::path stamp = cache / "sources.stamp";
-  const std::string now = Fingerprint(dir, sdk);
+  // Another main class or API folder is another build.
+  const std::string now =
+      Fingerprint(dir, sdk) + "main " + main_class + "\nsdk " + sdk.string() + "\n";
   if (fs::exists(cache / "main.zvb", ec) && ReadText(stamp) == now) return cache.string();
   std::cerr << "zorvik: building " << path << " into " << cache.string() << "\n";
   fs::remove(stamp, ec);
-  BuildJavaProject(path, cache.string(), "", "");
+  BuildJavaProject(path, cache.string(), main_class, sdk_option);
   std::ofstream out(stamp, std::ios::binary | std::ios::trunc);
   out << now;
   if (!out) throw BuildError(stamp.string() + ": cannot be written");
@@ -282,7 +333,31 @@ void WriteFile(const fs::path& p, const void* data, size_t size) {
   if (!out) throw BuildError(p.string() + ": cannot be written");
 }
 
+// The Java guide where it can be read on this machine: docs/java.md beside zorvik, or in the
+// source tree that zorvik was built in (its build folder's parent); "" when neither has it.
+std::string JavaGuidePath() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
+    const fs::path guide = dir / "docs" / "java.md";
+    if (fs::is_regular_file(guide, ec)) return guide.string();
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string ShellQuoted(const std::string& path) {
+  const bool safe = !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("/._-+,:@%=", c) != nullptr;
+  });
+  if (safe) return path;
+  std::string out = "'";
+  for (const char c : path)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 void WriteStarterProject(const std::string& folder) {
   const fs::path dir = folder;
@@ -296,11 +371,14 @@ void WriteStarterProject(const std::string& folder) {
   if (ball.empty()) throw BuildError("the starter picture could not be made");
   WriteFile(dir / "res" / "sprites" / "00_ball.png", ball.data(), ball.size());
   const std::string name = dir.filename().string();
-  const std::string readme = "# " + name + "\n" +
-                             "A Zorvik game in Java: Main.java moves res/sprites/00_ball.png with "
-                             "the arrow keys.\n" +
-                             "Run it with `zorvik run " + folder +
-                             "` (it builds first); docs/java.md has the rest.\n";
+  const std::string guide = JavaGuidePath();
+  const std::string readme =
+      "# " + name + "\n" +
+      "A Zorvik game in Java: Main.java moves res/sprites/00_ball.png with the arrow keys.\n" +
+      "Run it with `zorvik run " + ShellQuoted(folder) + "` (it builds first).\n" +
+      (guide.empty() ? std::string("`zorvik build --help` lists the build options.\n")
+                     : "The Java guide, with the API and how pictures are shipped: [java.md](" +
+                           fs::absolute(guide, ec).string() + ").\n");
   WriteFile(dir / "README.md", readme.data(), readme.size());
 }
 

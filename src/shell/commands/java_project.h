@@ -17,15 +17,25 @@ class BuildError : public std::runtime_error {
 // The compiled API classes: `option`, else $ZORVIK_SDK, else sdk/java beside the executable.
 std::filesystem::path FindSdk(const std::string& option);
 
-// javac against the API, convert into OUTDIR/main.zvb (and its symbols), pack the pictures.
+// javac against the API, convert into OUTDIR/main.zvb (and its symbols), pack the pictures of
+// res/NAME and copy the BMP and sc1_* files beside the image, keeping their sub-folders.
 // An empty main_class picks the one class with a main method.
 void BuildJavaProject(const std::string& src, const std::string& out, std::string main_class,
                       const std::string& sdk);
 
-// For `zorvik run PATH`: a folder with Java sources and no main.zvb is built into a cache folder
-// (again only when a source, a picture or the API changed since) whose path comes back; any other
-// path comes back as it is. Progress and javac's messages go to standard error.
-std::string PrepareRunPath(const std::string& path);
+// Whether `zorvik run PATH` builds PATH first: a folder with Java sources and no main.zvb.
+bool IsJavaProject(const std::string& path);
+
+// For `zorvik run PATH`: a Java project is built into a cache folder (again only when a source, a
+// picture, a data file, the API or the build options changed since) whose path comes back; any
+// other path comes back as it is. main_class and sdk are `zorvik build`'s --main and --sdk.
+// Progress and javac's messages go to standard error.
+std::string PrepareRunPath(const std::string& path, const std::string& main_class = "",
+                           const std::string& sdk = "");
+
+// A path as a POSIX shell reads it back: as it is when it holds only safe characters, else in
+// single quotes ("my game" becomes 'my game').
+std::string ShellQuoted(const std::string& path);
 
 // Writes a starter project into a new folder: Main.java moving a sprite with the keys,
 // res/sprites/00_ball.png and a README.

@@ -16,7 +16,7 @@ void Setup(CLI::App& app, CommandContext& context) {
     try {
       WriteStarterProject(name);
       std::cout << "Wrote " << name << "/Main.java, " << name << "/res/sprites/00_ball.png and "
-                << name << "/README.md; run it with: zorvik run " << name << "\n";
+                << name << "/README.md; run it with: zorvik run " << ShellQuoted(name) << "\n";
       context.status = 0;
     } catch (const std::exception& e) {
       std::cerr << "zorvik new: " << e.what() << "\n";

@@ -42,6 +42,8 @@ struct Arguments {
   uint32_t at_frame = 0;
   std::string controls;
   double ff_ratio = 0;
+  std::string main_class;  // the build options of a folder of Java sources
+  std::string sdk;
 };
 
 std::string DefaultImagePath() {
@@ -91,8 +93,11 @@ void Run(const Arguments& a) {
   // A folder of Java sources is built first (into its cache folder, only when something changed),
   // before any window opens.
   std::string path = a.path.empty() ? DefaultImagePath() : a.path;
+  if ((!a.main_class.empty() || !a.sdk.empty()) && !IsJavaProject(path)) {
+    BadArgument("--main and --sdk are for a folder of Java sources; " + path + " is not one");
+  }
   try {
-    path = PrepareRunPath(path);
+    path = PrepareRunPath(path, a.main_class, a.sdk);
   } catch (const std::exception& e) {
     std::cerr << "zorvik build: " << e.what() << "\n";
     std::exit(1);
@@ -112,8 +117,12 @@ void Run(const Arguments& a) {
   if (!a.headless && !backend) BadArgument(WindowBackendError() + "; use --headless");
   std::string error;
   const WindowOptions window{a.scale, a.fullscreen, a.keys, a.keys_file};
-  // Headless runs read no keys, but keys asked for are still checked.
-  const bool keys_used = !a.headless || !a.keys.empty() || !a.keys_file.empty();
+  // Headless runs read no keys, but the key map is checked as the window checks it: a bad line
+  // of the player's key map file stops either kind of run with the same message and status 2,
+  // rather than going unnoticed until the next window run.
+  std::error_code key_ec;
+  const bool keys_used = !a.headless || !a.keys.empty() || !a.keys_file.empty() ||
+                         std::filesystem::exists(DefaultKeyFilePath(), key_ec);
   const WindowBackend* keys_backend = keys_used ? GetWindowBackend() : nullptr;
   if (keys_backend && !keys_backend->check_key_map(window, &error)) {
     BadArgument(error);
@@ -198,8 +207,10 @@ void Setup(CLI::App& app, CommandContext& context) {
   cmd->add_flag("--gc-log", a.reports.gc_log, "Print the heap census after every collection");
   cmd->add_flag("--stats", a.reports.stats,
                 "At the end, print frames, collections, peak live bytes and time collecting");
+  cmd->add_option("--main", a.main_class,
+                  "Java sources: the class whose main(String[]) starts the program");
+  cmd->add_option("--sdk", a.sdk, "Java sources: folder with the compiled Zorvik API classes");
   cmd->footer(HotKeys());
-  app.footer(HotKeys());
   cmd->callback([&a] { Run(a); });
 }
 

@@ -87,6 +87,11 @@ int RunHeadless(const RunOptions& options) {
     if (!LoadStartState(player, options)) return 2;
     RealTimePacer pacer(machine);
     RecordingJumpNotice jump_notice;
+    // A run without --frames that shows nothing for a long stretch of its clock may look hung:
+    // it is told once that it goes on, and how to end it.
+    constexpr uint64_t kQuietMs = 10000;
+    uint64_t last_frame_ms = machine.Now();
+    bool quiet_told = options.frame_limit != 0;
     size_t next = 0;
     while (!machine.Ended()) {
       while (next < options.controls.size() &&
@@ -107,6 +112,13 @@ int RunHeadless(const RunOptions& options) {
       jump_notice.Check(options, player);
       const zorvik::Step step = machine.RunFrame();
       player.AfterStep(step);
+      if (step == zorvik::Step::kFrame) last_frame_ms = machine.Now();
+      if (!quiet_told && machine.Now() - last_frame_ms >= kQuietMs) {
+        quiet_told = true;
+        Tell(
+            "no frame for 10 s of the game's clock; the run goes on until the program ends "
+            "(--frames N ends it after N frames; Ctrl+C stops it)");
+      }
       if (step == zorvik::Step::kFrame && !options.save_state.empty() &&
           machine.FramesPresented() == options.save_at_frame) {
         std::string error;

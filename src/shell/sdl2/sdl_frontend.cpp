@@ -83,11 +83,34 @@ class SdlFrontend final : public FrontendSettings {
     }
   }
 
+  // The terminal gets the whole error with its trace, as headless runs write it, before the box
+  // that waits for the player.
+  void ShowFatalError(std::string_view text) override {
+    const std::string t = res::Cp1252ToUtf8(text);
+    std::fflush(stdout);
+    std::fprintf(stderr, "[Zorvik] %s\n", t.c_str());
+    std::fflush(stderr);
+    // Where no box can be shown, the line above is the message.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Zorvik", t.c_str(), nullptr);
+  }
+
+  // The scale asked for, or the largest that fits the display's usable area when it does not
+  // (a window partly off screen hides the picture and its title bar).
+  static int FittingScale(int scale) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return scale;
+    const int fits = std::max(1, std::min(area.w / kWidth, area.h / kHeight));
+    if (scale <= fits) return scale;
+    std::fprintf(stderr, "zorvik: --scale %d does not fit the display (%d x %d); using %d\n", scale,
+                 area.w, area.h, fits);
+    return fits;
+  }
+
   bool CreateWindow(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (window_options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int scale = window_options_.scale;
+    const int scale = FittingScale(window_options_.scale);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kWidth * scale, kHeight * scale, flags);
     if (!window_) {

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "java/java_fixture.h"
+#include "support/zorvik_process.h"
 
 namespace {
 
@@ -81,8 +84,9 @@ TEST_F(JavaProject, AFatalErrorNamesMethodsAndLinesOfTheCallChain) {
   ASSERT_TRUE(fs::exists(scratch_ / "out" / "main.zvb.sym"));
   const Result run = Shell(Zorvik("run --headless out"));
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("VM: illegal reference at Main.insert (Main.java:5), called from "
-                            "Main.fill (Main.java:10), called from Main.main (Main.java:18)"),
+  EXPECT_NE(run.output.find("VM: illegal reference: null reference reaching an array at "
+                            "Main.insert (Main.java:5), called from Main.fill (Main.java:10), "
+                            "called from Main.main (Main.java:18)"),
             std::string::npos)
       << run.output;
   // The disassembly names the method and its lines.
@@ -94,6 +98,48 @@ TEST_F(JavaProject, AFatalErrorNamesMethodsAndLinesOfTheCallChain) {
   const Result plain = Shell(Zorvik("run --headless out"));
   EXPECT_NE(plain.output.find("VM: illegal reference"), std::string::npos);
   EXPECT_EQ(plain.output.find("Main.insert"), std::string::npos) << plain.output;
+}
+
+// What went wrong comes first, then the author's frames: a null dereference and an index out of
+// range are told apart, and the runtime library's own frames (zorvik.rt) are left out.
+TEST_F(JavaProject, AFatalErrorSaysWhatAndShowsTheAuthorsFramesFirst) {
+  const struct {
+    const char* statement;
+    const char* error;  // what the run's error line holds, from its start
+  } kCases[] = {
+      {"int[] a = new int[5]; a[n] = 1;",
+       "[Zorvik] VM: illegal reference: index 5 outside an array of length 5 at Main.poke "
+       "(Main.java:3), called from Main.main (Main.java:6)"},
+      {"Main m = null; m.field = n;",
+       "[Zorvik] VM: illegal reference: null reference reaching field 0 at Main.poke "
+       "(Main.java:3), called from Main.main (Main.java:6)"},
+      {"Main m = null; m.size();",
+       "[Zorvik] VM: illegal reference: null reference reaching Main.size at Main.poke "
+       "(Main.java:3), called from Main.main (Main.java:6)"},
+      // The library stops the run by a null store of its own: that is no fault of the author's
+      // code, so only the plain error and the author's line are shown.
+      {"Integer.parseInt(\"\");",
+       "[Zorvik] VM: illegal reference at Main.poke (Main.java:3), called from Main.main "
+       "(Main.java:6)"},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(scratch_ / "fault");
+    Write(scratch_ / "fault" / "Main.java", std::string(R"(public class Main {
+  int field;
+  static void poke(int n) { )") + c.statement + R"( }
+  int size() { return field; }
+  public static void main(String[] args) {
+    poke(5);
+  }
+}
+)");
+    ASSERT_EQ(Shell(Zorvik("build fault -o out")).status, 0) << c.statement;
+    const Result run = Shell(Zorvik("run --headless out"));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.statement;
+    EXPECT_NE(run.output.find(std::string(c.error) + "\n"), std::string::npos)
+        << c.statement << ": " << run.output;
+    EXPECT_EQ(run.output.find("zorvik.rt"), std::string::npos) << run.output;
+  }
 }
 
 // A null string fails a concatenation where the converter's texts meet it, before the operands
@@ -140,12 +186,99 @@ TEST_F(JavaProject, NewWritesAProjectThatRunsAsItIs) {
   EXPECT_TRUE(fs::exists(scratch_ / "game" / "res" / "sprites" / "00_ball.png"));
   std::ifstream readme(scratch_ / "game" / "README.md");
   int lines = 0;
-  for (std::string line; std::getline(readme, line);)
+  for (std::string line; std::getline(readme, line);) {
     ++lines;
-  EXPECT_EQ(lines, 3);
+    // A link in it leads to a file that is there.
+    if (const size_t at = line.find("]("); at != std::string::npos) {
+      const std::string target = line.substr(at + 2, line.find(')', at) - at - 2);
+      EXPECT_TRUE(fs::is_regular_file(target)) << line;
+    }
+  }
+  EXPECT_EQ(lines, 4);
   const Result run = Shell(Zorvik("run --headless --frames 5 game"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Shell(Zorvik("new game")).status == 0, false);  // never over an existing folder
+}
+
+// The hint after `zorvik new` is a command that a shell runs as it is shown.
+TEST_F(JavaProject, NewQuotesAFolderNameWithASpaceInItsHint) {
+  const Result made = Shell(Zorvik("new 'my game'"));
+  ASSERT_EQ(made.status, 0) << made.output;
+  EXPECT_NE(made.output.find("run it with: zorvik run 'my game'\n"), std::string::npos)
+      << made.output;
+  std::ifstream readme(scratch_ / "my game" / "README.md");
+  std::stringstream text;
+  text << readme.rdbuf();
+  EXPECT_NE(text.str().find("`zorvik run 'my game'`"), std::string::npos) << text.str();
+}
+
+// A 2 x 1 24-bit BMP: a red pixel, then a green one.
+std::string TwoPixelBmp() {
+  std::string b = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                   2,   0,   0,  0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 0, 0};
+  b.resize(54, 0);
+  return b + std::string("\0\0\xff\0\xff\0\0\0", 8);
+}
+
+// The BMP files of a project go beside the image, in their sub-folders, for `zorvik build` and
+// `zorvik run DIR` alike; a link out of the project is not followed.
+TEST_F(JavaProject, APicturesBmpInASubFolderIsShippedAndShown) {
+  Write(scratch_ / "pics" / "Main.java", R"(import zorvik.ZvISL;
+import zorvik.ZvSurface;
+public class Main {
+  public static void main(String[] args) {
+    ZvISL isl = new ZvISL();
+    ZvSurface dot = new ZvSurface("gfx/dot.bmp");
+    isl.beginFrame();
+    isl.clear(0, 0, 0);
+    dot.moveTo(0, 319);
+    dot.draw();
+    isl.present();
+  }
+}
+)");
+  Write(scratch_ / "pics" / "gfx" / "dot.bmp", TwoPixelBmp());
+  Write(scratch_ / "outside" / "secret.bmp", TwoPixelBmp());
+  fs::create_directory_symlink(scratch_ / "outside", scratch_ / "pics" / "linked");
+  const Result run = Shell(Zorvik("run --headless --format 888 --screenshot shot.png pics"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Inaccessible"), std::string::npos) << run.output;
+  int width = 0, height = 0;
+  const std::vector<uint8_t> rgb =
+      testing_support::ReadPngRgb((scratch_ / "shot.png").string(), &width, &height);
+  ASSERT_EQ(rgb.size(), size_t{240} * 320 * 3);
+  // The top-left corner: red, then green.
+  EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 6),
+            std::vector<uint8_t>({255, 0, 0, 0, 255, 0}));
+  ASSERT_EQ(Shell(Zorvik("build pics -o out")).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(scratch_ / "out" / "gfx" / "dot.bmp"));
+  EXPECT_FALSE(fs::exists(scratch_ / "out" / "linked"));
+}
+
+// `zorvik run DIR --main CLASS` chooses among several main classes, as `zorvik build` does; a
+// changed choice builds again.
+TEST_F(JavaProject, RunTakesMainForAProjectWithSeveralMainClasses) {
+  for (const char* name : {"One", "Two"}) {
+    Write(scratch_ / "two" / (std::string(name) + ".java"),
+          std::string("public class ") + name +
+              " { public static void main(String[] a) { System.out.println(\"" + name +
+              " runs\"); } }\n");
+  }
+  const Result unchosen = Shell(Zorvik("run --headless two"));
+  EXPECT_NE(unchosen.status, 0);
+  EXPECT_NE(unchosen.output.find("choose one with --main"), std::string::npos) << unchosen.output;
+  for (const char* name : {"Two", "One"}) {
+    const Result run = Shell(Zorvik(std::string("run --headless --main ") + name + " two"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string(name) + " runs"), std::string::npos) << run.output;
+  }
+  // Not for an image: the option would be ignored.
+  ASSERT_EQ(Shell(Zorvik("build two --main One -o out")).status, 0);
+  const Result image = Shell(Zorvik("run --headless --main One out"));
+  EXPECT_EQ(WEXITSTATUS(image.status), 2) << image.output;
+  EXPECT_NE(image.output.find("--main and --sdk are for a folder of Java sources"),
+            std::string::npos)
+      << image.output;
 }
 
 TEST_F(JavaProject, RunRebuildsOnlyWhenASourceOrPictureChanged) {

@@ -2,6 +2,8 @@
 // collection and at the end, and the run statistics, through `zorvik run --headless`.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -132,6 +134,16 @@ TEST(RunReports, HeapReportAndStatisticsAtTheFrameLimit) {
       "  time collecting   ";
   EXPECT_NE(run.err.find(stats), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" ms in all, longest pause "), std::string::npos);
+  // The frames' compute time: a mean and a worst, the worst no less than the mean.
+  double mean = -1, worst = -1;
+  const size_t at = run.err.find("  frame compute     ");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  ASSERT_EQ(
+      std::sscanf(run.err.c_str() + at, "  frame compute %lf ms mean, %lf ms worst", &mean, &worst),
+      2)
+      << run.err;
+  EXPECT_GT(worst, 0);
+  EXPECT_LE(mean, worst);
 }
 
 }  // namespace

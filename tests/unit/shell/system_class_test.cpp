@@ -92,6 +92,33 @@ TEST(SystemClass, KeysStylusAndClockFollowAnInputScript) {
             "8 20 1 0 120 \n");
 }
 
+// The pen reads the frame row under the stylus, counted from the bottom: the top row of the
+// picture is pen y 319, the bottom row 0. Scripts without a version line were written when the
+// pen read one row too many, and replay as they were recorded.
+TEST(SystemClass, ThePenIsOnTheRowUnderTheStylusAndOldScriptsKeepTheirMeaning) {
+  ScratchFolder dir;
+  const std::string line = PrintInt(Read(6)) + PrintInt(Read(7)) + PrintLineEnd();
+  const auto image = dir.Assemble("pen", Program("", 3, FrameLoop(4, line)));
+  const std::string touches =
+      "1 stylus down 10 0\n"      // the top row
+      "2 stylus move 10 160\n"    // the row 160 from the top
+      "3 stylus move 239 319\n"   // the bottom row, last column
+      "4 stylus move 300 400\n";  // below and right of the picture: clamped
+  const struct {
+    const char* header;
+    const char* pens;  // pen x and y at the start and after frames 1 to 4
+  } kCases[] = {
+      {"version 2\n", "239 0 \n10 319 \n10 159 \n239 0 \n239 0 \n"},
+      {"", "239 0 \n10 319 \n10 160 \n239 1 \n239 0 \n"},
+  };
+  for (const auto& c : kCases) {
+    const auto script = dir.Write("pen.txt", std::string(c.header) + touches);
+    const ProcessResult run = RunZorvik({"run", "--headless", "--input", script, image});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.pens) << "header: " << c.header;
+  }
+}
+
 TEST(SystemClass, FramesPerSecondAtTheDevicesPace) {
   ScratchFolder dir;
   const auto image = dir.Assemble(
@@ -389,6 +416,11 @@ TEST(RunCommand, RecordingAReplayGivesTheScriptBack) {
   ASSERT_EQ(first.status, 0) << first.err;
   std::ifstream in(record);
   std::string line, recorded_events, reads;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_TRUE(line.starts_with("# zorvik input script")) << line;
+  // Recordings are of the newest version: their stylus rows are the pixels seen.
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "version 2");
   while (std::getline(in, line)) {
     if (line.starts_with("#")) continue;
     const bool read =
