@@ -202,7 +202,7 @@ function desktopPens(points) {
   const script = path.join(scratch, 'pens.txt');
   const events = points.flatMap(([x, y], i) =>
     [`${2 + 4 * i} stylus down ${x} ${y}`, `${4 + 4 * i} stylus up ${x} ${y}`]);
-  fs.writeFileSync(script, '# zorvik input script\n' + events.join('\n') + '\n');
+  fs.writeFileSync(script, '# zorvik input script\nversion 2\n' + events.join('\n') + '\n');
   const out = run(['run', '--headless', '--settings', path.join(scratch, 'pens.db'), '--input',
     script, '--frames', String(4 * points.length + 4), path.join(scratch, 'probe-game')]);
   return out.split('\n').filter((line) => line.startsWith('pen '));

@@ -243,7 +243,7 @@ last_digit:
 
 class XvfbDisplay {
  public:
-  XvfbDisplay() {
+  explicit XvfbDisplay(const std::string& geometry = "1024x768") {
     for (int n = 91; n < 200 && name_.empty(); ++n) {
       const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
@@ -251,7 +251,7 @@ class XvfbDisplay {
       // -noreset: by default the server resets when its last client leaves, and a client that
       // connects during the reset (SDL probes the display, then opens it again) is turned away.
       const std::string name = ":" + std::to_string(n);
-      pid_ = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+      pid_ = Spawn({"Xvfb", name, "-screen", "0", geometry + "x24", "-nolisten", "tcp", "-noreset"},
                    "", "/dev/null", "/dev/null");
       // Ready once a client can talk to it, not merely once its socket is there.
       if (Eventually([&] { return !Capture(name, "xdotool getdisplaygeometry").empty(); }, 15s)) {
@@ -340,7 +340,8 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   }
   EXPECT_EQ(wrong, 0);
 
-  // Z is button A; a click at window (21, 41) is frame pixel (10, 20), pen y 300 from the bottom.
+  // Z is button A; a click at window (21, 41) is frame pixel (10, 20), pen y 299 from the bottom
+  // (319 - 20).
   Capture(display.name(), "xdotool windowfocus --sync " + window);
   Capture(display.name(), "xdotool keydown z");
   EXPECT_TRUE(Eventually([&] { return Slurp(out).find("K 16\n") != std::string::npos; }))
@@ -348,19 +349,19 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   Capture(display.name(), "xdotool keyup z");
   // Held long enough for the program to see it: a tap between two frames would be missed.
   Capture(display.name(), "xdotool mousemove --window " + window + " 21 41 mousedown 1");
-  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 10 300 1\n") != std::string::npos; }))
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 10 299 1\n") != std::string::npos; }))
       << Slurp(out);
   Capture(display.name(), "xdotool mouseup 1");
-  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 10 300 0\n") != std::string::npos; }))
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 10 299 0\n") != std::string::npos; }))
       << Slurp(out);
   // At 700 x 700 the frame is still doubled, centred at (110, 30).
   Capture(display.name(), "xdotool windowsize --sync " + window + " 700 700");
   Capture(display.name(), "xdotool mousemove --window " + window + " 211 231 mousedown 1");
-  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 50 220 1\n") != std::string::npos; }))
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 50 219 1\n") != std::string::npos; }))
       << Slurp(out);
   Capture(display.name(), "xdotool mouseup 1");
-  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 50 220 0\n") != std::string::npos; }));
-  EXPECT_EQ(Slurp(out), "K 16\nK 0\nP 10 300 1\nP 10 300 0\nP 50 220 1\nP 50 220 0\n");
+  EXPECT_TRUE(Eventually([&] { return Slurp(out).find("P 50 219 0\n") != std::string::npos; }));
+  EXPECT_EQ(Slurp(out), "K 16\nK 0\nP 10 299 1\nP 10 299 0\nP 50 219 1\nP 50 219 0\n");
 
   ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
   const int status = WaitFor(zorvik, 30s);
@@ -381,6 +382,100 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
 }  // namespace
 
 namespace {
+
+// The stylus on the frame pixel under the mouse, at the scales 1 and 3: the picture's top row
+// is pen y 319, its bottom row 0. A scale too large for the display gives way to one that fits.
+TEST(SdlWindow, TheStylusIsOnThePixelUnderItAtEachScale) {
+  if (const std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing;
+  ScratchFolder dir;
+  const std::string image = dir.Assemble("interactive", kInteractive);
+  const struct {
+    int scale;
+    std::string screen;
+    int shown_scale;  // the window's scale once it fits the screen
+    struct Click {
+      int x, y;  // in the window
+      const char* pen;
+    } clicks[3];
+  } kCases[] = {
+      {1, "1024x768", 1, {{0, 0, "0 319"}, {239, 319, "239 0"}, {10, 20, "10 299"}}},
+      {3, "1024x1024", 3, {{2, 2, "0 319"}, {719, 959, "239 0"}, {32, 62, "10 299"}}},
+      // 960 rows do not fit 768: the window is doubled instead.
+      {3, "1024x768", 2, {{1, 1, "0 319"}, {479, 639, "239 0"}, {21, 41, "10 299"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + " on " + c.screen);
+    XvfbDisplay display(c.screen);
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+    const pid_t zorvik = Spawn({ZORVIK_BINARY, "--scale", std::to_string(c.scale), "--settings",
+                                (dir.path() / "s.db").string(), "--keys-file", "/dev/null", image},
+                               display.name(), out, err);
+    std::string window;
+    ASSERT_TRUE(Eventually([&] {
+      window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
+      window = window.substr(0, window.find('\n'));
+      if (window.empty()) return false;
+      const std::string size = Capture(display.name(), "xdotool getwindowgeometry " + window);
+      return size.find(std::to_string(240 * c.shown_scale) + "x" +
+                       std::to_string(320 * c.shown_scale)) != std::string::npos;
+    })) << Slurp(err);
+    EXPECT_EQ(Slurp(err).find("does not fit the display") != std::string::npos,
+              c.shown_scale != c.scale)
+        << Slurp(err);
+    // The machine takes the stylus once the program runs, which it does at once; a click that
+    // only gives the window the focus does not reach it.
+    std::this_thread::sleep_for(1s);
+    Capture(display.name(), "xdotool windowfocus --sync " + window);
+    std::string expected;
+    for (const auto& click : c.clicks) {
+      const std::string down = std::string("P ") + click.pen + " 1\n";
+      const std::string up = std::string("P ") + click.pen + " 0\n";
+      Capture(display.name(), "xdotool mousemove --window " + window + " " +
+                                  std::to_string(click.x) + " " + std::to_string(click.y) +
+                                  " mousedown 1");
+      EXPECT_TRUE(Eventually([&] { return Slurp(out).find(down) != std::string::npos; }))
+          << Slurp(out);
+      Capture(display.name(), "xdotool mouseup 1");
+      EXPECT_TRUE(Eventually([&] { return Slurp(out).find(up) != std::string::npos; }))
+          << Slurp(out);
+      expected += down + up;
+    }
+    EXPECT_EQ(Slurp(out), expected);
+    ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
+    const int status = WaitFor(zorvik, 30s);
+    if (status < 0) kill(zorvik, SIGKILL);
+    EXPECT_EQ(status, 0) << Slurp(err);
+  }
+}
+
+// A fatal error in the window reaches the terminal whole, as in a headless run: what went wrong
+// on standard error, while the box waits for the player.
+TEST(SdlWindow, AFatalErrorIsWrittenToStandardErrorToo) {
+  if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing";
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  const std::string image = dir.Assemble("null", R"(
+.class Main
+.method main class=Main id=0 args=0 locals=0
+    aconst_null
+    getfield 1
+    return
+)");
+  const std::string out = (dir.path() / "out").string(), err = (dir.path() / "err").string();
+  const pid_t zorvik = Spawn({ZORVIK_BINARY, "--settings", (dir.path() / "s.db").string(),
+                              "--keys-file", "/dev/null", image},
+                             display.name(), out, err);
+  EXPECT_TRUE(Eventually([&] {
+    return Slurp(err).find("[Zorvik] VM: illegal reference: null reference reaching field 1\n") !=
+           std::string::npos;
+  })) << Slurp(err);
+  // The device's console line stays on standard output.
+  EXPECT_EQ(Slurp(out), "Zorvik error: VM: illegal reference\n");
+  kill(zorvik, SIGTERM);
+  if (WaitFor(zorvik, 5s) < 0) kill(zorvik, SIGKILL);
+}
 
 // Waits until zorvik's window is on the display.
 bool WindowShown(const std::string& display) {

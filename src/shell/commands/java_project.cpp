@@ -130,6 +130,8 @@ void CopyDataFiles(const fs::path& src, const fs::path& out) {
     if (!fs::is_regular_file(status) || !IsDataFile(p)) continue;
     const fs::path target = out / fs::relative(p, src, ec);
     if (ec) break;
+    // Building into the project itself: the file is already where it goes.
+    if (std::error_code e; fs::equivalent(p, target, e)) continue;
     fs::create_directories(target.parent_path(), ec);
     if (!ec) fs::copy_file(p, target, fs::copy_options::overwrite_existing, ec);
     if (ec)
@@ -185,8 +187,9 @@ void BuildJavaProject(const std::string& src_option, const std::string& out_opti
   }
   fs::create_directories(out, ec);
   if (ec) throw BuildError(out_option + ": " + ec.message());
-  PackResources(src, out);
+  // Copied first, so that a resource file packed from res/NAME wins over a stale copy.
   CopyDataFiles(src, out);
+  PackResources(src, out);
   tools::java::ConvertFolder(classes.Path().string(), main_class, (out / "main.zvb").string(),
                              sdk.string());
 }

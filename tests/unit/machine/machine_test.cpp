@@ -340,6 +340,10 @@ TEST(InputScripts, LinesThatDoNotParseAreNamed) {
       {"1+ key up down", "1: expected FRAME KIND ARGUMENTS"},
       {"1+x key up down", "1: expected FRAME KIND ARGUMENTS"},
       {"1 focus maybe", "1: focus goes on or off"},
+      {"version 3", "1: expected \"version 1\" or \"version 2\""},
+      {"version", "1: expected \"version 1\" or \"version 2\""},
+      {"1 key up down\nversion 2", "2: the version line comes once, before the events"},
+      {"version 2\nversion 2", "2: the version line comes once, before the events"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -348,7 +352,8 @@ TEST(InputScripts, LinesThatDoNotParseAreNamed) {
   }
   std::string error;
   const auto events = ParseInputScript(
-      "0 key UP down\r\n  7\tstylus move 1 2 # moved\n9 fps 50\n4+2 focus off\n", &error);
+      "version 2\n0 key UP down\r\n  7\tstylus move 1 2 # moved\n9 fps 50\n4+2 focus off\n",
+      &error);
   ASSERT_TRUE(events) << error;
   ASSERT_EQ(events->size(), 4u);
   EXPECT_EQ(FormatScriptEvent((*events)[0]), "0 key up down");

@@ -409,7 +409,7 @@ TEST(RunCommand, RecordingAReplayGivesTheScriptBack) {
       "2 stylus down 5 6\n"
       "3 stylus move 7 8\n"
       "4 stylus up 9 10\n";
-  const auto script = dir.Write("script.txt", events + "5 stylus move 1 1\n");
+  const auto script = dir.Write("script.txt", "version 2\n" + events + "5 stylus move 1 1\n");
   const std::string record = (dir.path() / "record.txt").string();
   const ProcessResult first =
       RunZorvik({"--headless", "--input", script, "--record", record, image});
