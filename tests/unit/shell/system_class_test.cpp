@@ -395,6 +395,57 @@ TEST(RunCommand, ExitStatusesAndMessages) {
 
 namespace {
 
+// A bad line in the player's key map file is reported the same way by both kinds of run: the
+// file and line named, status 2, nothing run.
+TEST(RunCommand, ABadKeyMapLineStopsHeadlessRunsAsItStopsTheWindow) {
+  ScratchFolder dir;
+  const auto image = dir.Assemble("frames", Program("", 3, FrameLoop(2, "")));
+  std::filesystem::create_directories(dir.path() / "config" / "zorvik");
+  dir.Write("config/zorvik/keys.conf", "pause = P\njump = J\n");
+  const ProcessResult run = RunZorvik({"run", "--headless", image},
+                                      {"XDG_CONFIG_HOME=" + (dir.path() / "config").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("keys.conf:2: \"jump\" is not a control"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// A headless run without --frames that shows no frame for 10 s of its clock says once that it
+// goes on and how to end it; one with --frames, or one that keeps showing frames, says nothing.
+TEST(RunCommand, AHeadlessRunWithoutFramesForTenSecondsSaysItGoesOn) {
+  ScratchFolder dir;
+  // Sleeps 25 s without a frame, then ends.
+  const auto quiet = dir.Assemble("quiet", R"(
+.class Main
+.method main class=Main id=0 args=0 locals=0
+    aconst_null
+    sipush 25000
+    invokevirtual native 22:3
+    return
+)");
+  const auto busy = dir.Assemble("busy", Program("", 3, FrameLoop(1000, "")));
+  const std::string hint = "zorvik: no frame for 10 s of the game's clock; the run goes on";
+  const ProcessResult told = RunZorvik({"run", "--headless", quiet});
+  EXPECT_EQ(told.status, 0) << told.err;
+  const size_t at = told.err.find(hint);
+  EXPECT_NE(at, std::string::npos) << told.err;
+  EXPECT_EQ(told.err.find(hint, at + 1), std::string::npos) << "told once: " << told.err;
+  EXPECT_EQ(RunZorvik({"run", "--headless", "--frames", "100000", quiet}).err.find(hint),
+            std::string::npos);
+  EXPECT_EQ(RunZorvik({"run", "--headless", busy}).err.find(hint), std::string::npos);
+}
+
+// Each command's help shows its own options: the window's key table is run's alone.
+TEST(RunCommand, EachCommandsHelpShowsItsOwnOptions) {
+  const ProcessResult run = RunZorvik({"run", "--help"});
+  EXPECT_NE(run.out.find("Keys in the window"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("--main"), std::string::npos) << run.out;
+  for (const char* command : {"export-web", "build", "asm"}) {
+    const ProcessResult help = RunZorvik({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.find("Keys in the window"), std::string::npos) << command << help.out;
+  }
+}
+
 // A run that plays a script while recording writes the script back, with the program's clock
 // and frame-rate reads added; playing that recording gives the same run.
 TEST(RunCommand, RecordingAReplayGivesTheScriptBack) {
