@@ -1,5 +1,5 @@
 // Input scripts (--input): parsed; every event that parses is written back as a line that parses
-// to the same event.
+// to the same event in a script of the current version.
 #include <string>
 #include <string_view>
 
@@ -21,7 +21,8 @@ int FuzzInputScript(const uint8_t* data, size_t size) {
   if (!events) return 0;
   for (const zorvik::ScriptEvent& event : *events) {
     const std::string line = zorvik::FormatScriptEvent(event);
-    const auto again = zorvik::ParseInputScript(line + "\n", &error);
+    // Lines are written in the current version's form.
+    const auto again = zorvik::ParseInputScript("version 2\n" + line + "\n", &error);
     FUZZ_CHECK(again && again->size() == 1 && Same(again->front(), event));
   }
   return 0;

@@ -31,8 +31,9 @@ TEST(StringBuffer, BadOperandsEndTheRun) {
   const std::string illegal_err = "[Zorvik] VM: illegal reference\n";
   Case cases[] = {
       {"index past the terminator", Code().ldc(kAB).push_int(3).native(kBuffer, 7), illegal_out,
-       illegal_err},
-      {"negative index", Code().ldc(kAB).push_int(-1).native(kBuffer, 7), illegal_out, illegal_err},
+       "[Zorvik] VM: illegal reference: index 3 outside a text of length 2\n"},
+      {"negative index", Code().ldc(kAB).push_int(-1).native(kBuffer, 7), illegal_out,
+       "[Zorvik] VM: illegal reference: index -1 outside a text of length 2\n"},
       {"image text as receiver of a copy", Code().ldc(kHello).ldc(kAB).native(kBuffer, 1),
        illegal_out, illegal_err},
       {"image text emptied", Code().ldc(kHello).native(kBuffer, 0), illegal_out, illegal_err},

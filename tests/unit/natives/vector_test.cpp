@@ -35,13 +35,20 @@ TEST(Vector, BadIndexesAndOperandsEndTheRun) {
     std::string err;
   };
   const std::string illegal = "[Zorvik] VM: illegal reference\n";
+  const auto outside = [](int index, int size) {
+    return "[Zorvik] VM: illegal reference: index " + std::to_string(index) +
+           " outside a vector of size " + std::to_string(size) + "\n";
+  };
   const Case cases[] = {
-      {"read past the end", [](Code& c) { c.aload(1).push_int(3).native(kVector, 3); }, illegal},
-      {"negative read", [](Code& c) { c.aload(1).push_int(-1).native(kVector, 3); }, illegal},
-      {"remove past the end", [](Code& c) { c.aload(1).push_int(3).native(kVector, 6); }, illegal},
+      {"read past the end", [](Code& c) { c.aload(1).push_int(3).native(kVector, 3); },
+       outside(3, 3)},
+      {"negative read", [](Code& c) { c.aload(1).push_int(-1).native(kVector, 3); },
+       outside(-1, 3)},
+      {"remove past the end", [](Code& c) { c.aload(1).push_int(3).native(kVector, 6); },
+       outside(3, 3)},
       {"first of empty",
        [](Code& c) { c.aload(1).native(kVector, 7).aload(1).push_int(0).native(kVector, 9); },
-       illegal},
+       outside(0, 0)},
       {"vector without storage", [](Code& c) { c.new_object(0x1500).native(kVector, 2); }, illegal},
       {"null vector", [](Code& c) { c.op(Op::aconst_null).native(kVector, 2); },
        "[Zorvik] FATAL ERROR: vm illegal reference\n"},

@@ -88,9 +88,10 @@ TEST(Execute, FatalErrorsEndTheRunWithABox) {
       {{193, 0, 0}, "", "[Zorvik] VM: unsupported opcode 193\n"},
       {{0xFA}, "", "[Zorvik] VM: unsupported opcode 250\n"},
       {{87, 177}, "", "[Zorvik] FATAL ERROR: stack underrun\n"},
+      // getfield of null: the console keeps the table's text, the message says what was reached.
       {{1, 180, 0, 0, 177},
        "Zorvik error: VM: illegal reference\n",
-       "[Zorvik] VM: illegal reference\n"},
+       "[Zorvik] VM: illegal reference: null reference reaching field 0\n"},
       {{183, 0x10, 0x01},
        "Zorvik error: NATIVE: unknown method\n",
        "[Zorvik] NATIVE: unknown method\n"},
