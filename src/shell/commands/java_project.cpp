@@ -128,8 +128,8 @@ void CopyDataFiles(const fs::path& src, const fs::path& out) {
       continue;
     }
     if (!fs::is_regular_file(status) || !IsDataFile(p)) continue;
-    const fs::path target = out / fs::relative(p, src, ec);
-    if (ec) break;
+    // The walk's paths all start with src and never pass through a link.
+    const fs::path target = out / p.lexically_relative(src);
     // Building into the project itself: the file is already where it goes.
     if (std::error_code e; fs::equivalent(p, target, e)) continue;
     fs::create_directories(target.parent_path(), ec);
