@@ -421,7 +421,10 @@
       }
     }
     $('loading').hidden = true;
-    running = zv.ccall('zv_start', 'number', ['string'], ['/game/main.zvb']) !== 0;
+    // A played page starts the game's clock at a new value each visit (a different game each
+    // time); a test page's virtual clock starts at 0, as a headless run does.
+    running = zv.ccall('zv_start', 'number', ['string', 'number'],
+                       ['/game/main.zvb', virtualClock ? 0 : 1]) !== 0;
     draw();
     afterStep(running ? kStep.frame : kStep.ended);
     canvas.focus();

@@ -44,6 +44,14 @@ bool ParseFrame(std::string_view word, ScriptEvent& event) {
 // One line's event, or the problem with it.
 std::optional<ScriptEvent> ParseLine(const std::vector<std::string_view>& w, std::string& problem) {
   ScriptEvent event;
+  if (w[0] == "clock-start") {
+    event.kind = Kind::kClockStart;
+    if (w.size() != 2 || !ParseNumber(w[1], 0x7FFFFFFF, event.value)) {
+      problem = "expected \"clock-start MS\", MS a number from 0 to 2147483647";
+      return std::nullopt;
+    }
+    return event;
+  }
   if (w.size() < 3 || !ParseFrame(w[0], event)) {
     problem = "expected FRAME KIND ARGUMENTS";
     return std::nullopt;
@@ -97,8 +105,8 @@ std::optional<ScriptEvent> ParseLine(const std::vector<std::string_view>& w, std
     return event;
   }
   problem =
-      "expected \"key NAME down|up\", \"stylus down|up|move X Y\", \"focus on|off\", \"time MS\" "
-      "or \"fps N\"";
+      "expected \"key NAME down|up\", \"stylus down|up|move X Y\", \"focus on|off\", \"time MS\", "
+      "\"fps N\" or \"clock-start MS\"";
   return std::nullopt;
 }
 
@@ -133,7 +141,11 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
       if (error) *error = std::to_string(line_number) + ": " + problem;
       return std::nullopt;
     }
-    const auto event = ParseLine(words, problem);
+    auto event = ParseLine(words, problem);
+    if (event && event->kind == Kind::kClockStart && ScriptClockStart(events)) {
+      problem = "the clock start is given twice";
+      event.reset();
+    }
     if (!event) {
       if (error) *error = std::to_string(line_number) + ": " + problem;
       return std::nullopt;
@@ -152,7 +164,15 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text,
   return events;
 }
 
+std::optional<uint32_t> ScriptClockStart(const std::vector<ScriptEvent>& events) {
+  for (const ScriptEvent& event : events) {
+    if (event.kind == Kind::kClockStart) return event.value;
+  }
+  return std::nullopt;
+}
+
 std::string FormatScriptEvent(const ScriptEvent& event) {
+  if (event.kind == Kind::kClockStart) return "clock-start " + std::to_string(event.value);
   std::ostringstream out;
   out << event.frame;
   if (event.step != 0) out << '+' << event.step;
@@ -179,13 +199,15 @@ std::string FormatScriptEvent(const ScriptEvent& event) {
     case Kind::kFocus:
       out << "focus " << (event.value ? "on" : "off");
       break;
+    case Kind::kClockStart:
+      break;
   }
   return out.str();
 }
 
 const char* const kScriptHeader =
     "# zorvik input script: FRAME[+STEP] key NAME down|up | FRAME[+STEP] stylus down|up|move X Y"
-    " | FRAME[+STEP] focus on|off | FRAME time MS | FRAME fps N\n"
+    " | FRAME[+STEP] focus on|off | FRAME time MS | FRAME fps N | clock-start MS\n"
     "version 2\n";
 
 void ScriptPlayer::Play(std::vector<ScriptEvent> events) {
@@ -196,6 +218,8 @@ void ScriptPlayer::Play(std::vector<ScriptEvent> events) {
   reads_.erase(reads_.begin(), reads_.begin() + static_cast<ptrdiff_t>(next_read_));
   next_input_ = next_read_ = 0;
   for (const auto& event : events) {
+    // The clock start is the frontend's, given to the machine before the run.
+    if (event.kind == Kind::kClockStart) continue;
     auto& queue = event.kind == Kind::kTime || event.kind == Kind::kFps ? reads_ : input_;
     queue.push_back(event);
   }

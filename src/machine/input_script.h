@@ -14,7 +14,17 @@
 namespace zorvik {
 
 struct ScriptEvent {
-  enum class Kind { kKeyDown, kKeyUp, kStylusDown, kStylusUp, kStylusMove, kTime, kFps, kFocus };
+  enum class Kind {
+    kKeyDown,
+    kKeyUp,
+    kStylusDown,
+    kStylusUp,
+    kStylusMove,
+    kTime,
+    kFps,
+    kFocus,
+    kClockStart,  // where the recorded run's clock started (a line of its own, no frame)
+  };
   uint32_t frame = 0;  // the number of frames the program had presented
   // Which input point after that frame's: 0 is the key poll that follows the present, n the n-th
   // step of the machine after it that presented nothing (a sleep, a long computation).
@@ -22,7 +32,7 @@ struct ScriptEvent {
   Kind kind = Kind::kKeyDown;
   uint16_t key_code = 0;  // keys
   uint32_t x = 0, y = 0;  // stylus: frame pixels from the top-left corner
-  uint32_t value = 0;     // time (ms), fps, focus (1 gained, 0 lost)
+  uint32_t value = 0;     // time (ms), fps, focus (1 gained, 0 lost), clock start (ms)
 };
 
 // The events of a script, in their order within the file; nothing and "LINE: problem" in *error
@@ -33,6 +43,9 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(std::string_view text, 
 std::string FormatScriptEvent(const ScriptEvent& event);
 // The newest script version, which recordings write.
 inline constexpr uint32_t kScriptVersion = 2;
+// The clock start a script names (its `clock-start MS` line), if it names one: a replay starts
+// the machine's clock there, as the recorded run did.
+std::optional<uint32_t> ScriptClockStart(const std::vector<ScriptEvent>& events);
 // The first lines of a recording: a comment on the format and the version line.
 extern const char* const kScriptHeader;
 

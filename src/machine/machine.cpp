@@ -35,6 +35,11 @@ void Frontend::Console(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
+void Frontend::RuntimeLine(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 std::optional<std::string> Frontend::ReadSetting(std::string_view, std::string_view) {
   return std::nullopt;
 }
@@ -108,8 +113,10 @@ class MachineClock {
 // little-endian. The header can be read without the body (a slot's picture); the body is the
 // run's state, section after section, and is only taken in whole.
 constexpr char kStateMagic[8] = {'Z', 'V', 'S', 'T', 'A', 'T', 'E', 0x1A};
-// Goes up whenever what the body holds or how changes: older files are then refused.
-constexpr uint32_t kStateVersion = 1;
+// Goes up whenever what the body holds or how changes. Version 1 lacks the clock start (its runs
+// all started at 0) and still loads; anything older or newer is refused.
+constexpr uint32_t kStateVersion = 2;
+constexpr uint32_t kOldestStateVersion = 1;
 // Far above any real state (a full heap, every surface, a few thread stacks).
 constexpr size_t kMaxStateBytes = size_t{1} << 30;
 
@@ -145,6 +152,7 @@ const char* FormatName(gfx::PixelFormat format) {
 
 // A state file's header, and where its body lies.
 struct StateHeader {
+  uint32_t version = 0;
   uint64_t image_hash = 0;
   uint32_t image_size = 0;
   StateSummary summary;
@@ -159,7 +167,7 @@ std::optional<StateHeader> ParseStateHeader(std::span<const uint8_t> bytes, std:
   }
   vm::StateReader in(bytes.subspan(sizeof kStateMagic));
   const uint32_t version = in.U32();
-  if (in.Ok() && version != kStateVersion) {
+  if (in.Ok() && (version < kOldestStateVersion || version > kStateVersion)) {
     *error = "the state was saved by another version of Zorvik (state format " +
              std::to_string(version) + "; this one reads " + std::to_string(kStateVersion) + ")";
     return std::nullopt;
@@ -172,6 +180,7 @@ std::optional<StateHeader> ParseStateHeader(std::span<const uint8_t> bytes, std:
     return std::nullopt;
   }
   StateHeader header;
+  header.version = version;
   header.image_hash = in.U64();
   header.image_size = in.U32();
   header.summary.format = static_cast<gfx::PixelFormat>(in.U32());
@@ -270,6 +279,7 @@ class Machine::Run final : public natives::Device {
   gfx::PixelFormat Format() const { return options_.format; }
   uint32_t FramesPresented() const { return program_frames_; }
   uint64_t Now() const { return clock_.Now(); }
+  uint32_t ClockStart() const { return options_.clock_start; }
   bool Ended() const { return ended_; }
   int ExitStatus() const { return status_; }
   std::vector<uint8_t> SaveState() const;
@@ -281,6 +291,14 @@ class Machine::Run final : public natives::Device {
 
   // natives::Device
   void Console(std::string_view text) override { frontend_.Console(text); }
+  // The runtime's own lines: a program built from Java keeps standard output for itself.
+  void RuntimeLine(std::string_view text) {
+    if (origin_ == vm::ImageOrigin::kJava) {
+      frontend_.RuntimeLine(text);
+    } else {
+      Console(text);
+    }
+  }
   void ShowMessage(std::string_view caption, std::string_view text) override {
     frontend_.ShowMessage(caption, text);
   }
@@ -291,8 +309,8 @@ class Machine::Run final : public natives::Device {
   int32_t PenY() override { return input_.PenY(); }
   uint8_t PenDown() override { return input_.PenDown(); }
   uint32_t ElapsedMs() override {
-    return Recorded(Kind::kTime,
-                    player_.Answer(Kind::kTime, program_frames_, clock_.Read() - start_ms_));
+    const uint32_t live = options_.clock_start + (clock_.Read() - start_ms_);
+    return Recorded(Kind::kTime, player_.Answer(Kind::kTime, program_frames_, live));
   }
   uint32_t FramesPerSecond() override {
     return Recorded(Kind::kFps,
@@ -337,7 +355,7 @@ class Machine::Run final : public natives::Device {
   void PrintCensus(const heap::CHeap& heap, std::string_view title) const;
   void HeapEvent(const heap::CHeap& heap, heap::CHeap::Event event);
   void SaveBody(vm::StateWriter& out) const;
-  void LoadBody(vm::StateReader& in);
+  void LoadBody(vm::StateReader& in, uint32_t version);
   // After a load: the script, recording sink and frontend-side input of the run it replaces.
   void TakeOverFrom(Run& old);
 
@@ -345,6 +363,7 @@ class Machine::Run final : public natives::Device {
   MachineOptions options_;
   std::optional<vm::Symbols> symbols_;
   std::vector<uint8_t> image_;  // as given, for a run loaded from a saved state
+  vm::ImageOrigin origin_ = vm::ImageOrigin::kDevice;
   uint64_t image_hash_ = 0;
   // Declared before the VM: the heap's release hooks reach the records as the heap goes.
   gfx::Screen screen_;
@@ -408,6 +427,7 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
   symbols_ = std::move(symbols);
   image_ = image;
   image_hash_ = HashImage(image_);
+  origin_ = vm::OriginOf(image_.data(), image_.size());
   if (!screen_.Open(options_.format)) {
     ShowMessage("", "Incompatible native video mode format.");
     ended_ = true;
@@ -421,14 +441,14 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
   start_ms_ = clock_.Read();
   pacing_ms_ = clock_.Read();
 
-  vm_.SetConsole([this](std::string_view text) { Console(text); });
+  vm_.SetConsole([this](std::string_view text) { RuntimeLine(text); });
   vm_.SetHeapListener(
       [this](const heap::CHeap& heap, heap::CHeap::Event event) { HeapEvent(heap, event); });
   vm_.SetSafePointLimit(options_.safe_point_limit);
   try {
     vm_.Start(image.data(), image.size());
   } catch (const vm::FatalError& error) {
-    Console(error.ConsoleLine());
+    RuntimeLine(error.ConsoleLine());
     vm_.Fail(error);
     EndRun();
     return false;
@@ -507,6 +527,7 @@ void Machine::Run::Input(const ScriptEvent& event) {
 
 void Machine::Run::Apply(const ScriptEvent& event, uint32_t step) {
   if (record_ && event.kind != Kind::kTime && event.kind != Kind::kFps &&
+      event.kind != Kind::kClockStart &&
       (event.kind != Kind::kStylusMove || input_.PenDown())) {
     ScriptEvent recorded = event;
     recorded.frame = program_frames_;
@@ -534,6 +555,7 @@ void Machine::Run::Apply(const ScriptEvent& event, uint32_t step) {
       break;
     case Kind::kTime:
     case Kind::kFps:
+    case Kind::kClockStart:
       break;
   }
 }
@@ -641,7 +663,7 @@ void Machine::Run::RunTurn(VmThread& thread) {
   try {
     RunThread(thread);
   } catch (const vm::FatalError& error) {
-    Console(error.ConsoleLine());
+    RuntimeLine(error.ConsoleLine());
     vm_.Fail(error);
   }
   running_ = nullptr;
@@ -677,7 +699,7 @@ void Machine::Run::RunThread(VmThread& thread) {
                             &thread.resume);
     } else {
       // The run method returned.
-      Console("On thread end----------------\n");
+      RuntimeLine("On thread end----------------\n");
       vm_.Heap().RemoveRootWords(thread.stack.get());
       thread.stack.reset();
       thread.state = VmThread::State::kDone;
@@ -691,13 +713,13 @@ void Machine::Run::RunThread(VmThread& thread) {
 
 void Machine::Run::BeginThread(VmThread& thread) {
   thread.begun = true;
-  Console("On thread begin----------------\n");
+  RuntimeLine("On thread begin----------------\n");
   thread.stack = vm_.CreateStack();
   const vm::CImage& image = vm_.Image();
   const unsigned max_locals = image.MethodCount() > kLocalsProbeMethod
                                   ? static_cast<uint8_t>(image.Method(kLocalsProbeMethod).locals)
                                   : 0u;
-  Console("Max locals: " + std::to_string(max_locals) + "\n");
+  RuntimeLine("Max locals: " + std::to_string(max_locals) + "\n");
   // The target goes into word 0, where the run method finds it as local 0.
   heap::CHeap& heap = vm_.Heap();
   vm::CStack& stack = *thread.stack;
@@ -851,6 +873,7 @@ void Machine::Run::SaveBody(vm::StateWriter& out) const {
   out.U64(clock_.Now());
   out.U32(clock_.Reads());
   out.U32(start_ms_);
+  out.U32(options_.clock_start);
   out.U64(pacing_ms_);
   out.Bool(focused_);
   input_.SaveState(out);
@@ -886,7 +909,7 @@ bool Machine::Run::LoadState(std::span<const uint8_t> state, std::string* error,
     return false;
   }
   vm::StateReader in(header->body);
-  fresh->LoadBody(in);
+  fresh->LoadBody(in, header->version);
   if (in.Ok() && !in.AtEnd()) in.Fail("bytes are left over");
   if (!in.Ok()) {
     *error = "the state file is damaged (" + in.Error() + ")";
@@ -897,7 +920,7 @@ bool Machine::Run::LoadState(std::span<const uint8_t> state, std::string* error,
   return true;
 }
 
-void Machine::Run::LoadBody(vm::StateReader& in) {
+void Machine::Run::LoadBody(vm::StateReader& in, uint32_t version) {
   vm_.LoadState(in, [&records = surfaces_](vm::Word number) { records.Release(number); });
   if (!in.Ok()) return;
   screen_.LoadState(in);
@@ -967,6 +990,8 @@ void Machine::Run::LoadBody(vm::StateReader& in) {
   const uint32_t reads = in.U32();
   clock_.Restore(now, reads);
   start_ms_ = in.U32();
+  // Runs saved before the clock start was kept all started at 0.
+  options_.clock_start = version >= 2 ? in.U32() : 0;
   pacing_ms_ = in.U64();
   focused_ = in.Bool();
   input_.LoadState(in);
@@ -1052,6 +1077,9 @@ uint32_t Machine::FramesPresented() const {
 }
 uint64_t Machine::Now() const {
   return run_->Now();
+}
+uint32_t Machine::ClockStart() const {
+  return run_->ClockStart();
 }
 bool Machine::Ended() const {
   return run_->Ended();

@@ -40,6 +40,10 @@ class Frontend {
   virtual void ShowFatalError(std::string_view text);
   // What the program prints; standard output unless the frontend takes it.
   virtual void Console(std::string_view text);
+  // The runtime's own lines about a program built from Java (its fatal error, thread begin and
+  // end lines), which keep out of the program's standard output: standard error by default. A
+  // device image's such lines go to Console, as the device prints them.
+  virtual void RuntimeLine(std::string_view text);
   // Persistent strings; by default there is no store (nothing is read, writes are lost).
   virtual std::optional<std::string> ReadSetting(std::string_view key, std::string_view name);
   virtual void WriteSetting(std::string_view key, std::string_view name, std::string_view value);
@@ -66,6 +70,11 @@ struct MachineOptions {
   // Ends the run (status 0 unless a thread failed first) after this many safe points of all
   // threads together; 0: never. For harnesses that run any image for a bounded time.
   uint64_t safe_point_limit = 0;
+  // Where the clock that the program reads starts, in milliseconds. Tests and headless runs keep
+  // 0, so every run is the same; a live frontend passes a value of its own choosing (see
+  // LiveClockStart in the shell), so that each launch is a different game. Saved states carry
+  // it, and so do recordings.
+  uint32_t clock_start = 0;
 };
 
 // What a state file says about itself, read without loading it: for a slot's picture and
@@ -131,9 +140,12 @@ class Machine {
   const uint8_t* BackBuffer() const;
   // Writes Frame() as an RGB PNG file, upright; false when it cannot be written.
   bool WriteFramePng(const std::string& path) const;
-  // Frames the program has presented, and the machine's clock in milliseconds.
+  // Frames the program has presented, and the machine's clock in milliseconds (from 0 at the
+  // start; the program reads it plus the clock start).
   uint32_t FramesPresented() const;
   uint64_t Now() const;
+  // Where the program's clock started (MachineOptions::clock_start, or a loaded state's).
+  uint32_t ClockStart() const;
 
   bool Ended() const;
   int ExitStatus() const;

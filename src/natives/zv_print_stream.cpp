@@ -1,6 +1,7 @@
 // ZvPrintStream (class 18): texts and integers in a message box captioned "ZvPrint" and on the
-// console; characters on the console only. Every method takes its receiver last, after the
-// output, so a missing receiver is noticed only once the text is out.
+// console; characters on the console only. A program built from Java prints to the console only,
+// as System.out does; it asks for the box by name (ZvISL.message). Every method takes its
+// receiver last, after the output, so a missing receiver is noticed only once the text is out.
 #include <string>
 
 #include "heap/heap.h"
@@ -8,6 +9,7 @@
 #include "natives/format.h"
 #include "natives/native_table.h"
 #include "vm/stack.h"
+#include "vm/vm.h"
 
 namespace natives {
 namespace {
@@ -16,7 +18,9 @@ enum class Box : bool { kNo, kYes };
 enum class LineEnd : bool { kNo, kYes };
 
 void Print(NativeCall& call, std::string text, Box box, LineEnd line_end) {
-  if (box == Box::kYes) call.device.ShowMessage("ZvPrint", text);
+  if (box == Box::kYes && call.vm.Image().Origin() == vm::ImageOrigin::kDevice) {
+    call.device.ShowMessage("ZvPrint", text);
+  }
   if (line_end == LineEnd::kYes) text += '\n';
   call.device.Console(text);
   call.stack.Pop();

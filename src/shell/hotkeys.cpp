@@ -22,6 +22,7 @@ constexpr NamedAction kNamedActions[] = {
     {"frame-advance", Action::kFrameAdvance},
     {"fast-forward", Action::kFastForward},
     {"overlay", Action::kOverlay},
+    {"console", Action::kConsole},
     {"gif-last-seconds", Action::kGifLastSeconds},
     {"gif-record", Action::kGifRecord},
     {"full-screen", Action::kFullScreen},
@@ -46,6 +47,7 @@ const std::vector<KeyTableRow> kTable = {
     {"frame-advance", "N", "while paused: one frame on"},
     {"fast-forward", "Tab", "hold: run as fast as the computer allows"},
     {"overlay", "F", "show or hide frames per second and speed"},
+    {"console", "`", "show or hide the console: the last lines the program printed"},
     {"gif-last-seconds", "F10", "save the last 8 seconds as a GIF file"},
     {"gif-record", "Shift+F10", "start or stop recording a GIF file"},
     {"full-screen", "F11", "full screen on or off"},
@@ -110,7 +112,7 @@ struct Entry {
 constexpr const char* kNameHelp =
     "a control (up, down, left, right, a, b, c, start, action) or an action (load-state-1 .. "
     "load-state-9, save-state-1 .. save-state-9, rewind, pause, frame-advance, fast-forward, "
-    "overlay, gif-last-seconds, gif-record, full-screen, screenshot)";
+    "overlay, console, gif-last-seconds, gif-record, full-screen, screenshot)";
 
 // Parses `NAME = KEY` (or NAME=KEY of --keys); false with the message in *error.
 bool ParseEntry(const KeyNames& names, std::string_view text, const std::string& where,

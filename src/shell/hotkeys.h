@@ -1,5 +1,5 @@
 // The keyboard of a player: the device's controls and the player's own actions (save states,
-// rewind, pause, fast-forward, the overlay, GIF capture, full screen, screenshots), their default
+// rewind, pause, fast-forward, the overlay, the console, GIF capture, full screen, screenshots), their default
 // keys, their names in the key map file, and the bindings made of the defaults, the key map file
 // and --keys. Nothing here knows SDL: keys are numbers that a KeyNames object makes of key names
 // (the window passes SDL's names; tests pass a small table of their own).
@@ -29,6 +29,7 @@ enum class Action : uint8_t {
   kFrameAdvance,    // one frame while paused
   kFastForward,     // held: the run goes as fast as it can
   kOverlay,         // frames per second and speed on or off
+  kConsole,         // the console (the program's last printed lines) on or off
   kGifLastSeconds,  // the last 8 seconds as a GIF file
   kGifRecord,       // starts or stops a GIF recording
   kFullScreen,

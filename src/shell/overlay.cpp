@@ -108,11 +108,34 @@ std::vector<std::string> Wrap(const std::string& text) {
   return lines;
 }
 
+// What Draw puts over the frame.
+struct Layers {
+  const std::vector<std::string>& message;
+  const Thumbnail* picture;
+  const std::string* stats;
+  bool paused;
+  bool recording;
+  const std::vector<std::string>* console;  // the lines to show, oldest first; null: off
+};
+
 template <gfx::PixelFormat F>
-void Draw(uint8_t* frame, const std::vector<std::string>& lines, const Thumbnail* picture,
-          const std::string* stats, bool paused, bool recording) {
+void Draw(uint8_t* frame, const Layers& layers) {
   Painter<F> painter(frame);
+  const std::vector<std::string>& lines = layers.message;
+  const Thumbnail* picture = layers.picture;
+  const std::string* stats = layers.stats;
   const int line_height = kCell + kLineGap;
+  if (layers.console) {
+    // Under the top row of the stats and the marks, the whole width, one line at least.
+    const int y = kMargin + kCell + 2 * kPadding + kLineGap;
+    const int count = std::max<int>(1, static_cast<int>(layers.console->size()));
+    painter.Darken(kMargin, y, kWidth - 2 * kMargin, count * line_height - kLineGap + 2 * kPadding);
+    int line_y = y + kPadding;
+    for (const std::string& line : *layers.console) {
+      painter.Text(kMargin + kPadding, line_y, line, 160, 255, 160);
+      line_y += line_height;
+    }
+  }
   if (stats) {
     const int width = static_cast<int>(stats->size()) * kCell + 2 * kPadding;
     painter.Darken(kMargin, kMargin, width, kCell + 2 * kPadding);
@@ -127,8 +150,8 @@ void Draw(uint8_t* frame, const std::vector<std::string>& lines, const Thumbnail
     painter.Text(x + kPadding, mark_y + kPadding, text, r, g, b);
     mark_y += kCell + 2 * kPadding + kLineGap;
   };
-  if (paused) mark("PAUSED", 255, 220, 0);
-  if (recording) mark("REC", 255, 40, 40);
+  if (layers.paused) mark("PAUSED", 255, 220, 0);
+  if (layers.recording) mark("REC", 255, 40, 40);
   if (lines.empty() && !picture) return;
   // The message sits at the bottom, the picture above its text.
   size_t chars = 0;
@@ -168,8 +191,38 @@ void Overlay::SetRate(double frames_per_second, double speed_percent) {
   stats_ = line;
 }
 
+void Overlay::AddConsoleText(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\n') {
+      console_.push_back(std::move(console_line_));
+      console_line_.clear();
+    } else if (c == '\r') {
+      continue;
+    } else {
+      if (console_line_.size() == kLineChars) {
+        console_.push_back(std::move(console_line_));
+        console_line_.clear();
+      }
+      console_line_ += c == '\t' ? ' ' : c;
+    }
+    if (console_.size() > kConsoleLines) console_.pop_front();
+  }
+  console_changed_ |= console_shown_ && !text.empty();
+}
+
+void Overlay::SetConsoleShown(bool shown) {
+  console_shown_ = shown;
+  console_changed_ = false;
+}
+
+bool Overlay::TakeConsoleChange() {
+  const bool changed = console_changed_;
+  console_changed_ = false;
+  return changed;
+}
+
 bool Overlay::Visible(Clock::time_point now) const {
-  return stats_shown_ || paused_ || recording_ || now < message_end_;
+  return stats_shown_ || paused_ || recording_ || console_shown_ || now < message_end_;
 }
 
 const std::vector<uint8_t>& Overlay::Compose(const uint8_t* frame, Clock::time_point now) {
@@ -180,15 +233,25 @@ const std::vector<uint8_t>& Overlay::Compose(const uint8_t* frame, Clock::time_p
   const std::vector<std::string>& lines = message ? message_lines_ : none;
   const Thumbnail* picture = message && picture_.width > 0 ? &picture_ : nullptr;
   const std::string* stats = stats_shown_ ? &stats_ : nullptr;
+  // The last lines that fit, the one being printed last.
+  std::vector<std::string> console;
+  if (console_shown_) {
+    console.assign(console_.begin(), console_.end());
+    if (!console_line_.empty()) console.push_back(console_line_);
+    if (console.size() > kConsoleLines)
+      console.erase(console.begin(), console.end() - static_cast<ptrdiff_t>(kConsoleLines));
+  }
+  const Layers layers{lines, picture, stats, paused_, recording_,
+                      console_shown_ ? &console : nullptr};
   switch (format_) {
     case gfx::PixelFormat::Rgb555:
-      Draw<gfx::PixelFormat::Rgb555>(composed_.data(), lines, picture, stats, paused_, recording_);
+      Draw<gfx::PixelFormat::Rgb555>(composed_.data(), layers);
       break;
     case gfx::PixelFormat::Rgb888:
-      Draw<gfx::PixelFormat::Rgb888>(composed_.data(), lines, picture, stats, paused_, recording_);
+      Draw<gfx::PixelFormat::Rgb888>(composed_.data(), layers);
       break;
     default:
-      Draw<gfx::PixelFormat::Rgb565>(composed_.data(), lines, picture, stats, paused_, recording_);
+      Draw<gfx::PixelFormat::Rgb565>(composed_.data(), layers);
       break;
   }
   return composed_;

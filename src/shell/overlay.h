@@ -1,13 +1,16 @@
 // What the window shows over the program's frame: a message for about a second ("State 3
 // saved", "GIF saved: NAME"), with a small picture when it has one (a state slot's thumbnail);
-// frames per second and speed while the overlay is on; "PAUSED" and "REC" marks. Each is drawn in
+// frames per second and speed while the overlay is on; "PAUSED" and "REC" marks; and, while it
+// is on, the console: the last lines the program printed. Each is drawn in
 // the built-in font, white on a darkened box, so it reads on any background. The overlay draws into
 // a copy: the machine's frame, screenshots and GIFs never see it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/pixel_format.h"
@@ -41,6 +44,16 @@ class Overlay {
   // A "REC" mark while a GIF recording runs.
   void SetRecording(bool recording) { recording_ = recording; }
 
+  // The console keeps the last kConsoleLines lines of what the program printed (Windows-1252
+  // text as it comes, in pieces; a line longer than the frame is wide goes on in the next),
+  // whether it is shown or not.
+  static constexpr size_t kConsoleLines = 16;
+  void AddConsoleText(std::string_view text);
+  void SetConsoleShown(bool shown);
+  bool ConsoleShown() const { return console_shown_; }
+  // True once after text came while the console was shown: the frame should be drawn again.
+  bool TakeConsoleChange();
+
   // Whether anything is drawn over a frame at this time.
   bool Visible(Clock::time_point now) const;
   // The frame (240 x 320 pixels in the display format, rows bottom-up) with the overlay over it,
@@ -57,6 +70,10 @@ class Overlay {
   std::string stats_;
   bool paused_ = false;
   bool recording_ = false;
+  std::deque<std::string> console_;  // whole lines, the oldest first
+  std::string console_line_;         // the line being printed, not ended yet
+  bool console_shown_ = false;
+  bool console_changed_ = false;
 };
 
 // Frames per second and speed (the program's clock against the wall clock, in %), measured over

@@ -35,6 +35,10 @@ bool RecordingFile::Start(const RunOptions& options, zorvik::Machine& machine) {
     return false;
   }
   std::fputs(zorvik::kScriptHeader, file_);
+  // A replay starts the clock where this run's started.
+  const std::string start = zorvik::FormatScriptEvent(
+      {.kind = zorvik::ScriptEvent::Kind::kClockStart, .value = options.clock_start});
+  std::fprintf(file_, "%s\n", start.c_str());
   std::fflush(file_);
   machine.RecordTo([file = file_](const std::string& line) {
     std::fputs(line.c_str(), file);
@@ -76,6 +80,10 @@ std::chrono::milliseconds RealTimePacer::Remaining() {
 void RealTimePacer::StartOver() {
   origin_ = std::chrono::steady_clock::now();
   machine_origin_ = machine_.Now();
+}
+
+zorvik::MachineOptions MachineOptionsFor(const RunOptions& options) {
+  return {.format = options.format, .reports = options.reports, .clock_start = options.clock_start};
 }
 
 bool StartRun(zorvik::Machine& machine, const RunOptions& options) {

@@ -34,7 +34,11 @@ struct RunOptions {
   std::vector<ControlEvent> controls;       // headless: player actions by frame
   double ff_ratio = 0;                      // fast-forward speed; 0: as fast as can be
   std::string gif_path;  // every frame presented is recorded here as a GIF; empty: nowhere
+  uint32_t clock_start = 0;  // where the program's clock starts (see MachineOptions)
 };
+
+// The machine's options for a run: its display format, reports and clock start.
+zorvik::MachineOptions MachineOptionsFor(const RunOptions& options);
 
 // Starts the GIF recording that the options ask for; false, with the reason on standard error,
 // when the file cannot be created (the run goes on without it).

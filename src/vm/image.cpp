@@ -17,6 +17,13 @@ namespace {
 
 }  // namespace
 
+ImageOrigin OriginOf(const uint8_t* bytes, size_t size) {
+  return size >= kJavaImageMark.size() &&
+                 std::memcmp(bytes, kJavaImageMark.data(), kJavaImageMark.size()) == 0
+             ? ImageOrigin::kJava
+             : ImageOrigin::kDevice;
+}
+
 void CImage::Load(const uint8_t* bytes, size_t size) {
   if (size > kMaxImageBytes) Invalid();
   bytes_.assign(bytes, bytes + size);
@@ -44,6 +51,7 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
   string_table_ = u16(10);
   const size_t method_table = u16(12);
   reserved_words_ = d[14];
+  origin_ = OriginOf(d, size_);
 
   if (method_table + 8 * method_count > size_) Invalid();
   methods_.reserve(method_count);
@@ -111,6 +119,7 @@ void CImage::Release() {
   loops_.clear();
   loops_.shrink_to_fit();
   size_ = 0;
+  origin_ = ImageOrigin::kDevice;
 }
 
 std::optional<ClassInfo> CImage::Class(uint32_t class_id) const {

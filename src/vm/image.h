@@ -3,13 +3,15 @@
 // instruction that runs off the end of the image reads the sentinel and stops with an error.
 //
 // Header (little-endian 16-bit numbers):
-//   0..4  not read     5  method count     6..7  main method index
+//   0..4  not read by the device; "ZVJ" in 0..2 marks an image that the Java converter made
+//   5  method count     6..7  main method index
 //   8..9  interface table offset   10..11 string table offset   12..13 method table offset
 //   14    reserved word count
 // Class table at 15: per class id, one byte superclass id and one byte instance field count.
 // Method table: 8-byte entries  code offset(16) | method id | class id | flags | args | locals | -
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,15 @@
 #include "vm/fusion.h"
 
 namespace vm {
+
+// Who made an image. The Java converter writes the letters "ZVJ" into the header's first three
+// bytes, which the device never reads (the next two are the converter's own, 0 1 today); every
+// other image, a device's or the assembler's, is a device image and runs as the device runs it.
+// The machine decides from this what differs for programs built from Java: their prints go to
+// the console only, and the runtime's own lines to standard error.
+enum class ImageOrigin : uint8_t { kDevice, kJava };
+inline constexpr std::array<uint8_t, 3> kJavaImageMark = {'Z', 'V', 'J'};
+ImageOrigin OriginOf(const uint8_t* bytes, size_t size);
 
 struct MethodInfo {
   uint32_t entry;  // offset of the method's table entry in the image
@@ -61,6 +72,7 @@ class CImage {
   size_t MethodCount() const { return methods_.size(); }
   uint16_t MainMethod() const { return main_method_; }
   uint8_t ReservedWords() const { return reserved_words_; }
+  ImageOrigin Origin() const { return origin_; }
   const MethodInfo& Method(size_t index) const { return methods_[index]; }
   const uint8_t* CodeOf(size_t index) const { return Data() + methods_[index].code; }
   // Class ids 0 to 15 whose two table bytes lie inside the file.
@@ -86,6 +98,7 @@ class CImage {
   std::vector<MethodInfo> methods_;
   uint16_t main_method_ = 0;
   uint8_t reserved_words_ = 0;
+  ImageOrigin origin_ = ImageOrigin::kDevice;
   uint16_t string_table_ = 0;
   size_t group_count_ = 0;
   std::unordered_map<uint32_t, uint16_t> interface_map_;  // group << 16 | key

@@ -11,6 +11,7 @@
 
 #include "asm/syntax.h"
 #include "image/image_writer.h"
+#include "vm/image.h"
 #include "vm/opcodes.h"
 
 namespace tools {
@@ -159,6 +160,7 @@ class Assembler {
   bool raw_image_ = false;
   std::vector<uint8_t> raw_bytes_;
   std::optional<std::array<uint8_t, 5>> magic_;
+  bool java_origin_ = false;  // .origin java: the header's first bytes are the converter's mark
   std::optional<std::pair<int, Token>> main_;
   std::optional<uint8_t> reserved_;
   std::vector<PendingClass> classes_;
@@ -265,6 +267,20 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
     magic_.emplace();
     for (size_t i = 0; i < 5; ++i) {
       (*magic_)[i] = uint8_t(Fit(Number(tokens[i + 1], line, "byte"), 8, line, "byte"));
+    }
+    // The mark is written by .origin java alone, so a device image never carries it by chance.
+    if (vm::OriginOf(magic_->data(), magic_->size()) == vm::ImageOrigin::kJava) {
+      throw AsmError(line, "the bytes 'Z' 'V' 'J' mark an image built from Java: write .origin java");
+    }
+    if (java_origin_) throw AsmError(line, ".origin java sets the header's first bytes");
+  } else if (name == ".origin") {
+    need(1, 1);
+    if (tokens[1].quoted || (tokens[1].text != "java" && tokens[1].text != "device")) {
+      throw AsmError(line, ".origin is java or device");
+    }
+    if (tokens[1].text == "java") {
+      if (magic_) throw AsmError(line, ".origin java sets the header's first bytes");
+      java_origin_ = true;
     }
   } else if (name == ".main") {
     need(1, 1);
@@ -509,6 +525,7 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
 
   ImageDef image;
   if (magic_) image.magic = *magic_;
+  if (java_origin_) image.magic = kJavaImageHeader;
   image.reserved_words = reserved_.value_or(0);
   if (main_) {
     image.main_method =

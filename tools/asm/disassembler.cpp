@@ -93,9 +93,19 @@ class Printer {
 };
 
 void Printer::Image(const std::vector<size_t>& trailing_zeros) {
-  out_ << "; Zorvik program image\n.magic";
-  for (uint8_t b : image_.magic)
-    out_ << ' ' << Hex(b, 2);
+  out_ << "; Zorvik program image\n";
+  if (vm::OriginOf(image_.magic.data(), image_.magic.size()) == vm::ImageOrigin::kJava) {
+    // Built from Java: the mark goes back as the directive that alone writes it.
+    out_ << ".origin java";
+    if (image_.magic != kJavaImageHeader) {
+      out_ << "  ; header bytes 3 and 4 were " << Hex(image_.magic[3], 2) << ' '
+           << Hex(image_.magic[4], 2);
+    }
+  } else {
+    out_ << ".magic";
+    for (uint8_t b : image_.magic)
+      out_ << ' ' << Hex(b, 2);
+  }
   out_ << "\n.main " << MethodName(image_.main_method) << "\n.reserved "
        << int(image_.reserved_words) << "\n";
   if (!image_.classes.empty()) out_ << "\n";

@@ -13,7 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "vm/image.h"
+
 namespace tools {
+
+// The header's first bytes in an image that the Java converter made: the mark by which the
+// runtime knows such an image, then the converter's own two bytes.
+inline constexpr std::array<uint8_t, 5> kJavaImageHeader = {
+    vm::kJavaImageMark[0], vm::kJavaImageMark[1], vm::kJavaImageMark[2], 0, 1};
 
 struct ClassDef {
   uint8_t superclass = 0;

@@ -91,7 +91,7 @@ class Builder {
     FindRuntimeUse();
     OrderMethods();
     ImageDef image;
-    image.magic = {'Z', 'V', 'J', 0, 1};
+    image.magic = kJavaImageHeader;
     image.main_method = static_cast<uint16_t>(MainMethod().index);
     for (const ProgramClass* c : by_id_) {
       ClassDef def;

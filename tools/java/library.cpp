@@ -149,6 +149,7 @@ constexpr Row kRows[] = {
     {kIsl, "writeSetting", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
      Isl("writeSetting(key, name, value)"), Shape::kCall},
     {kIsl, "fps", "()I", Isl("fps()"), Shape::kCall},
+    {kIsl, "message", "(Ljava/lang/String;)V", Isl("message(text)"), Shape::kCall},
     // Surfaces.
     {kSurface, "<init>", "()V", Surface("<init>()"), Shape::kCall},
     {kSurface, "<init>", "(Ljava/lang/String;)V", Surface("loadBmp(file)"), Shape::kCall},

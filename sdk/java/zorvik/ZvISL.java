@@ -73,7 +73,11 @@ public final class ZvISL {
     return false;
   }
 
-  /** @return milliseconds since the program started; use differences for movement */
+  /**
+   * @return the device's millisecond clock. Headless runs start it at 0 (or at --clock-start);
+   *     the window and the web page start it at a different value each launch, like a device's
+   *     time since it was switched on. Use differences for movement.
+   */
   public int millis() {
     return 0;
   }
@@ -102,4 +106,13 @@ public final class ZvISL {
   public int fps() {
     return 0;
   }
+
+  /**
+   * Shows the device's message box, captioned "ZvPrint", and waits until the player closes it;
+   * the text also goes to standard output as a line. {@code System.out} never opens a box: this
+   * is the way to ask for one.
+   *
+   * @param text the text of the box; 8-bit characters
+   */
+  public void message(String text) {}
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "machine/input_script.h"
@@ -13,6 +14,7 @@
 #include "shell/commands/java_project.h"
 #include "shell/headless/headless_frontend.h"
 #include "shell/hotkeys.h"
+#include "shell/live_clock.h"
 #include "shell/player_controls.h"
 #include "shell/read_file.h"
 #include "shell/settings_store.h"
@@ -44,6 +46,7 @@ struct Arguments {
   double ff_ratio = 0;
   std::string main_class;  // the build options of a folder of Java sources
   std::string sdk;
+  std::optional<uint32_t> clock_start;
 };
 
 std::string DefaultImagePath() {
@@ -145,6 +148,10 @@ void Run(const Arguments& a) {
   options.real_time = a.realtime;
   options.load_state = a.load_state;
   options.ff_ratio = a.ff_ratio;
+  // The clock starts where it is asked to, else where a script's recorded run started; else a
+  // window run is a new game each launch and a headless run the same every time.
+  options.clock_start = a.clock_start.value_or(
+      zorvik::ScriptClockStart(options.script).value_or(a.headless ? 0 : LiveClockStart()));
   options.save_state = a.save_state;
   options.save_at_frame = a.at_frame != 0 ? a.at_frame : a.frames;
   const int status = a.headless ? RunHeadless(options) : backend->run(options, window);
@@ -195,6 +202,10 @@ void Setup(CLI::App& app, CommandContext& context) {
   cmd->add_option("--ff-ratio", a.ff_ratio,
                   "Fast-forward (Tab held) at R times normal speed; default: as fast as can be")
       ->check(CLI::Range(1.0, 100.0));
+  cmd->add_option("--clock-start", a.clock_start,
+                  "Start the program's millisecond clock at N (default: 0 headless, a new value "
+                  "each window launch; a recording's --input replays its own)")
+      ->check(CLI::Range(uint32_t{0}, uint32_t{0x7FFFFFFF}));
   cmd->add_option("--controls", a.controls,
                   "Headless: player actions by frame (save-state, load-state, rewind, pause, "
                   "advance, resume; docs/running.md)");

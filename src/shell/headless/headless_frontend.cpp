@@ -72,7 +72,7 @@ bool Take(PlayerControls& player, const ControlEvent& event) {
 
 int RunHeadless(const RunOptions& options) {
   HeadlessFrontend frontend(options.settings_path);
-  zorvik::Machine machine(frontend, {.format = options.format, .reports = options.reports});
+  zorvik::Machine machine(frontend, MachineOptionsFor(options));
   RecordingFile recording;
   if (!recording.Start(options, machine)) return 2;
   bool failed = false;

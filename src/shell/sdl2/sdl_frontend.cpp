@@ -2,7 +2,7 @@
 // centred, without smoothing; the mouse as the stylus through the same transform; keyboard and
 // game controllers as the device's keys; SDL message boxes. The player's hot keys (the key table
 // of hotkeys.h: full screen, screenshots, the overlay, GIF capture, save states, rewind, pause,
-// fast-forward) act on the window and the run. One loop on the main thread handles the window's
+// fast-forward, the console of printed lines) act on the window and the run. One loop on the main thread handles the window's
 // events, steps the machine and waits until the wall clock has caught up with it.
 #include <SDL.h>
 
@@ -106,6 +106,13 @@ class SdlFrontend final : public FrontendSettings {
     return fits;
   }
 
+  // Printed text goes to standard output and into the console, shown or not, so that turning the
+  // console on shows what came before.
+  void Console(std::string_view text) override {
+    zorvik::Frontend::Console(text);
+    overlay_.AddConsoleText(text);
+  }
+
   bool CreateWindow(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -139,7 +146,7 @@ class SdlFrontend final : public FrontendSettings {
   // The loop: events, a step of the machine, the frame if there is one, then a wait for the
   // wall clock. Ends when the run ends or the window is closed.
   int Play() {
-    zorvik::Machine machine(*this, {.format = options_.format, .reports = options_.reports});
+    zorvik::Machine machine(*this, MachineOptionsFor(options_));
     machine_ = &machine;
     RecordingFile recording;
     if (!recording.Start(options_, machine)) return 2;
@@ -246,7 +253,7 @@ class SdlFrontend final : public FrontendSettings {
     const auto now = Overlay::Clock::now();
     overlay_.SetPaused(paused_);
     overlay_.SetRecording(capture_.Recording());
-    bool changed = overlay_.Visible(now) != overlay_drawn_;
+    bool changed = overlay_.Visible(now) != overlay_drawn_ || overlay_.TakeConsoleChange();
     if (meter_.Update(frames_shown_, machine.Now(), now)) {
       overlay_.SetRate(meter_.FramesPerSecond(), meter_.SpeedPercent());
       changed |= overlay_.StatsShown();
@@ -434,6 +441,10 @@ class SdlFrontend final : public FrontendSettings {
         break;
       case Action::kOverlay:
         overlay_.SetStatsShown(!overlay_.StatsShown());
+        Present();
+        break;
+      case Action::kConsole:
+        overlay_.SetConsoleShown(!overlay_.ConsoleShown());
         Present();
         break;
       case Action::kGifLastSeconds:

@@ -3,8 +3,9 @@
 // it; the page owns the loop, the canvas, the input devices and the real time. The functions
 // below, exported as `_zv_*`, are all the page sees:
 //
-//   zv_start(path, game_id)  loads the image (its files written into the in-memory file system
-//                            first); 0 when the run is already over
+//   zv_start(path, live)     loads the image (its files written into the in-memory file system
+//                            first), its clock starting at a new value each launch when live;
+//                            0 when the run is already over
 //   zv_run_frame()           one step: 0 frame, 1 idle, 2 busy, 3 ended (zorvik::Step)
 //   zv_frame_rgba()          the frame last shown, 240 x 320 RGBA from the top row
 //   zv_key / zv_stylus / zv_focus, zv_now, zv_frames, zv_ended, zv_exit_status
@@ -29,6 +30,7 @@
 #include "machine/machine.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
+#include "shell/live_clock.h"
 
 // The page's side, in JavaScript. Texts cross as Windows-1252 bytes, one character per byte.
 // clang-format off
@@ -136,11 +138,16 @@ EMSCRIPTEN_KEEPALIVE int zv_set_script(const char* text) {
 }
 
 // Starts the image at path (a file of the in-memory file system, the game's files beside it).
-EMSCRIPTEN_KEEPALIVE int zv_start(const char* path) {
+// A live page (live 1) starts the program's clock at a new value each time, a test page at 0;
+// a script's recorded clock start wins over both.
+EMSCRIPTEN_KEEPALIVE int zv_start(const char* path, int live) {
   auto& player = ThePlayer();
   player.machine.reset();
+  const uint32_t clock_start = zorvik::ScriptClockStart(player.script)
+                                   .value_or(live != 0 ? shell::LiveClockStart() : 0);
   player.machine = std::make_unique<zorvik::Machine>(
-      player.frontend, zorvik::MachineOptions{.format = gfx::PixelFormat::Rgb565});
+      player.frontend,
+      zorvik::MachineOptions{.format = gfx::PixelFormat::Rgb565, .clock_start = clock_start});
   player.machine->PlayScript(std::move(player.script));
   player.script.clear();
   return player.machine->StartFile(path) ? 1 : 0;
