@@ -527,8 +527,7 @@ void Machine::Run::Input(const ScriptEvent& event) {
 
 void Machine::Run::Apply(const ScriptEvent& event, uint32_t step) {
   if (record_ && event.kind != Kind::kTime && event.kind != Kind::kFps &&
-      event.kind != Kind::kClockStart &&
-      (event.kind != Kind::kStylusMove || input_.PenDown())) {
+      event.kind != Kind::kClockStart && (event.kind != Kind::kStylusMove || input_.PenDown())) {
     ScriptEvent recorded = event;
     recorded.frame = program_frames_;
     recorded.step = step;

@@ -87,15 +87,6 @@ void IslFps(NativeCall& call) {
   PushAfterReceiver(call, [](Device& device) { return device.FramesPerSecond(); });
 }
 
-// The device's print box on purpose, whoever built the image: the box captioned "ZvPrint", then
-// the text as a line on the console.
-void IslMessage(NativeCall& call) {
-  std::string text(call.heap.TextAt(call.stack.Pop()));
-  call.stack.Pop();
-  call.device.ShowMessage("ZvPrint", text);
-  call.device.Console(text + '\n');
-}
-
 void IslReadSetting(NativeCall& call) {
   heap::CHeap& heap = call.heap;
   const std::string name(heap.TextAt(call.stack.Pop()));

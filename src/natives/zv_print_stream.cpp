@@ -1,7 +1,10 @@
 // ZvPrintStream (class 18): texts and integers in a message box captioned "ZvPrint" and on the
-// console; characters on the console only. A program built from Java prints to the console only,
-// as System.out does; it asks for the box by name (ZvISL.message). Every method takes its
-// receiver last, after the output, so a missing receiver is noticed only once the text is out.
+// console; characters on the console only. Every method takes its receiver last, after the
+// output, so a missing receiver is noticed only once the text is out.
+//
+// A program built from Java prints to the console only, as System.out does: the converter passes
+// System.out as a null receiver. Its ZvISL.message(text) is println(text) with the system object
+// as the receiver, and that receiver asks for the box.
 #include <string>
 
 #include "heap/heap.h"
@@ -18,7 +21,8 @@ enum class Box : bool { kNo, kYes };
 enum class LineEnd : bool { kNo, kYes };
 
 void Print(NativeCall& call, std::string text, Box box, LineEnd line_end) {
-  if (box == Box::kYes && call.vm.Image().Origin() == vm::ImageOrigin::kDevice) {
+  const bool device = call.vm.Image().Origin() == vm::ImageOrigin::kDevice;
+  if (box == Box::kYes && (device || call.stack.Peek(0) != 0)) {
     call.device.ShowMessage("ZvPrint", text);
   }
   if (line_end == LineEnd::kYes) text += '\n';

@@ -1,8 +1,8 @@
 // The keyboard of a player: the device's controls and the player's own actions (save states,
-// rewind, pause, fast-forward, the overlay, the console, GIF capture, full screen, screenshots), their default
-// keys, their names in the key map file, and the bindings made of the defaults, the key map file
-// and --keys. Nothing here knows SDL: keys are numbers that a KeyNames object makes of key names
-// (the window passes SDL's names; tests pass a small table of their own).
+// rewind, pause, fast-forward, the overlay, the console, GIF capture, full screen, screenshots),
+// their default keys, their names in the key map file, and the bindings made of the defaults, the
+// key map file and --keys. Nothing here knows SDL: keys are numbers that a KeyNames object makes of
+// key names (the window passes SDL's names; tests pass a small table of their own).
 //
 // Key map file: one `NAME = KEY` per line, NAME a control (up, down, left, right, a, b, c, start,
 // action) or an action (pause, save-state-3...), KEY a key name with optional Shift+, Ctrl+,

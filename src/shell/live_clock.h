@@ -18,8 +18,8 @@ inline uint32_t LiveClockStart() {
   constexpr uint32_t kLatest = 86'400'000;
   std::random_device entropy;
   // The wall clock too, in case the entropy source gives the same numbers every time.
-  const auto wall = static_cast<uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch() / std::chrono::microseconds(1));
+  const auto wall = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                          std::chrono::microseconds(1));
   std::seed_seq seed{entropy(), entropy(), static_cast<uint32_t>(wall),
                      static_cast<uint32_t>(wall >> 32)};
   std::mt19937 mix(seed);

@@ -241,8 +241,8 @@ const std::vector<uint8_t>& Overlay::Compose(const uint8_t* frame, Clock::time_p
     if (console.size() > kConsoleLines)
       console.erase(console.begin(), console.end() - static_cast<ptrdiff_t>(kConsoleLines));
   }
-  const Layers layers{lines, picture, stats, paused_, recording_,
-                      console_shown_ ? &console : nullptr};
+  const Layers layers{lines,   picture,    stats,
+                      paused_, recording_, console_shown_ ? &console : nullptr};
   switch (format_) {
     case gfx::PixelFormat::Rgb555:
       Draw<gfx::PixelFormat::Rgb555>(composed_.data(), layers);

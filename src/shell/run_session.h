@@ -33,7 +33,7 @@ struct RunOptions {
   uint32_t save_at_frame = 0;               // ... have been presented
   std::vector<ControlEvent> controls;       // headless: player actions by frame
   double ff_ratio = 0;                      // fast-forward speed; 0: as fast as can be
-  std::string gif_path;  // every frame presented is recorded here as a GIF; empty: nowhere
+  std::string gif_path;      // every frame presented is recorded here as a GIF; empty: nowhere
   uint32_t clock_start = 0;  // where the program's clock starts (see MachineOptions)
 };
 

@@ -730,6 +730,117 @@ TEST(SdlWindow, HotKeysSaveAndLoadAState) {
   EXPECT_EQ(status, 0) << Slurp(err);
 }
 
+// A Java program that prints (one line with a number from an unseeded Random), then presents blue
+// frames for ever.
+const char* kPrintingJava = R"(
+import java.util.Random;
+import zorvik.ZvISL;
+
+public class Main {
+  public static void main(String[] args) {
+    ZvISL isl = new ZvISL();
+    System.out.println("hello from Java");
+    System.out.println("random " + new Random().nextInt());
+    while (true) {
+      isl.beginFrame();
+      isl.clear(0, 0, 128);
+      isl.present();
+    }
+  }
+}
+)";
+
+// A program built from Java prints to standard output without a box while its frames go on; the
+// console key shows the lines over the frame. Each window launch is another game (another
+// Random), a headless run the same every time, and a recorded window run replays exactly.
+TEST(SdlWindow, JavaPrintsToTheConsoleAndEachLaunchIsAnotherGame) {
+  if (const std::string missing = MissingWindowTool(); !missing.empty()) GTEST_SKIP() << missing;
+  if (!HaveTool("javac")) GTEST_SKIP() << "javac is not installed";
+  XvfbDisplay display;
+  if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+  ScratchFolder dir;
+  std::filesystem::create_directory(dir.path() / "src");
+  dir.Write("src/Main.java", kPrintingJava);
+  const std::string game = (dir.path() / "game").string();
+  const auto built = RunZorvik({"build", (dir.path() / "src").string(), "-o", game});
+  ASSERT_EQ(built.status, 0) << built.err;
+
+  const auto random_line = [](const std::string& text) {
+    const size_t at = text.find("random ");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string record = (dir.path() / "session.txt").string();
+  std::string first_out;
+  for (int launch = 0; launch < 2; ++launch) {
+    SCOPED_TRACE("launch " + std::to_string(launch));
+    const std::string out = (dir.path() / ("out" + std::to_string(launch))).string();
+    const std::string err = (dir.path() / ("err" + std::to_string(launch))).string();
+    std::vector<std::string> command = {
+        ZORVIK_BINARY, "--format", "888", "--settings", (dir.path() / "s.db").string(), game};
+    if (launch == 0) command.insert(command.end() - 1, {"--record", record});
+    const pid_t zorvik = Spawn(command, display.name(), out, err);
+    std::string window;
+    WindowImage shot;
+    ASSERT_TRUE(Eventually([&] {
+      window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
+      window = window.substr(0, window.find('\n'));
+      if (window.empty()) return false;
+      shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+      return shot.width == 480 && shot.height == 640 && shot.rgb[2] == 128;
+    })) << Slurp(err);
+    // Both lines are out while the frames go on: no box waits for an answer.
+    ASSERT_TRUE(Eventually([&] { return !random_line(Slurp(out)).empty(); })) << Slurp(err);
+    EXPECT_EQ(Slurp(out).rfind("hello from Java\nrandom ", 0), 0u) << Slurp(out);
+    EXPECT_EQ(Capture(display.name(), "xdotool search --name ZvPrint"), "");
+
+    if (launch == 0) {
+      // The console: a dark box under the top row with the two lines in light green. A pixel of
+      // the box's right end (no text reaches it) is the blue at a quarter.
+      Capture(display.name(), "xdotool windowfocus --sync " + window);
+      Capture(display.name(), "xdotool key grave");
+      int ink = 0;
+      ASSERT_TRUE(Eventually([&] {
+        shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+        if (shot.width != 480 || shot.rgb[(50 * 480 + 460) * 3 + 2] != 32) return false;
+        ink = 0;
+        for (int y = 40; y < 90; ++y) {
+          for (int x = 8; x < 472; ++x)
+            ink += shot.rgb[(y * 480 + x) * 3 + 1] > 200;
+        }
+        return true;
+      })) << Slurp(err);
+      EXPECT_GT(ink, 200);
+      // Off again: the frame as the program drew it.
+      Capture(display.name(), "xdotool key grave");
+      EXPECT_TRUE(Eventually([&] {
+        shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
+        return shot.width == 480 && shot.rgb[(50 * 480 + 460) * 3 + 2] == 128;
+      }));
+    }
+    ASSERT_TRUE(CloseX11Window(display.name(), std::stoul(window)));
+    const int status = WaitFor(zorvik, 30s);
+    if (status < 0) kill(zorvik, SIGKILL);
+    EXPECT_EQ(status, 0) << Slurp(err);
+    if (launch == 0) {
+      first_out = Slurp(out);
+    } else {
+      EXPECT_NE(random_line(Slurp(out)), random_line(first_out));
+    }
+  }
+
+  // Headless: the same game every time; the recording replays the first launch.
+  const auto headless = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), {"--headless", "--frames", "3"});
+    options.push_back(game);
+    const auto run = RunZorvik(options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  EXPECT_EQ(headless({}), headless({}));
+  EXPECT_NE(random_line(headless({})), random_line(headless({"--clock-start", "1234"})));
+  EXPECT_EQ(headless({"--input", record}), first_out) << Slurp(record);
+}
+
 // Headless runs do not load the window module: a zorvik copied without it still runs them, and
 // asked for a window it names what could not be loaded and points at --headless.
 TEST(SdlWindow, WithoutItsModuleZorvikRunsHeadlessAndNamesTheModule) {

@@ -270,7 +270,8 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
     }
     // The mark is written by .origin java alone, so a device image never carries it by chance.
     if (vm::OriginOf(magic_->data(), magic_->size()) == vm::ImageOrigin::kJava) {
-      throw AsmError(line, "the bytes 'Z' 'V' 'J' mark an image built from Java: write .origin java");
+      throw AsmError(line,
+                     "the bytes 'Z' 'V' 'J' mark an image built from Java: write .origin java");
     }
     if (java_origin_) throw AsmError(line, ".origin java sets the header's first bytes");
   } else if (name == ".origin") {

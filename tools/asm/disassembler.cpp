@@ -95,12 +95,9 @@ class Printer {
 void Printer::Image(const std::vector<size_t>& trailing_zeros) {
   out_ << "; Zorvik program image\n";
   if (vm::OriginOf(image_.magic.data(), image_.magic.size()) == vm::ImageOrigin::kJava) {
-    // Built from Java: the mark goes back as the directive that alone writes it.
+    // Built from Java: the mark goes back as the directive that alone writes it (with other
+    // bytes after the mark than the converter's, the image comes out raw).
     out_ << ".origin java";
-    if (image_.magic != kJavaImageHeader) {
-      out_ << "  ; header bytes 3 and 4 were " << Hex(image_.magic[3], 2) << ' '
-           << Hex(image_.magic[4], 2);
-    }
   } else {
     out_ << ".magic";
     for (uint8_t b : image_.magic)

@@ -149,7 +149,8 @@ constexpr Row kRows[] = {
     {kIsl, "writeSetting", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
      Isl("writeSetting(key, name, value)"), Shape::kCall},
     {kIsl, "fps", "()I", Isl("fps()"), Shape::kCall},
-    {kIsl, "message", "(Ljava/lang/String;)V", Isl("message(text)"), Shape::kCall},
+    // The print box asked for: println(text) whose receiver, the system object, is not null.
+    {kIsl, "message", "(Ljava/lang/String;)V", Print("println(text)"), Shape::kCall},
     // Surfaces.
     {kSurface, "<init>", "()V", Surface("<init>()"), Shape::kCall},
     {kSurface, "<init>", "(Ljava/lang/String;)V", Surface("loadBmp(file)"), Shape::kCall},

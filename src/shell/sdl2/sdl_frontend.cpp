@@ -2,8 +2,9 @@
 // centred, without smoothing; the mouse as the stylus through the same transform; keyboard and
 // game controllers as the device's keys; SDL message boxes. The player's hot keys (the key table
 // of hotkeys.h: full screen, screenshots, the overlay, GIF capture, save states, rewind, pause,
-// fast-forward, the console of printed lines) act on the window and the run. One loop on the main thread handles the window's
-// events, steps the machine and waits until the wall clock has caught up with it.
+// fast-forward, the console of printed lines) act on the window and the run. One loop on the main
+// thread handles the window's events, steps the machine and waits until the wall clock has caught
+// up with it.
 #include <SDL.h>
 
 #include <algorithm>

@@ -143,8 +143,8 @@ EMSCRIPTEN_KEEPALIVE int zv_set_script(const char* text) {
 EMSCRIPTEN_KEEPALIVE int zv_start(const char* path, int live) {
   auto& player = ThePlayer();
   player.machine.reset();
-  const uint32_t clock_start = zorvik::ScriptClockStart(player.script)
-                                   .value_or(live != 0 ? shell::LiveClockStart() : 0);
+  const uint32_t clock_start =
+      zorvik::ScriptClockStart(player.script).value_or(live != 0 ? shell::LiveClockStart() : 0);
   player.machine = std::make_unique<zorvik::Machine>(
       player.frontend,
       zorvik::MachineOptions{.format = gfx::PixelFormat::Rgb565, .clock_start = clock_start});

@@ -10,6 +10,7 @@
 
 #include "asm/assembler.h"
 #include "support/program_files.h"
+#include "vm/image.h"
 
 namespace {
 
@@ -84,6 +85,38 @@ TEST(Disassembler, PrintsStructureLabelsAndNames) {
         "invokestatic m1", "goto L0", ".method m1 class=c1 id=3 args=1 locals=1 clinit spare=4",
         ".bytes 0xC8 0xC9"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
+// The converter's mark comes back as `.origin java`; the loader reads it as the image's origin,
+// and any other header bytes as a device image's. Other bytes after the mark come back raw.
+TEST(Disassembler, KeepsTheImageOrigin) {
+  const std::string body = ".class A\n.method main class=A id=0 args=0 locals=0\n    return\n";
+  const Bytes java = tools::Assemble(".origin java\n" + body);
+  ASSERT_GE(java.size(), 5u);
+  EXPECT_EQ(Bytes(java.begin(), java.begin() + 5), Bytes({'Z', 'V', 'J', 0, 1}));
+  const std::string text = RoundTrip(java);
+  EXPECT_NE(text.find(".origin java\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".magic"), std::string::npos) << text;
+
+  Bytes other = java;
+  other[4] = 7;
+  EXPECT_TRUE(IsRaw(RoundTrip(other)));
+
+  const struct {
+    Bytes image;
+    vm::ImageOrigin origin;
+  } cases[] = {
+      {java, vm::ImageOrigin::kJava},
+      {other, vm::ImageOrigin::kJava},
+      {tools::Assemble(body), vm::ImageOrigin::kDevice},
+      {tools::Assemble(".origin device\n.magic 'Z' 'V' 'I' 0 1\n" + body),
+       vm::ImageOrigin::kDevice},
+  };
+  for (const auto& c : cases) {
+    vm::CImage image;
+    image.Load(c.image.data(), c.image.size());
+    EXPECT_EQ(image.Origin(), c.origin);
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "java/java_fixture.h"
@@ -29,20 +28,6 @@ std::string Capture(const std::string& command, int* status) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
     out.append(buffer, n);
   *status = pclose(pipe);
-  return out;
-}
-
-// The runtime announces each VM thread on the console; a JVM does not.
-std::string WithoutThreadLines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line)) {
-    if (line.rfind("On thread begin", 0) == 0 || line.rfind("On thread end", 0) == 0 ||
-        line.rfind("Max locals:", 0) == 0) {
-      continue;
-    }
-    out += line + "\n";
-  }
   return out;
 }
 
@@ -73,7 +58,8 @@ TEST_P(Differential, SameOutputAsTheJvm) {
   const std::string actual = Capture(
       zorvik.string() + " run --headless " + (scratch / "out").string() + " 2>/dev/null", &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(WithoutThreadLines(actual), expected);
+  // Standard output is the program's alone: the runtime's thread lines go to standard error.
+  EXPECT_EQ(actual, expected);
   fs::remove_all(scratch);
 }
 

@@ -168,8 +168,8 @@ TEST_F(JavaProject, ANullStringEndsAConcatenationAtItsLine) {
     const Result run = Shell(Zorvik("run --headless out"));
     EXPECT_NE(run.status, 0) << c.concatenation;
     size_t counts = 0;
-    for (size_t at = run.output.find("] counted"); at != std::string::npos;
-         at = run.output.find("] counted", at + 1)) {
+    for (size_t at = run.output.find("counted\n"); at != std::string::npos;
+         at = run.output.find("counted\n", at + 1)) {
       ++counts;
     }
     EXPECT_EQ(counts, c.counts) << c.concatenation << ": " << run.output;

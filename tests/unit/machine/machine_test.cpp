@@ -1,6 +1,7 @@
-// The machine stepped by hand: what each step ends with, the clock it keeps, the focus, live input
-// recorded and replayed, runs that repeat to the byte with threads, two machines side by side, and
-// input script lines that do not parse.
+// The machine stepped by hand: what each step ends with, the clock it keeps and where it starts,
+// the focus, live input recorded and replayed, runs that repeat to the byte with threads, two
+// machines side by side, what differs for a program built from Java, and input script lines that
+// do not parse.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -262,6 +263,95 @@ TEST(Machine, RecordedLiveInputReplaysExactly) {
   }
 }
 
+// What differs between a device image and one built from Java (the same program with the
+// converter's mark): the print box, which a program built from Java gets only through a receiver
+// that is not null (ZvISL.message), and where the runtime's own lines go. A thread prints its
+// begin and end lines; main then divides by zero.
+TEST(Machine, AProgramBuiltFromJavaPrintsWithoutABoxAndKeepsTheRuntimeOutOfItsOutput) {
+  const std::string program = R"(
+.class Main
+.class Worker
+.string hi "hi"
+.string box "box"
+.group
+.subgroup
+.entry 0x1801 run
+.method main class=Main id=0 args=0 locals=1
+    aconst_null
+    ldc hi
+    invokevirtual native 18:1
+    aconst_null
+    bipush 7
+    invokevirtual native 18:2
+    new Main
+    ldc box
+    invokevirtual native 18:1
+    new native 22
+    astore_0
+    aload_0
+    new Worker
+    invokevirtual native 22:1
+    aload_0
+    invokevirtual native 22:2
+    aconst_null
+    bipush 5
+    invokevirtual native 22:3
+    iconst_1
+    iconst_0
+    idiv
+    return
+.method run class=Worker id=1 args=1 locals=1
+    return
+)";
+  const std::string thread_lines =
+      "On thread begin----------------\nMax locals: 0\nOn thread end----------------\n";
+  const std::string error_line = "Zorvik error: VM: division by zero\n";
+  const struct {
+    const char* origin;
+    std::string lines, out, runtime;
+  } cases[] = {
+      {"", "[ZvPrint] hi\n[ZvPrint] 7\n[ZvPrint] box\n", "hi\n7\nbox\n" + thread_lines + error_line,
+       ""},
+      {".origin java\n", "[ZvPrint] box\n", "hi\n7\nbox\n", thread_lines + error_line},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    CapturingFrontend frontend;
+    Machine machine(frontend);
+    ASSERT_TRUE(machine.Start(Assemble(c.origin + program)));
+    for (int step = 0; step < 100 && !machine.Ended(); ++step)
+      machine.RunFrame();
+    EXPECT_EQ(machine.ExitStatus(), 1);
+    // Both end with the fatal error's box.
+    EXPECT_EQ(frontend.lines.substr(0, c.lines.size()), c.lines);
+    EXPECT_EQ(frontend.lines.substr(c.lines.size()).rfind("[Zorvik] ", 0), 0u) << frontend.lines;
+    EXPECT_EQ(frontend.out, c.out);
+    EXPECT_EQ(frontend.runtime, c.runtime);
+  }
+}
+
+// The program's clock starts at the clock start; a saved state keeps it, whatever the machine
+// that loads it was given.
+TEST(Machine, TheClockStartsAtTheClockStartAndAStateKeepsIt) {
+  CapturingFrontend frontend;
+  Machine machine(frontend, {.clock_start = 90000});
+  ASSERT_TRUE(machine.Start(Assemble(kFrameLoop)));
+  machine.RunFrame();
+  machine.RunFrame();
+  EXPECT_EQ(frontend.out, "90000 0\n90020 0\n");
+  EXPECT_EQ(machine.ClockStart(), 90000u);
+  const std::vector<uint8_t> state = machine.SaveState();
+
+  CapturingFrontend other_frontend;
+  Machine other(other_frontend, {.clock_start = 5});
+  ASSERT_TRUE(other.Start(Assemble(kFrameLoop)));
+  std::string error;
+  ASSERT_TRUE(other.LoadState(state, &error)) << error;
+  EXPECT_EQ(other.ClockStart(), 90000u);
+  other.RunFrame();
+  EXPECT_EQ(other_frontend.out, "90040 0\n");
+}
+
 TEST(MachineThreads, ThreadedRunsRepeatToTheByte) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> images = {
       {"two counters", Assemble(kTwoCounters)}};
@@ -344,6 +434,10 @@ TEST(InputScripts, LinesThatDoNotParseAreNamed) {
       {"version", "1: expected \"version 1\" or \"version 2\""},
       {"1 key up down\nversion 2", "2: the version line comes once, before the events"},
       {"version 2\nversion 2", "2: the version line comes once, before the events"},
+      {"clock-start", "1: expected \"clock-start MS\""},
+      {"clock-start 2147483648", "1: expected \"clock-start MS\""},
+      {"clock-start 5 6", "1: expected \"clock-start MS\""},
+      {"clock-start 5\n0 key up down\nclock-start 5", "3: the clock start is given twice"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -352,10 +446,14 @@ TEST(InputScripts, LinesThatDoNotParseAreNamed) {
   }
   std::string error;
   const auto events = ParseInputScript(
-      "version 2\n0 key UP down\r\n  7\tstylus move 1 2 # moved\n9 fps 50\n4+2 focus off\n",
+      "version 2\n0 key UP down\r\n  7\tstylus move 1 2 # moved\n9 fps 50\n4+2 focus off\n"
+      "clock-start 90000\n",
       &error);
   ASSERT_TRUE(events) << error;
-  ASSERT_EQ(events->size(), 4u);
+  ASSERT_EQ(events->size(), 5u);
+  EXPECT_EQ(FormatScriptEvent((*events)[4]), "clock-start 90000");
+  EXPECT_EQ(ScriptClockStart(*events), 90000u);
+  EXPECT_EQ(ScriptClockStart({}), std::nullopt);
   EXPECT_EQ(FormatScriptEvent((*events)[0]), "0 key up down");
   EXPECT_EQ(FormatScriptEvent((*events)[1]), "7 stylus move 1 2");
   EXPECT_EQ(FormatScriptEvent((*events)[2]), "9 fps 50");

@@ -215,6 +215,8 @@ TEST(NativeTable, SdkClassesNameTheTablesMethods) {
     EXPECT_TRUE(found_class);
     const std::vector<JavaMethod> methods = PublicMethods(source);
     for (const JavaMethod& java : methods) {
+      // The print box is the print stream's println(text), the system object its receiver.
+      if (class_name == "ZvISL" && java.name == "message") continue;
       bool found = false;
       for (const NativeMethod& m : natives::NativeMethods()) {
         found |=

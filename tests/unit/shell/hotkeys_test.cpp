@@ -17,7 +17,7 @@ namespace {
 // A small keyboard of its own instead of SDL's: a key's code is its place in the list.
 const std::vector<std::string> kKeys = {
     "Up",  "Down", "Left", "Right", "Z", "X", "C", "Return", "Keypad Enter", "Space", "Backspace",
-    "Tab", "P",    "N",    "F",     "J", "K", "W", "#",      "Keypad +"};
+    "Tab", "P",    "N",    "F",     "J", "K", "W", "#",      "Keypad +",     "`"};
 
 KeyNames TestNames() {
   KeyNames names;
@@ -84,6 +84,7 @@ TEST(HotKeys, DefaultsFollowTheKeyTable) {
       {Chord("N"), "frame-advance"},
       {Chord("Tab"), "fast-forward"},
       {Chord("F"), "overlay"},
+      {Chord("`"), "console"},
       {Chord("F10"), "gif-last-seconds"},
       {Chord("F10", kShift), "gif-record"},
       {Chord("F11"), "full-screen"},

@@ -113,6 +113,58 @@ TEST(Overlay, PictureStatsAndPausedMark) {
   EXPECT_GT(red, 10u);
 }
 
+// The console keeps the last lines printed, pieces joined and long lines wrapped, and shows them
+// over a copy of the frame only while it is on; text that comes while it is on asks for a redraw.
+TEST(Overlay, TheConsoleShowsTheLastLinesWhileItIsOn) {
+  const std::vector<uint8_t> frame = Frame565(0xFFFF);
+  Overlay overlay(gfx::PixelFormat::Rgb565);
+  const Clock::time_point t0{};
+  for (int i = 0; i < 20; ++i)
+    overlay.AddConsoleText("line " + std::to_string(i) + "\n");
+  overlay.AddConsoleText("a");
+  overlay.AddConsoleText("42");
+  EXPECT_FALSE(overlay.Visible(t0));
+  EXPECT_FALSE(overlay.TakeConsoleChange());
+  EXPECT_EQ(Differences(overlay.Compose(frame.data(), t0), frame), 0u);
+
+  overlay.SetConsoleShown(true);
+  EXPECT_TRUE(overlay.Visible(t0));
+  const std::vector<uint8_t> shown = overlay.Compose(frame.data(), t0);
+  // Sixteen lines of ten pixels in a dark box from y 20, the whole width but the margins: the
+  // text ("line 5" .. "line 19" and "a42") starts at x 7, the box's right end has no text.
+  auto inked_rows = [&](const std::vector<uint8_t>& picture) {
+    int rows = 0;
+    for (int y = 0; y < kH; ++y) {
+      bool ink = false;
+      for (int x = 7; x < 60; ++x)
+        ink |= At(picture, x, y) != 0xFFFF && At(picture, x, y) != 0x39E7;
+      rows += ink;
+    }
+    return rows;
+  };
+  EXPECT_EQ(At(shown, 230, 21), 0x39E7);
+  EXPECT_EQ(At(shown, 230, 20 + 16 * 10 + 6), 0xFFFF);
+  EXPECT_EQ(At(shown, 2, 30), 0xFFFF);
+  const int rows = inked_rows(shown);
+  EXPECT_GE(rows, 16 * 5);  // every line has ink in several of its rows
+  EXPECT_LE(rows, 16 * 8);
+
+  // A line longer than the frame is wide goes on in the next; new text asks for a redraw.
+  overlay.AddConsoleText("\n" + std::string(40, 'x') + "\n");
+  EXPECT_TRUE(overlay.TakeConsoleChange());
+  EXPECT_FALSE(overlay.TakeConsoleChange());
+  const std::vector<uint8_t> wrapped = overlay.Compose(frame.data(), t0);
+  int x_ink = 0;
+  for (int y = 20; y < 190; ++y)
+    for (int x = 7; x < 233; ++x)
+      x_ink += At(wrapped, x, y) != 0xFFFF && At(wrapped, x, y) != 0x39E7;
+  EXPECT_GT(x_ink, 0);
+  EXPECT_EQ(At(wrapped, 230, 20 + 16 * 10 + 6), 0xFFFF);  // still sixteen lines
+
+  overlay.SetConsoleShown(false);
+  EXPECT_EQ(Differences(overlay.Compose(frame.data(), t0), frame), 0u);
+}
+
 TEST(Overlay, OtherFormatsAndLongTexts) {
   for (const auto format : {gfx::PixelFormat::Rgb555, gfx::PixelFormat::Rgb888}) {
     const size_t bytes = size_t{gfx::kFramePixelCount} * gfx::BytesPerPixel(format);

@@ -478,8 +478,9 @@ TEST(RunCommand, RecordingAReplayGivesTheScriptBack) {
         line.find(" time ") != std::string::npos || line.find(" fps ") != std::string::npos;
     (read ? reads : recorded_events) += line + "\n";
   }
-  // The move while the pen is up is not an event the program could see.
-  EXPECT_EQ(recorded_events, events);
+  // The clock's start comes first (0 headless); the move while the pen is up is not an event the
+  // program could see.
+  EXPECT_EQ(recorded_events, "clock-start 0\n" + events);
   EXPECT_NE(reads.find("3 time 60\n"), std::string::npos) << reads;
   const ProcessResult replay = RunZorvik({"--headless", "--input", record, image});
   EXPECT_EQ(replay.out, first.out);

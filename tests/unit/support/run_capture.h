@@ -27,8 +27,10 @@ class CapturingFrontend : public zorvik::Frontend {
     lines += "[" + std::string(caption) + "] " + std::string(text) + "\n";
   }
   void Console(std::string_view text) override { out += text; }
+  void RuntimeLine(std::string_view text) override { runtime += text; }
   std::string lines;
   std::string out;
+  std::string runtime;  // the runtime's own lines about a program built from Java
 };
 
 // The game folder and message boxes that the resource loaders take, the boxes kept as
