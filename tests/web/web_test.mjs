@@ -222,8 +222,8 @@ test('keys, a gamepad, taps and clicks reach the program, on the pixel under the
       navigator.getGamepads = () => [pad, null, null, null];
     });
   await ready(page);
-  // The program's first line is also a message box: a dialog in the page, and the program goes
-  // on once it is closed.
+  // The program's first line is a message box (ZvISL.message): a dialog in the page, and the
+  // program goes on once it is closed.
   await page.waitForSelector('#message:not([hidden])', { timeout: 20000 });
   assert.match(await page.$eval('#message', (e) => e.innerText), /ZvPrint\s+probe ready/);
   await page.click('#message-ok');

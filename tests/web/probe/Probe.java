@@ -3,9 +3,9 @@ import zorvik.ZvISL;
 // The browser tests' game (tests/web/web_test.mjs): prints what reaches it, one line each, on
 // the console, which the page passes to the browser's console: "loads N" at the start (how many
 // earlier runs it counted in the settings store), "keys N" when keys go down, and
-// "pen X Y" when the stylus touches (y counted from the bottom, as the program sees it). Lines
-// are printed a character at a time, which goes to the console only; println also shows a
-// message box, as the first line does: "probe ready", which the page shows as a dialog.
+// "pen X Y" when the stylus touches (y counted from the bottom, as the program sees it). Prints
+// go to the console only; the first line is a message box asked for by name: "probe ready",
+// which the page shows as a dialog.
 public class Probe {
   static final String KEY = "Software\\Zorvik\\Probe";
 
@@ -18,7 +18,7 @@ public class Probe {
     ZvISL isl = new ZvISL();
     String loads = isl.readSetting(KEY, "Loads");
     if (loads.length() == 0) loads = "0";
-    System.out.println("probe ready");
+    isl.message("probe ready");
     say("loads " + loads);
     int count = 0;
     for (int i = 0; i < loads.length(); i++) count = count * 10 + (loads.charAt(i) - '0');
