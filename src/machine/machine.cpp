@@ -169,7 +169,8 @@ std::optional<StateHeader> ParseStateHeader(std::span<const uint8_t> bytes, std:
   const uint32_t version = in.U32();
   if (in.Ok() && (version < kOldestStateVersion || version > kStateVersion)) {
     *error = "the state was saved by another version of Zorvik (state format " +
-             std::to_string(version) + "; this one reads " + std::to_string(kStateVersion) + ")";
+             std::to_string(version) + "; this one reads formats " +
+             std::to_string(kOldestStateVersion) + " to " + std::to_string(kStateVersion) + ")";
     return std::nullopt;
   }
   if (bytes.size() < sizeof kStateMagic + 4 + 4 ||
