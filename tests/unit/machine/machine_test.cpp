@@ -3,7 +3,10 @@
 // machines side by side, what differs for a program built from Java, and input script lines that
 // do not parse.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -350,6 +353,43 @@ TEST(Machine, TheClockStartsAtTheClockStartAndAStateKeepsIt) {
   EXPECT_EQ(other.ClockStart(), 90000u);
   other.RunFrame();
   EXPECT_EQ(other_frontend.out, "90040 0\n");
+}
+
+// A state of format 1, saved before the clock start was kept, still loads: as a run whose clock
+// started at 0. It is a format 2 state without the clock start's four bytes.
+TEST(Machine, AStateOfTheFormatBeforeTheClockStartLoadsWithAClockFromZero) {
+  constexpr uint32_t kStart = 0x13579BDF;
+  CapturingFrontend frontend;
+  Machine machine(frontend, {.clock_start = kStart});
+  ASSERT_TRUE(machine.Start(Assemble(kFrameLoop)));
+  machine.RunFrame();
+  machine.RunFrame();
+  std::vector<uint8_t> state = machine.SaveState();
+  uint8_t start[4];
+  std::memcpy(start, &kStart, 4);
+  const auto at = std::search(state.begin(), state.end(), start, start + 4);
+  ASSERT_NE(at, state.end());
+  ASSERT_EQ(std::search(at + 1, state.end(), start, start + 4), state.end());
+  state.erase(at, at + 4);
+  state[8] = 1;  // the format version
+  // The body's length follows the thumbnail, whose own length is at 40.
+  uint32_t thumbnail = 0, body = 0;
+  std::memcpy(&thumbnail, state.data() + 40, 4);
+  std::memcpy(&body, state.data() + 44 + thumbnail, 4);
+  body -= 4;
+  std::memcpy(state.data() + 44 + thumbnail, &body, 4);
+  const auto crc = static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), state.data(), static_cast<uInt>(state.size() - 4)));
+  std::memcpy(state.data() + state.size() - 4, &crc, 4);
+
+  CapturingFrontend old_frontend;
+  Machine old(old_frontend, {.clock_start = 777});
+  ASSERT_TRUE(old.Start(Assemble(kFrameLoop)));
+  std::string error;
+  ASSERT_TRUE(old.LoadState(state, &error)) << error;
+  EXPECT_EQ(old.ClockStart(), 0u);
+  old.RunFrame();
+  EXPECT_EQ(old_frontend.out, "40 0\n");
 }
 
 TEST(MachineThreads, ThreadedRunsRepeatToTheByte) {
