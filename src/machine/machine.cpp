@@ -63,6 +63,12 @@ constexpr uint64_t kSafePointsPerTurn = 1;
 // Safe points of computing without a frame after which RunFrame lets its frontend look at its
 // events (Step::kBusy).
 constexpr uint64_t kSafePointsPerStep = 256;
+// Turns ended by a sleep that is over at once (a yield: sleep(0), or a delay the clock has
+// already passed) after which RunFrame gives up as if busy. A thread that yields in a loop moves
+// neither the safe-point count (every turn starts a fresh count of instructions) nor the clock,
+// so without this bound such a step would never return. High enough that a program whose
+// threads yield to one that computes never meets it before the safe points' bound.
+constexpr uint32_t kYieldsPerStep = 4096;
 // A clock that nothing moves (no frame, no sleep) still moves 1 ms every this many reads, so a
 // program that waits by watching the clock sees time pass.
 constexpr uint32_t kReadsPerMillisecond = 10000;
@@ -385,6 +391,7 @@ class Machine::Run final : public natives::Device {
   uint32_t input_step_ = 0;  // input points since the last frame's
   bool stepped_ = false;     // an input point has been
   uint64_t busy_at_ = 0;     // the safe point count at which the step gives up
+  uint32_t yields_ = 0;      // turns of this step that ended in a sleep over at once
 
   std::vector<uint8_t> shown_;  // the frame on screen
   uint32_t program_frames_ = 0;
@@ -595,6 +602,7 @@ Step Machine::Run::RunStep() {
   InputPoint();
   const uint64_t step_start_ms = clock_.Now();
   busy_at_ = vm_.SafePoints() + kSafePointsPerStep;
+  yields_ = 0;
   for (;;) {
     VmThread* thread = NextReady();
     if (thread == nullptr) {
@@ -618,9 +626,10 @@ Step Machine::Run::RunStep() {
       after_frame_ = true;
       return Step::kFrame;
     }
-    if (vm_.SafePoints() >= busy_at_) {
-      // A step that computed all along has used its frame interval: sleepers wake by it, even
-      // while another thread never waits.
+    if (thread->state == VmThread::State::kSleeping && thread->wake_at <= clock_.Now()) ++yields_;
+    if (vm_.SafePoints() >= busy_at_ || yields_ >= kYieldsPerStep) {
+      // A step that computed (or yielded) all along has used its frame interval: sleepers wake
+      // by it, even while another thread never waits.
       clock_.MoveTo(step_start_ms + kFrameIntervalMs);
       return Step::kBusy;
     }

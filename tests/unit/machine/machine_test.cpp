@@ -214,6 +214,28 @@ TEST(Machine, StepsEndWithAFrameAnIdleIntervalOrTheEnd) {
   EXPECT_EQ(spin.ExitStatus(), 0);
 }
 
+// A thread that sleeps 0 ms in a loop is ready again at once, at the same clock and before any
+// safe point: its steps still end, each as a busy one that has used its frame interval.
+TEST(Machine, StepsOfAYieldLoopEnd) {
+  CapturingFrontend frontend;
+  Machine machine(frontend);
+  ASSERT_TRUE(machine.Start(Assemble(R"(
+.class Main
+.method main class=Main id=0 args=0 locals=0
+loop:
+    aconst_null
+    iconst_0
+    invokevirtual native 22:3
+    goto loop
+)")));
+  for (uint64_t n = 1; n <= 3; ++n) {
+    EXPECT_EQ(machine.RunFrame(), Step::kBusy);
+    EXPECT_EQ(machine.Now(), n * Machine::kFrameIntervalMs);
+  }
+  machine.Stop();
+  EXPECT_EQ(machine.ExitStatus(), 0);
+}
+
 TEST(Machine, WithoutTheFocusEveryFrameTakesLonger) {
   CapturingFrontend frontend;
   Machine machine(frontend);
