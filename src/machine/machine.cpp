@@ -419,10 +419,18 @@ bool Machine::Run::StartFile(const std::string& path) {
     status_ = 0;
     return false;
   }
-  // One byte past the largest image is enough for the loader to refuse a larger file.
-  std::vector<uint8_t> bytes(vm::CImage::kMaxImageBytes + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  // What the file holds, in pieces, up to one byte past the largest image: enough for the loader
+  // to refuse a larger file, without clearing the whole bound for a small one.
+  constexpr size_t kPiece = size_t{64} << 10;
+  std::vector<uint8_t> bytes;
+  size_t used = 0;
+  while (in && used <= vm::CImage::kMaxImageBytes) {
+    bytes.resize(std::min(used + kPiece, vm::CImage::kMaxImageBytes + 1));
+    in.read(reinterpret_cast<char*>(bytes.data() + used),
+            static_cast<std::streamsize>(bytes.size() - used));
+    used += static_cast<size_t>(in.gcount());
+  }
+  bytes.resize(used);
   options_.game_folder = std::filesystem::path(image_path).parent_path();
   std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
   if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();

@@ -11,6 +11,9 @@
 namespace shell {
 namespace {
 
+// A key map is a few dozen short lines; a file far larger is not one.
+constexpr size_t kMaxKeyFileBytes = size_t{1} << 20;
+
 struct NamedAction {
   std::string_view name;
   Action action;
@@ -370,9 +373,10 @@ std::optional<KeyBindings> LoadKeyBindings(const KeyNames& names, const std::str
   std::error_code ec;
   // Only a file the player names must be there.
   if (!key_file.empty() || std::filesystem::exists(path, ec)) {
-    auto read = ReadWholeFile(path);
+    std::string reason;
+    auto read = ReadFileUpTo<std::string>(path, kMaxKeyFileBytes, FileKind::kReadable, &reason);
     if (!read) {
-      *error = path + ": the key map file cannot be read";
+      *error = path + ": the key map file cannot be used: " + reason;
       return std::nullopt;
     }
     text = std::move(*read);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "shell/read_file.h"
 #include "shell/settings_store.h"
 
 namespace shell {
@@ -165,14 +166,14 @@ bool WriteFileWhole(const std::filesystem::path& path, const std::vector<uint8_t
     out.flush();
     if (!out) {
       std::filesystem::remove(temporary, ec);
-      *error = "cannot write " + path.string();
+      *error = "cannot be written";
       return false;
     }
   }
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     std::filesystem::remove(temporary, ec);
-    *error = "cannot write " + path.string();
+    *error = "cannot be written";
     return false;
   }
   return true;
@@ -180,26 +181,9 @@ bool WriteFileWhole(const std::filesystem::path& path, const std::vector<uint8_t
 
 std::optional<std::vector<uint8_t>> ReadStateFile(const std::filesystem::path& path,
                                                   std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = std::filesystem::exists(path, ec) ? path.string() + " is not a file"
-                                               : "no such file: " + path.string();
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(kMaxStateFileBytes + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad() || (!in && !in.eof())) {
-    *error = "cannot read " + path.string();
-    return std::nullopt;
-  }
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  if (bytes.size() > kMaxStateFileBytes) {
-    *error = path.string() + " is too large to be a state file";
-    return std::nullopt;
-  }
-  bytes.shrink_to_fit();
-  return bytes;
+  // What the file holds, not the bound, is what is allocated: a small game's state loads as fast
+  // as it was saved.
+  return ReadFileUpTo<std::vector<uint8_t>>(path, kMaxStateFileBytes, FileKind::kRegular, error);
 }
 
 StateSlots::StateSlots(std::filesystem::path folder, uint64_t image_hash) {

@@ -24,7 +24,8 @@ std::filesystem::path DefaultStateFolder();
 // the name. False, with the reason, when it cannot be written.
 bool WriteFileWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     std::string* error);
-// The bytes of a file, at most max_bytes; nothing, with the reason, when it cannot be read.
+// The bytes of a state file (a regular file of at most 256 MiB); nothing, with the reason (the
+// caller names the file), when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadStateFile(const std::filesystem::path& path,
                                                   std::string* error);
 

@@ -61,6 +61,11 @@ gfx::PixelFormat FormatOf(const std::string& format) {
   return gfx::PixelFormat::Rgb565;
 }
 
+// The most the player's own files may hold: far above any real one, low enough that a wrong file
+// (/dev/zero, a video) is refused at once instead of filling the memory.
+constexpr size_t kMaxInputScriptBytes = size_t{64} << 20;
+constexpr size_t kMaxControlsBytes = size_t{16} << 20;
+
 // A message and status 2 for arguments that do not hold.
 void BadArgument(const std::string& message) {
   std::cerr << "zorvik: " << message << "\n";
@@ -70,18 +75,20 @@ void BadArgument(const std::string& message) {
 void Run(const Arguments& a) {
   RunOptions options;
   if (!a.input.empty()) {
-    const auto text = ReadWholeFile(a.input);
-    if (!text) BadArgument(a.input + ": cannot be read");
     std::string error;
+    const auto text =
+        ReadFileUpTo<std::string>(a.input, kMaxInputScriptBytes, FileKind::kReadable, &error);
+    if (!text) BadArgument(a.input + ": " + error);
     auto events = zorvik::ParseInputScript(*text, &error);
     if (!events) BadArgument(a.input + ":" + error);
     options.script = std::move(*events);
   }
   if (!a.controls.empty()) {
     if (!a.headless) BadArgument("--controls is for headless runs; the window has hot keys");
-    const auto text = ReadWholeFile(a.controls);
-    if (!text) BadArgument(a.controls + ": cannot be read");
     std::string error;
+    const auto text =
+        ReadFileUpTo<std::string>(a.controls, kMaxControlsBytes, FileKind::kReadable, &error);
+    if (!text) BadArgument(a.controls + ": " + error);
     auto events = ParseControls(*text, &error);
     if (!events) BadArgument(a.controls + ":" + error);
     options.controls = std::move(*events);
@@ -89,8 +96,9 @@ void Run(const Arguments& a) {
   if (!a.save_state.empty() && a.at_frame == 0 && a.frames == 0)
     BadArgument("--save-state needs --at-frame N (or --frames N) to say when");
   if (!a.load_state.empty()) {
+    // Read when the run starts; one that is there but cannot be a state is refused then.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(a.load_state, ec))
+    if (!std::filesystem::exists(a.load_state, ec))
       BadArgument("no such state file: " + a.load_state);
   }
   // A folder of Java sources is built first (into its cache folder, only when something changed),

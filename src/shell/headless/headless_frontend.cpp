@@ -123,7 +123,7 @@ int RunHeadless(const RunOptions& options) {
           machine.FramesPresented() == options.save_at_frame) {
         std::string error;
         if (!player.SaveFile(options.save_state, &error)) {
-          Tell(error);
+          Tell(options.save_state + ": " + error);
           failed = true;
         }
       }

@@ -190,7 +190,7 @@ class SdlFrontend final : public FrontendSettings {
           if (!options_.save_state.empty() && machine.FramesPresented() == options_.save_at_frame) {
             std::string error;
             if (!player.SaveFile(options_.save_state, &error))
-              std::fprintf(stderr, "zorvik: %s\n", error.c_str());
+              std::fprintf(stderr, "zorvik: %s: %s\n", options_.save_state.c_str(), error.c_str());
           }
           Capture(machine);
           if (options_.frame_limit != 0 && machine.FramesPresented() >= options_.frame_limit) {

@@ -199,5 +199,39 @@ loop:
   EXPECT_NE(bad.err.find("--save-state needs --at-frame"), std::string::npos) << bad.err;
 }
 
+// Every file the player names is read with a bound and a checked read: an endless device, a file
+// one byte over its bound (sparse, so it costs no disk), a folder and a read that fails are each
+// refused with the reason, before anything runs.
+TEST_F(HeadlessPlayer, ThePlayersFilesAreReadWithinTheirBounds) {
+  const auto sparse = [&](const std::string& name, size_t bytes) {
+    const std::string path = scratch_.Write(name, "");
+    std::filesystem::resize_file(path, bytes);
+    return path;
+  };
+  const struct {
+    const char* option;
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {"--keys-file", "/dev/zero", "the key map file cannot be used: larger than 1 MiB"},
+      {"--keys-file", sparse("keys.conf", (size_t{1} << 20) + 1),
+       "the key map file cannot be used: larger than 1 MiB"},
+      {"--controls", "/dev/zero", "larger than 16 MiB"},
+      {"--controls", sparse("controls.txt", (size_t{16} << 20) + 1), "larger than 16 MiB"},
+      {"--controls", scratch_.path().string(), "a folder, not a file"},
+      {"--controls", "/proc/self/mem", "cannot be read: Input/output error"},
+      {"--input", "/dev/zero", "larger than 64 MiB"},
+      {"--input", sparse("input.txt", (size_t{64} << 20) + 1), "larger than 64 MiB"},
+      {"--load-state", "/dev/zero", "not a regular file"},
+      {"--load-state", sparse("big.state", (size_t{256} << 20) + 1), "larger than 256 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.path);
+    const auto run = RunZorvik({"run", "--headless", kGame, "--frames", "1", c.option, c.path});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "zorvik: " + c.path + ": " + c.message + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace shell
