@@ -25,7 +25,9 @@ std::vector<std::filesystem::path> Inputs(const std::string& target) {
     const auto folder = std::filesystem::path(ZORVIK_FUZZ_DIR) / kind / target;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-      if (entry.is_regular_file()) files.push_back(entry.path());
+      // A dot file (.gitkeep) only keeps an empty folder in the tree.
+      if (entry.is_regular_file() && !entry.path().filename().string().starts_with("."))
+        files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());
@@ -40,8 +42,15 @@ TEST(FuzzCorpus, EveryTargetHasACorpus) {
   std::vector<std::string> listed(std::begin(kTargets), std::end(kTargets));
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(registered, listed);
-  for (const char* target : kTargets)
+  // libFuzzer, run by hand over a target's corpus and findings, stops at once on a folder that
+  // is not there.
+  for (const char* target : kTargets) {
     EXPECT_FALSE(Inputs(target).empty()) << target;
+    for (const char* kind : {"corpus", "regressions"})
+      EXPECT_TRUE(
+          std::filesystem::is_directory(std::filesystem::path(ZORVIK_FUZZ_DIR) / kind / target))
+          << kind << "/" << target;
+  }
 }
 
 class FuzzReplay : public testing::TestWithParam<const char*> {};
