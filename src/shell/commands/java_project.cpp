@@ -1,16 +1,22 @@
 // Building Java projects, the run cache and the starter project.
 #include "shell/commands/java_project.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +258,133 @@ std::string ReadText(const fs::path& p) {
   return s.str();
 }
 
+// The run cache of one project is shared by every `zorvik run` of it, at once:
+//
+//   CACHE/build.lock      held (exclusive) by the one run that builds; others wait for it
+//   CACHE/current         a link to the build in use, replaced in one rename
+//   CACHE/build-XXXXXX/   one build: main.zvb, its symbols, resources, sources.stamp, run.lock
+//
+// A build is made in a fresh folder that nothing reads until `current` names it, and never
+// changes after, so a run sees the old build or the new one, whole. Each run holds its build's
+// run.lock shared until the process ends (it reads resources all along); a builder removes the
+// builds that no run holds.
+constexpr const char* kCurrent = "current";
+constexpr const char* kBuildLock = "build.lock";
+constexpr const char* kRunLock = "run.lock";
+constexpr const char* kStamp = "sources.stamp";
+constexpr const char* kBuildPrefix = "build-";
+
+// An flock on a lock file, released when the object goes (or, for a run's build, kept for the
+// life of the process).
+class FileLock {
+ public:
+  FileLock(const fs::path& path, int operation, int open_flags = O_RDONLY) {
+    fd_ = open(path.c_str(), open_flags | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    int result = 0;
+    do {
+      result = flock(fd_, operation);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) Release();
+  }
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+  // The file was removed while this waited for it.
+  bool Removed() const {
+    struct stat info {};
+    return fstat(fd_, &info) != 0 || info.st_nlink == 0;
+  }
+  // Held until the process ends.
+  void Keep() { fd_ = -1; }
+
+ private:
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+// The build that CACHE/current names, when it was made from these sources; its run.lock is then
+// held shared for the rest of the process, so no later build removes it.
+std::optional<fs::path> UseCurrentBuild(const fs::path& cache, const std::string& fingerprint) {
+  // A builder may replace the link and remove the build between the read and the lock; the new
+  // link is then read again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::error_code ec;
+    const fs::path name = fs::read_symlink(cache / kCurrent, ec);
+    if (ec || name.empty() || name.has_parent_path()) return std::nullopt;
+    const fs::path build = cache / name;
+    FileLock lock(build / kRunLock, LOCK_SH);
+    if (!lock.Held() || lock.Removed()) continue;
+    if (ReadText(build / kStamp) != fingerprint) return std::nullopt;
+    lock.Keep();
+    return build;
+  }
+  return std::nullopt;
+}
+
+// Removes the builds that no run holds (and files of the cache's older layout, one build in the
+// folder itself), but the current one. Called with build.lock held, so no build is under way.
+void RemoveOldBuilds(const fs::path& cache, const fs::path& current) {
+  std::error_code ec;
+  std::vector<fs::path> old;
+  for (const auto& entry : fs::directory_iterator(cache, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path() == current || name == kBuildLock || name == kCurrent) continue;
+    if (name.rfind(kBuildPrefix, 0) == 0 || entry.is_regular_file(ec)) old.push_back(entry.path());
+  }
+  for (const fs::path& p : old) {
+    if (!fs::is_directory(p, ec)) {
+      fs::remove(p, ec);
+      continue;
+    }
+    // A build without a run.lock was left half made by a builder that stopped.
+    const FileLock unused(p / kRunLock, LOCK_EX | LOCK_NB);
+    if (unused.Held() || !fs::exists(p / kRunLock, ec)) fs::remove_all(p, ec);
+  }
+}
+
+// A build folder that goes again unless it is published.
+class NewBuild {
+ public:
+  explicit NewBuild(const fs::path& cache) {
+    std::string pattern = (cache / (std::string(kBuildPrefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw BuildError(cache.string() + ": cannot make a build folder");
+    path_ = pattern;
+  }
+  ~NewBuild() {
+    std::error_code ec;
+    if (!published_) fs::remove_all(path_, ec);
+  }
+  NewBuild(const NewBuild&) = delete;
+  NewBuild& operator=(const NewBuild&) = delete;
+  const fs::path& Path() const { return path_; }
+
+  // Seals the build (its stamp and run.lock) and points CACHE/current at it in one rename.
+  void Publish(const fs::path& cache, const std::string& fingerprint) {
+    std::ofstream(path_ / kRunLock, std::ios::binary);
+    std::ofstream stamp(path_ / kStamp, std::ios::binary | std::ios::trunc);
+    stamp << fingerprint;
+    stamp.close();
+    if (!stamp || !fs::exists(path_ / kRunLock))
+      throw BuildError(path_.string() + ": cannot be written");
+    const fs::path link = cache / (std::string(kCurrent) + ".new");
+    std::error_code ec;
+    fs::remove(link, ec);
+    fs::create_symlink(path_.filename(), link, ec);
+    if (!ec) fs::rename(link, cache / kCurrent, ec);
+    if (ec) throw BuildError((cache / kCurrent).string() + ": " + ec.message());
+    published_ = true;
+  }
+
+ private:
+  fs::path path_;
+  bool published_ = false;
+};
+
 }  // namespace
 
 bool IsJavaProject(const std::string& path) {
@@ -268,18 +401,23 @@ std::string PrepareRunPath(const std::string& path, const std::string& main_clas
   if (!IsJavaProject(path)) return path;
   const fs::path sdk = FindSdk(sdk_option);
   const fs::path cache = CacheFolderFor(dir);
-  const fs::path stamp = cache / "sources.stamp";
   // Another main class or API folder is another build.
   const std::string now =
       Fingerprint(dir, sdk) + "main " + main_class + "\nsdk " + sdk.string() + "\n";
-  if (fs::exists(cache / "main.zvb", ec) && ReadText(stamp) == now) return cache.string();
+  if (const auto build = UseCurrentBuild(cache, now)) return build->string();
+  fs::create_directories(cache, ec);
+  if (ec) throw BuildError(cache.string() + ": " + ec.message());
+  // One build at a time: a run that comes while another builds waits, then finds its build.
+  const FileLock building(cache / kBuildLock, LOCK_EX, O_RDWR | O_CREAT);
+  if (!building.Held()) throw BuildError((cache / kBuildLock).string() + ": cannot be locked");
+  if (const auto build = UseCurrentBuild(cache, now)) return build->string();
   std::cerr << "zorvik: building " << path << " into " << cache.string() << "\n";
-  fs::remove(stamp, ec);
-  BuildJavaProject(path, cache.string(), main_class, sdk_option);
-  std::ofstream out(stamp, std::ios::binary | std::ios::trunc);
-  out << now;
-  if (!out) throw BuildError(stamp.string() + ": cannot be written");
-  return cache.string();
+  NewBuild build(cache);
+  BuildJavaProject(path, build.Path().string(), main_class, sdk_option);
+  build.Publish(cache, now);
+  RemoveOldBuilds(cache, build.Path());
+  if (const auto used = UseCurrentBuild(cache, now)) return used->string();
+  throw BuildError(cache.string() + ": the build went missing");
 }
 
 namespace {

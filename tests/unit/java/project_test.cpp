@@ -311,4 +311,33 @@ TEST_F(JavaProject, RunRebuildsOnlyWhenASourceOrPictureChanged) {
   EXPECT_EQ(run().output.find("building"), std::string::npos);
 }
 
+// One shell edits and runs the project in a loop, so every run of it builds again; another runs
+// it all the while. Each run sees one whole build, old or new (a run that comes during a build
+// waits for it): never a half-written image, always the program's line. Old builds go.
+TEST_F(JavaProject, RunsDuringRebuildsSeeAWholeBuild) {
+  Write(scratch_ / "p" / "Main.java",
+        "public class Main { public static void main(String[] a) { System.out.println(\"ran\"); } "
+        "}\n");
+  ASSERT_EQ(Shell(Zorvik("run --headless p")).status, 0);
+  const std::string run =
+      "XDG_CACHE_HOME=" + (scratch_ / "cache").string() + " " + ZORVIK_BINARY + " run --headless p";
+  const std::string script =
+      "cd " + scratch_.string() +
+      " || exit 1; (for i in 1 2 3; do echo \"// $i\" >> p/Main.java; " + run +
+      " >> edits.log 2>&1 || echo FAILED >> edits.log; done) & editor=$!; runs=0; "
+      "while kill -0 $editor 2>/dev/null; do out=$(" +
+      run +
+      " 2>&1); case \"$out\" in *ran*) ;; *) echo \"BAD RUN: $out\";; esac; "
+      "runs=$((runs+1)); done; wait; cat edits.log; echo runs=$runs";
+  const Result race = Shell("bash -c '" + script + "'");
+  EXPECT_EQ(race.output.find("BAD RUN"), std::string::npos) << race.output;
+  EXPECT_EQ(race.output.find("FAILED"), std::string::npos) << race.output;
+  EXPECT_EQ(race.output.find("not a valid program image"), std::string::npos) << race.output;
+  // The cache holds the build in use, and no build that no run holds.
+  int builds = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch_ / "cache"))
+    builds += entry.path().filename() == "main.zvb" ? 1 : 0;
+  EXPECT_EQ(builds, 1) << race.output;
+}
+
 }  // namespace
