@@ -64,7 +64,7 @@ constexpr uint64_t kSafePointsPerTurn = 1;
 // events (Step::kBusy).
 constexpr uint64_t kSafePointsPerStep = 256;
 // Turns ended by a sleep that is over at once (a yield: sleep(0), or a delay the clock has
-// already passed) after which RunFrame gives up as if busy. A thread that yields in a loop moves
+// already passed) after which RunFrame ends an idle step. A thread that yields in a loop moves
 // neither the safe-point count (every turn starts a fresh count of instructions) nor the clock,
 // so without this bound such a step would never return. High enough that a program whose
 // threads yield to one that computes never meets it before the safe points' bound.
@@ -635,11 +635,17 @@ Step Machine::Run::RunStep() {
       return Step::kFrame;
     }
     if (thread->state == VmThread::State::kSleeping && thread->wake_at <= clock_.Now()) ++yields_;
-    if (vm_.SafePoints() >= busy_at_ || yields_ >= kYieldsPerStep) {
-      // A step that computed (or yielded) all along has used its frame interval: sleepers wake
-      // by it, even while another thread never waits.
+    if (vm_.SafePoints() >= busy_at_) {
+      // A step that computed all along has used its frame interval: sleepers wake by it, even
+      // while another thread never waits.
       clock_.MoveTo(step_start_ms + kFrameIntervalMs);
       return Step::kBusy;
+    }
+    if (yields_ >= kYieldsPerStep) {
+      // Yielding in a loop is waiting (for the clock, or another thread): a frame interval of it
+      // is an idle step, which a frontend keeps in real time like a sleep.
+      clock_.MoveTo(step_start_ms + kFrameIntervalMs);
+      return Step::kIdle;
     }
   }
 }

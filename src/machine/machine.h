@@ -92,7 +92,7 @@ struct StateSummary {
 // Why RunFrame returned.
 enum class Step : uint8_t {
   kFrame,  // the program presented a frame: Frame() holds it
-  kIdle,   // every thread waits (a sleep) and a frame interval of the clock has passed
+  kIdle,   // every thread waits (a sleep, or yields in a loop) and a frame interval has passed
   kBusy,   // the program computed for a long time without presenting; call again
   kEnded,  // the run is over: ExitStatus() says how
 };

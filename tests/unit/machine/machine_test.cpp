@@ -215,7 +215,7 @@ TEST(Machine, StepsEndWithAFrameAnIdleIntervalOrTheEnd) {
 }
 
 // A thread that sleeps 0 ms in a loop is ready again at once, at the same clock and before any
-// safe point: its steps still end, each as a busy one that has used its frame interval.
+// safe point: its steps still end, each as an idle frame interval (a wait, kept in real time).
 TEST(Machine, StepsOfAYieldLoopEnd) {
   CapturingFrontend frontend;
   Machine machine(frontend);
@@ -229,7 +229,7 @@ loop:
     goto loop
 )")));
   for (uint64_t n = 1; n <= 3; ++n) {
-    EXPECT_EQ(machine.RunFrame(), Step::kBusy);
+    EXPECT_EQ(machine.RunFrame(), Step::kIdle);
     EXPECT_EQ(machine.Now(), n * Machine::kFrameIntervalMs);
   }
   machine.Stop();
