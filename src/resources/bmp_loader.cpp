@@ -108,7 +108,8 @@ void LoadBmpImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_
   FileOpening opening;
   if (path) opening = OpenGameFile(files.folder, *path);
   // A file that breaks the folder rule is shown like a missing one, and reported.
-  if (opening.problem == FileProblem::kNotAllowed) files.Report(NotInFolderText(Cp1252ToUtf8(name)));
+  if (opening.problem == FileProblem::kNotAllowed)
+    files.Report(NotInFolderText(Cp1252ToUtf8(name)));
   const char* complaint = "Inaccessible :";
   if (opening.file.IsOpen()) {
     // Past the largest picture's rows nothing is read: a huge file costs no more memory.

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <iterator>
 #include <limits>
-#include <utility>
 
 #include "resources/cp1252.h"
 
@@ -68,22 +67,13 @@ OpenFile::OpenFile(OpenFile&& other) noexcept : fd_(other.fd_), size_(other.size
   other.fd_ = -1;
 }
 
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
-  }
-  return *this;
-}
-
 std::optional<size_t> OpenFile::ReadAt(uint64_t offset, void* data, size_t size) const {
   if (fd_ < 0) return std::nullopt;
   size_t done = 0;
   while (done < size) {
     if (offset + done > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) break;
-    const ssize_t n = pread(fd_, static_cast<char*>(data) + done, size - done,
-                            static_cast<off_t>(offset + done));
+    const ssize_t n =
+        pread(fd_, static_cast<char*>(data) + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
@@ -114,7 +104,7 @@ FileOpening OpenRegularFile(const fs::path& path) {
   // the open, and what was opened is checked again.
   const int fd = open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
-    result.problem = errno == ENOENT ? FileProblem::kMissing
+    result.problem = errno == ENOENT  ? FileProblem::kMissing
                      : errno == ELOOP ? FileProblem::kNotAllowed
                                       : FileProblem::kUnreadable;
     return result;
@@ -148,8 +138,8 @@ FileOpening OpenGameFile(const fs::path& folder, const fs::path& path) {
   if (!IsInsideFolder(folder, path)) {
     FileOpening result;
     std::error_code ec;
-    result.problem = fs::exists(fs::symlink_status(path, ec)) ? FileProblem::kNotAllowed
-                                                               : FileProblem::kMissing;
+    result.problem =
+        fs::exists(fs::symlink_status(path, ec)) ? FileProblem::kNotAllowed : FileProblem::kMissing;
     return result;
   }
   return OpenRegularFile(path);

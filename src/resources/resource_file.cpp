@@ -77,8 +77,10 @@ bool LoadResourceEntry(gfx::CSurface& surface, const gfx::PixelOps& ops, std::is
     offset = 4 + uint64_t{4} * count;
     uint32_t size = 0;
     for (uint32_t i = 0; i <= n && ReadBigEndian(in, &size); ++i) {
-      if (i < n) offset += size;
-      else length = size;
+      if (i < n)
+        offset += size;
+      else
+        length = size;
     }
   }
   if (length == 0) {

@@ -77,7 +77,8 @@ std::string ReadAll(const res::OpenFile& file, const fs::path& path, uint64_t li
   if (read.problem == res::FileProblem::kTooLarge) {
     throw ExportError(path.string() + ": larger than " + MiB(limit));
   }
-  if (read.problem != res::FileProblem::kNone) throw ExportError(path.string() + ": cannot be read");
+  if (read.problem != res::FileProblem::kNone)
+    throw ExportError(path.string() + ": cannot be read");
   return std::string(read.bytes.begin(), read.bytes.end());
 }
 
@@ -149,9 +150,9 @@ void Copy(const res::OpenFile& from, const fs::path& source, const fs::path& sit
   Output out(site, to);
   std::vector<char> buffer(size_t{1} << 16);
   for (uint64_t at = 0; at < from.Size();) {
-    const auto n = from.ReadAt(at, buffer.data(),
-                               static_cast<size_t>(std::min<uint64_t>(buffer.size(),
-                                                                      from.Size() - at)));
+    const auto n =
+        from.ReadAt(at, buffer.data(),
+                    static_cast<size_t>(std::min<uint64_t>(buffer.size(), from.Size() - at)));
     if (!n) throw ExportError(source.string() + ": cannot be read");
     if (*n == 0) break;  // cut short since it was opened
     out.Write(buffer.data(), *n);
@@ -170,7 +171,11 @@ std::string Lower(std::string text) {
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    const size_t length = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
     if (length == 0 || i + length > text.size()) return false;
     uint32_t point = length == 1 ? c : c & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -265,12 +270,23 @@ std::string HtmlText(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -351,13 +367,13 @@ void Export(const Arguments& a) {
   std::string manifest =
       "{\"id\":" + JsonString(id) + ",\"title\":" + JsonString(id) + ",\"files\":{";
   for (size_t i = 0; i < files.size(); ++i) {
-    manifest += (i ? "," : "") + JsonString(files[i].name) + ":" +
-                (a.single_file
-                     ? "\"" +
-                           Base64(ReadAll(OpenGameFile(files[i], folder), files[i].path,
-                                          files[i].limit)) +
-                           "\""
-                     : "null");
+    manifest +=
+        (i ? "," : "") + JsonString(files[i].name) + ":" +
+        (a.single_file
+             ? "\"" +
+                   Base64(ReadAll(OpenGameFile(files[i], folder), files[i].path, files[i].limit)) +
+                   "\""
+             : "null");
   }
   manifest += "}";
   if (a.single_file) manifest += ",\"wasm\":\"" + Base64(ReadRuntime(runtime / kWasm)) + "\"";

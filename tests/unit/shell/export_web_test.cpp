@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -242,18 +242,15 @@ TEST_F(ExportWeb, NamesAreUtf8InThePageAndEscapedWhereTheyMustBe) {
   Put("my game/st\xc3\xa4r.bmp", "BM star");
   Put("my game/say \"<hi>\".bmp", "BM quote");
   fs::rename(Game(), Path("a <b> & \"c\""));
-  const ProcessResult run =
-      RunZorvik({"export-web", Path("a <b> & \"c\""), "-o", Path("site"), "--runtime",
-                 Path("runtime")},
-                {}, 60);
+  const ProcessResult run = RunZorvik(
+      {"export-web", Path("a <b> & \"c\""), "-o", Path("site"), "--runtime", Path("runtime")}, {},
+      60);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadAll(Path("site/game/st\xc3\xa4r.bmp")), "BM star");
   EXPECT_EQ(ReadAll(Path("site/game/say \"<hi>\".bmp")), "BM quote");
   const std::string page = ReadAll(Path("site/index.html"));
-  EXPECT_NE(page.find("<title>a &lt;b&gt; &amp; &quot;c&quot;</title>"), std::string::npos)
-      << page;
-  EXPECT_NE(page.find("\"id\":\"a \\u003cb\\u003e \\u0026 \\\"c\\\"\""), std::string::npos)
-      << page;
+  EXPECT_NE(page.find("<title>a &lt;b&gt; &amp; &quot;c&quot;</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("\"id\":\"a \\u003cb\\u003e \\u0026 \\\"c\\\"\""), std::string::npos) << page;
   EXPECT_NE(page.find("\"st\xc3\xa4r.bmp\":null"), std::string::npos) << page;
   EXPECT_NE(page.find("\"say \\\"\\u003chi\\u003e\\\".bmp\":null"), std::string::npos) << page;
 }

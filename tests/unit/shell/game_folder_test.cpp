@@ -49,7 +49,7 @@ std::string Bmp() {
   u16(1);   // planes
   u16(24);  // bits per pixel
   for (int i = 0; i < 6; ++i)
-    u32(0);  // no compression, image size, resolution, colours
+    u32(0);                                    // no compression, image size, resolution, colours
   file += std::string("\xff\x00\x00\x00", 4);  // blue, and padding to 4 bytes
   return file;
 }
@@ -86,9 +86,9 @@ bool Sparse(const fs::path& at, uintmax_t size) {
 
 // What a run's program sees of the file it loads.
 enum class Outcome {
-  kRefused,   // the folder rule refuses it: shown as inaccessible, and named on standard error
-  kNotABmp,   // read (within its bound), and not a picture
-  kLoaded,    // a picture
+  kRefused,  // the folder rule refuses it: shown as inaccessible, and named on standard error
+  kNotABmp,  // read (within its bound), and not a picture
+  kLoaded,   // a picture
 };
 
 struct HostileCase {
@@ -120,9 +120,7 @@ TEST(HostileGameFolder, ARunReadsOnlyRegularFilesInsideTheFolder) {
        [](const fs::path& at, const fs::path&) { return Link(at, "../outside/secret.bmp"); },
        Outcome::kRefused},
       {"an absolute link to a file outside", "evil.bmp", "evil.bmp",
-       [](const fs::path& at, const fs::path& outside) {
-         return Link(at, outside / "secret.bmp");
-       },
+       [](const fs::path& at, const fs::path& outside) { return Link(at, outside / "secret.bmp"); },
        Outcome::kRefused},
       {"a link to a folder outside", "evil.bmp", "evil.bmp",
        [](const fs::path& at, const fs::path& outside) { return Link(at, outside); },
@@ -130,8 +128,8 @@ TEST(HostileGameFolder, ARunReadsOnlyRegularFilesInsideTheFolder) {
       {"a link below that climbs out", "sub/evil.bmp", "sub/evil.bmp",
        [](const fs::path& at, const fs::path&) { return Link(at, "../../outside/secret.bmp"); },
        Outcome::kRefused},
-      {"a FIFO", "evil.bmp", "evil.bmp", [](const fs::path& at, const fs::path&) { return Fifo(at); },
-       Outcome::kRefused},
+      {"a FIFO", "evil.bmp", "evil.bmp",
+       [](const fs::path& at, const fs::path&) { return Fifo(at); }, Outcome::kRefused},
       {"a link to a device", "evil.bmp", "evil.bmp",
        [](const fs::path& at, const fs::path&) { return Link(at, "/dev/zero"); },
        Outcome::kRefused},
@@ -141,8 +139,7 @@ TEST(HostileGameFolder, ARunReadsOnlyRegularFilesInsideTheFolder) {
        [](const fs::path& at, const fs::path&) { return Sparse(at, uintmax_t{8} << 30); },
        Outcome::kNotABmp},
       {"a link that stays inside", "evil.bmp", "evil.bmp",
-       [](const fs::path& at, const fs::path&) { return Link(at, "real.bmp"); },
-       Outcome::kLoaded},
+       [](const fs::path& at, const fs::path&) { return Link(at, "real.bmp"); }, Outcome::kLoaded},
       {"a non-ASCII name", "st\xe4r.bmp", "st\xc3\xa4r.bmp",
        [](const fs::path& at, const fs::path&) {
          Put(at, Bmp());
@@ -165,7 +162,8 @@ TEST(HostileGameFolder, ARunReadsOnlyRegularFilesInsideTheFolder) {
     const ProcessResult run = RunZorvik({"run", "--headless", image}, {}, kTimeoutSeconds);
     ASSERT_NE(run.status, kTimedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string refusal = "[Zorvik] not a file inside the game folder: " + std::string(c.file);
+    const std::string refusal =
+        "[Zorvik] not a file inside the game folder: " + std::string(c.file);
     switch (c.outcome) {
       case Outcome::kRefused:
         EXPECT_NE(run.err.find("[Inaccessible :] " + (game / "").string()), std::string::npos)
@@ -223,8 +221,8 @@ TEST(HostileGameFolder, AnImageThatIsAFifoIsRefused) {
 // packer reads them, and nothing of the file outside shows.
 TEST(HostileGameFolder, AJavaProjectTakesOnlyItsOwnSourcesAndPictures) {
   REQUIRE_JAVAC();
-  const std::vector<uint8_t> png = res::EncodePng(std::vector<uint8_t>(4, 255).data(), 1, 1,
-                                                  res::PngChannels::Rgba);
+  const std::vector<uint8_t> png =
+      res::EncodePng(std::vector<uint8_t>(4, 255).data(), 1, 1, res::PngChannels::Rgba);
   struct JavaCase {
     const char* what;
     const char* file;  // refused, under the project
