@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include <zlib.h>
@@ -19,6 +18,7 @@
 #include "natives/native.h"
 #include "natives/native_args.h"
 #include "natives/zv_surface.h"
+#include "resources/game_files.h"
 #include "resources/png_encoder.h"
 #include "vm/errors.h"
 #include "vm/interpreter.h"
@@ -54,6 +54,17 @@ std::string ResolveImagePath(const std::string& path) {
 }
 
 namespace {
+
+// The symbols file beside an image, read under the folder rule's care: a FIFO or device there
+// is no symbols file, and no more than a symbols file can hold is read.
+std::optional<vm::Symbols> ReadSymbols(const std::string& path) {
+  const res::FileOpening opening = res::OpenRegularFile(path);
+  if (!opening.file.IsOpen()) return std::nullopt;
+  const res::FileBytes file = res::ReadFileBytes(opening.file, vm::Symbols::kMaxFileBytes);
+  if (file.problem != res::FileProblem::kNone) return std::nullopt;
+  return vm::Symbols::Parse(
+      std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+}
 
 using Kind = ScriptEvent::Kind;
 
@@ -309,6 +320,10 @@ class Machine::Run final : public natives::Device {
   void ShowMessage(std::string_view caption, std::string_view text) override {
     frontend_.ShowMessage(caption, text);
   }
+  void Report(std::string_view line) override {
+    std::fflush(stdout);
+    std::fprintf(stderr, "[Zorvik] %.*s\n", static_cast<int>(line.size()), line.data());
+  }
   void BeginFrame() override { screen_.BeginFrame(); }
   void PresentFrame() override;
   uint32_t KeyFlags() override { return input_.KeyFlags(); }
@@ -412,27 +427,20 @@ class Machine::Run final : public natives::Device {
 
 bool Machine::Run::StartFile(const std::string& path) {
   const std::string image_path = ResolveImagePath(path);
-  std::ifstream in(image_path, std::ios::binary);
-  if (!in) {
+  // A FIFO or device in the image's place is refused like a missing image, never waited on.
+  const res::FileOpening opening = res::OpenRegularFile(image_path);
+  if (!opening.file.IsOpen()) {
     ShowMessage("Zorvik", image_path);
     ended_ = true;
     status_ = 0;
     return false;
   }
-  // What the file holds, in pieces, up to one byte past the largest image: enough for the loader
-  // to refuse a larger file, without clearing the whole bound for a small one.
-  constexpr size_t kPiece = size_t{64} << 10;
-  std::vector<uint8_t> bytes;
-  size_t used = 0;
-  while (in && used <= vm::CImage::kMaxImageBytes) {
-    bytes.resize(std::min(used + kPiece, vm::CImage::kMaxImageBytes + 1));
-    in.read(reinterpret_cast<char*>(bytes.data() + used),
-            static_cast<std::streamsize>(bytes.size() - used));
-    used += static_cast<size_t>(in.gcount());
-  }
-  bytes.resize(used);
+  // One byte past the largest image is enough for the loader to refuse a larger file.
+  std::vector<uint8_t> bytes(vm::CImage::kMaxImageBytes + 1);
+  const auto n = opening.file.ReadAt(0, bytes.data(), bytes.size());
+  bytes.resize(n ? *n : 0);
   options_.game_folder = std::filesystem::path(image_path).parent_path();
-  std::optional<vm::Symbols> symbols = vm::Symbols::ForImage(image_path);
+  std::optional<vm::Symbols> symbols = ReadSymbols(image_path + ".sym");
   if (symbols && !symbols->Describes(bytes.data(), bytes.size())) symbols.reset();
   return Start(std::move(bytes), std::move(symbols));
 }

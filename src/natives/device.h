@@ -25,6 +25,9 @@ class Device {
   virtual void Console(std::string_view text) = 0;
   // A message box with an OK button; returns once it has been answered. Windows-1252 texts.
   virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
+  // A line on the run's reports (standard error), for what the device itself never showed: a
+  // game file refused by the folder rule. UTF-8.
+  virtual void Report(std::string_view line) = 0;
 
   // The frame: drawing starts on the back buffer; presenting shows it, and the calling thread
   // goes on once the frame has been shown.

@@ -59,7 +59,8 @@ void Load(NativeCall& call, Source source) {
   const res::GameFiles files{call.device.GameFolder(),
                              [&call](std::string_view caption, std::string_view text) {
                                call.device.ShowMessage(caption, text);
-                             }};
+                             },
+                             [&call](std::string_view line) { call.device.Report(line); }};
   if (source == Source::kBmpFile) {
     res::LoadBmpImage(*record, screen.Ops(), name, 0, files);
   } else {

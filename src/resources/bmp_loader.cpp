@@ -3,9 +3,9 @@
 #include "resources/bmp_loader.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "resources/cp1252.h"
 
 namespace res {
 namespace {
@@ -14,9 +14,7 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr const char* kTooLarge = "Too large :";
-// The headers, a colour table and the rows of the largest picture at 4 bytes per pixel, with
-// room for padding and a gap before the rows.
-constexpr size_t kMaxFileBytes = size_t{gfx::kMaxSurfacePixels} * 4 + (size_t{8} << 20);
+static_assert(kMaxPictureFileBytes == uint64_t{gfx::kMaxSurfacePixels} * 4 + (uint64_t{8} << 20));
 
 struct Bytes {
   const std::vector<uint8_t>& data;
@@ -107,18 +105,18 @@ void MakeFallback(gfx::CSurface& surface, const gfx::PixelOps& ops) {
 void LoadBmpImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,
                   uint16_t frames, const GameFiles& files) {
   const auto path = ResolveGameFile(files.folder, name);
-  std::error_code ec;
-  std::ifstream in;
-  if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
+  FileOpening opening;
+  if (path) opening = OpenGameFile(files.folder, *path);
+  // A file that breaks the folder rule is shown like a missing one, and reported.
+  if (opening.problem == FileProblem::kNotAllowed)
+    files.Report(NotInFolderText(Cp1252ToUtf8(name)));
   const char* complaint = "Inaccessible :";
-  if (in.is_open()) {
+  if (opening.file.IsOpen()) {
     // Past the largest picture's rows nothing is read: a huge file costs no more memory.
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
-    in.seekg(0);
-    std::vector<uint8_t> data(static_cast<size_t>(std::min<uint64_t>(size, kMaxFileBytes)));
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<size_t>(in.gcount()));
+    std::vector<uint8_t> data(
+        static_cast<size_t>(std::min<uint64_t>(opening.file.Size(), kMaxPictureFileBytes)));
+    const auto n = opening.file.ReadAt(0, data.data(), data.size());
+    data.resize(n ? *n : 0);
     complaint = LoadBmpBytes(surface, ops, data, frames);
     if (complaint == nullptr) return;
   } else {

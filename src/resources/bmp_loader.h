@@ -20,7 +20,9 @@
 
 namespace res {
 
-// Loads the named file of the game's folder into a surface in the format of ops.
+// Loads the named file of the game's folder into a surface in the format of ops, reading no
+// more than kMaxPictureFileBytes of it. A file that breaks the folder rule is "Inaccessible :",
+// like a missing one, and reported by name.
 void LoadBmpImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,
                   uint16_t frames, const GameFiles& files);
 // The same for a whole file's bytes: the complaint, or null when the picture loaded. Pictures of

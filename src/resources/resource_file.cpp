@@ -2,10 +2,10 @@
 #include "resources/resource_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 
 #include "graphics/screen.h"
+#include "resources/cp1252.h"
 #include "resources/descrambler.h"
 #include "resources/png_decoder.h"
 #include "vm/errors.h"
@@ -49,13 +49,18 @@ void LoadResourceImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::st
                        uint16_t frames, uint32_t n, const GameFiles& files) {
   const std::string file_name = ResourceFileName(name);
   const auto path = ResolveGameFile(files.folder, file_name);
-  std::error_code ec;
-  std::ifstream in;
-  if (path && !std::filesystem::is_directory(*path, ec)) in.open(*path, std::ios::binary);
-  if (!in.is_open()) {
+  FileOpening opening;
+  if (path) opening = OpenGameFile(files.folder, *path);
+  if (!opening.file.IsOpen()) {
+    // A file that breaks the folder rule is shown like a missing one, and reported.
+    if (opening.problem == FileProblem::kNotAllowed) {
+      files.Report(NotInFolderText(Cp1252ToUtf8(file_name)));
+    }
     files.ShowMessage("Resource file not found", GameFileText(files.folder, file_name));
     vm::RaiseText("Resource not found");
   }
+  FileStreamBuffer buffer(opening.file);
+  std::istream in(&buffer);
   if (!LoadResourceEntry(surface, ops, in, frames, n)) {
     files.ShowMessage("Can't find this resource id", "surface");
   }
@@ -63,19 +68,33 @@ void LoadResourceImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::st
 
 bool LoadResourceEntry(gfx::CSurface& surface, const gfx::PixelOps& ops, std::istream& in,
                        uint16_t frames, uint32_t n) {
-  const ResourceTable table = ReadResourceTable(in);
-  const uint32_t length = n < table.sizes.size() ? table.sizes[n] : 0;
+  // Only the sizes up to entry n are read, and none is kept: a table that claims 2^31 entries
+  // costs no memory, and no more time than the file's length.
+  uint32_t count = 0;
+  uint64_t offset = 0;
+  uint32_t length = 0;
+  if (ReadBigEndian(in, &count) && static_cast<int32_t>(count) > 0 && n < count) {
+    offset = 4 + uint64_t{4} * count;
+    uint32_t size = 0;
+    for (uint32_t i = 0; i <= n && ReadBigEndian(in, &size); ++i) {
+      if (i < n)
+        offset += size;
+      else
+        length = size;
+    }
+  }
   if (length == 0) {
     gfx::CreateEmpty(surface, ops, 0, 0, frames);
     return false;
   }
-  // Only the bytes that the file really holds are read; an entry cut short fails to decode.
+  // Only the bytes that the file really holds are read; an entry cut short fails to decode, and
+  // one larger than any picture file is not read at all.
   in.clear();
   in.seekg(0, std::ios::end);
   const auto file_size = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
-  const uint64_t offset = table.EntryOffset(n);
   const uint64_t available = offset < file_size ? file_size - offset : 0;
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(length, available)));
+  const uint64_t wanted = length <= kMaxPictureFileBytes ? length : 0;
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(wanted, available)));
   if (!bytes.empty()) {
     in.seekg(static_cast<std::streamoff>(offset));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

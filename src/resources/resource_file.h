@@ -32,7 +32,8 @@ ResourceTable ReadResourceTable(std::istream& in);
 std::string ResourceFileName(std::string_view name);
 
 // Loads entry n of the named resource file into the surface, in the format of ops: its decoded
-// image and a surface of the picture's size (0 x 0 when the entry is not a PNG). A missing file
+// image and a surface of the picture's size (0 x 0 when the entry is not a PNG, or larger than
+// kMaxPictureFileBytes). A missing file, or one that breaks the folder rule (reported by name),
 // shows "Resource file not found" and raises the fatal error "Resource not found"; a missing or
 // empty entry shows "Can't find this resource id" and leaves a 0 x 0 surface.
 void LoadResourceImage(gfx::CSurface& surface, const gfx::PixelOps& ops, std::string_view name,

@@ -12,7 +12,6 @@ namespace {
 
 // Ids and indexes of an image are 16-bit at most; lines are positive.
 constexpr uint32_t kMaxIndex = 65535;
-constexpr size_t kMaxFileBytes = 16 << 20;
 
 bool Number(std::string_view word, uint32_t limit, uint32_t* out) {
   uint32_t v = 0;

@@ -11,6 +11,7 @@
 //   line INDEX OFFSET LINE             from this code offset of the method on, this source line
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ namespace vm {
 
 class Symbols {
  public:
+  // The largest symbols file that is read.
+  static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
   // None when the text is not a symbols file (wrong header, a malformed record, numbers out of
   // range); a damaged file is then as good as none.
   static std::optional<Symbols> Parse(std::string_view text);

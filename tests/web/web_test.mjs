@@ -274,6 +274,46 @@ test('keys, a gamepad, taps and clicks reach the program, on the pixel under the
   await page.close();
 });
 
+// A picture whose name is not ASCII loads in the page: named in UTF-8 in the page, fetched by its
+// URL-encoded name (the program asks for it in Windows-1252, as on the device). Its right pixel
+// is there only when the file loaded: a file that did not is one black pixel.
+test('a game with non-ASCII file names plays', async () => {
+  const game = path.join(scratch, 'names-game');
+  fs.mkdirSync(game, { recursive: true });
+  const bmp = Buffer.alloc(62);
+  bmp.write('BM', 0, 'latin1');
+  for (const [at, value] of [[2, 62], [10, 54], [14, 40], [18, 2], [22, 1]]) bmp.writeUInt32LE(value, at);
+  bmp.writeUInt16LE(1, 26);   // planes
+  bmp.writeUInt16LE(24, 28);  // bits per pixel
+  bmp.fill(255, 54, 60);      // two white pixels, then row padding
+  fs.writeFileSync(path.join(game, 'st\u00e4r.bmp'), bmp);
+  const source = path.join(scratch, 'names.zasm');
+  fs.writeFileSync(source, Buffer.from(`.class Main
+.string file "st\u00e4r.bmp"
+.method main class=Main id=0 args=0 locals=1
+    new native 18
+    new native 25
+    dup
+    invokespecial native 16:0
+    astore_0
+    aload_0
+    ldc file
+    invokevirtual native 25:1     ; load the BMP file
+    aload_0
+    iconst_1
+    iconst_0
+    invokevirtual native 25:6     ; is (1, 0) on it?
+    invokevirtual native 18:2
+    return
+`, 'latin1'));
+  run(['asm', source, '-o', path.join(game, 'main.zvb')]);
+  exportSite(game, 'names');
+  const { page, lines } = await open(origin + '/names/index.html');
+  await waitForLine(lines, '1');
+  assert.ok(!lines.some((line) => line.includes('Inaccessible')), JSON.stringify(lines));
+  await page.close();
+});
+
 test('a broken image ends with the error shown in the page', async () => {
   const game = path.join(scratch, 'broken-game');
   fs.mkdirSync(game, { recursive: true });

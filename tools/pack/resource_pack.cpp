@@ -4,8 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "resources/descrambler.h"
+#include "resources/game_files.h"
 #include "resources/png_decoder.h"
 #include "resources/resource_file.h"
 
@@ -24,6 +26,28 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     throw PackError(path.string() + ": cannot be read");
   }
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A picture to pack: a regular file (inside the game folder when there is one), no larger than
+// any picture file can be. A FIFO or device is refused, never read.
+std::vector<uint8_t> ReadPicture(const std::filesystem::path& path,
+                                 const std::optional<std::filesystem::path>& game_folder) {
+  const res::FileOpening opening =
+      game_folder ? res::OpenGameFile(*game_folder, path) : res::OpenRegularFile(path);
+  if (opening.problem == res::FileProblem::kNotAllowed) {
+    throw PackError(game_folder ? res::NotInFolderText(path.string())
+                                : path.string() + ": not a file");
+  }
+  res::FileBytes file;
+  if (opening.file.IsOpen()) file = res::ReadFileBytes(opening.file, res::kMaxPictureFileBytes);
+  if (file.problem == res::FileProblem::kTooLarge) {
+    throw PackError(path.string() + ": larger than any picture (" +
+                    std::to_string(res::kMaxPictureFileBytes >> 20) + " MiB)");
+  }
+  if (!opening.file.IsOpen() || file.problem != res::FileProblem::kNone) {
+    throw PackError(path.string() + ": cannot be read");
+  }
+  return std::move(file.bytes);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -66,10 +90,11 @@ std::vector<std::vector<uint8_t>> UnpackResources(const std::vector<uint8_t>& co
   return entries;
 }
 
-void PackFiles(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs) {
+void PackFiles(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs,
+               const std::optional<std::filesystem::path>& game_folder) {
   std::vector<std::vector<uint8_t>> entries;
   for (const auto& input : inputs) {
-    std::vector<uint8_t> bytes = ReadFile(input);
+    std::vector<uint8_t> bytes = ReadPicture(input, game_folder);
     res::PngDecoder decoder;
     if (!decoder.Decode(bytes.data(), bytes.size())) {
       throw PackError(input.string() + ": not a PNG picture");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,8 +23,12 @@ std::vector<uint8_t> PackResources(const std::vector<std::vector<uint8_t>>& entr
 std::vector<std::vector<uint8_t>> UnpackResources(const std::vector<uint8_t>& container);
 
 // Reads the PNG files and writes their container to out. Throws PackError (naming the file)
-// for a file that cannot be read or is not a PNG picture; out is then left untouched.
-void PackFiles(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs);
+// for a file that cannot be read, is no regular file (a FIFO, a device), is larger than any
+// picture file (res::kMaxPictureFileBytes) or is not a PNG picture; out is then left untouched.
+// With a game folder, every file must be a game file of it: one that lies outside once its links
+// are resolved is refused ("not a file inside the game folder: FILE").
+void PackFiles(const std::filesystem::path& out, const std::vector<std::filesystem::path>& inputs,
+               const std::optional<std::filesystem::path>& game_folder = std::nullopt);
 // Writes entry i of the container as "<i>.png" in folder (made if missing); empty entries are
 // skipped. Returns the files written.
 std::vector<std::filesystem::path> UnpackFile(const std::filesystem::path& container,

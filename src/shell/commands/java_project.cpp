@@ -24,6 +24,7 @@
 #include "image/image_writer.h"
 #include "java/converter.h"
 #include "pack/resource_pack.h"
+#include "resources/game_files.h"
 #include "resources/png_encoder.h"
 
 extern char** environ;
@@ -45,6 +46,21 @@ fs::path FindSdk(const std::string& option) {
 
 namespace {
 
+// Whether an entry of the project is a file to take, by its name: anything but a folder (links
+// included, which the folder rule then judges) with that extension.
+bool IsCandidate(const fs::directory_entry& entry, const char* extension) {
+  std::error_code ec;
+  return entry.path().extension() == extension && !entry.is_directory(ec);
+}
+
+// A source or picture of the project must be a game file of it: a link out of the project, a
+// FIFO or a device is refused before javac or the packer sees it.
+void CheckInProject(const fs::path& project, const fs::path& file) {
+  if (res::OpenGameFile(project, file).problem == res::FileProblem::kNotAllowed) {
+    throw BuildError(res::NotInFolderText(file.string()));
+  }
+}
+
 std::vector<std::string> JavaSources(const fs::path& src) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -52,7 +68,8 @@ std::vector<std::string> JavaSources(const fs::path& src) {
        it.increment(ec)) {
     if (it->is_directory() && it->path() == src / "res") {
       it.disable_recursion_pending();
-    } else if (it->is_regular_file() && it->path().extension() == ".java") {
+    } else if (IsCandidate(*it, ".java")) {
+      CheckInProject(src, it->path());
       out.push_back(it->path().string());
     }
   }
@@ -85,25 +102,29 @@ void RunJavac(const fs::path& sdk, const fs::path& classes,
 // Pictures: every folder SRCDIR/res/NAME with PNG files becomes the resource file OUTDIR/sc1_NAME,
 // the pictures in file-name order as entries 0, 1, 2, ...
 void PackResources(const fs::path& src, const fs::path& out) {
-  const fs::path res = src / "res";
+  const fs::path folder = src / "res";
   std::error_code ec;
-  if (!fs::is_directory(res, ec)) return;
-  for (const auto& entry : fs::directory_iterator(res, ec)) {
+  if (!fs::is_directory(folder, ec)) return;
+  // A picture folder that is a link out of the project is refused like a picture would be.
+  if (!res::IsInsideFolder(src, folder)) throw BuildError(res::NotInFolderText(folder.string()));
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (!entry.is_directory()) continue;
+    if (!res::IsInsideFolder(src, entry.path())) {
+      throw BuildError(res::NotInFolderText(entry.path().string()));
+    }
     std::vector<fs::path> pictures;
     for (const auto& file : fs::directory_iterator(entry.path(), ec)) {
-      if (file.is_regular_file() && file.path().extension() == ".png")
-        pictures.push_back(file.path());
+      if (IsCandidate(file, ".png")) pictures.push_back(file.path());
     }
     if (pictures.empty()) continue;
     std::sort(pictures.begin(), pictures.end());
     try {
-      tools::PackFiles(out / ("sc1_" + entry.path().filename().string()), pictures);
+      tools::PackFiles(out / ("sc1_" + entry.path().filename().string()), pictures, src);
     } catch (const tools::PackError& e) {
       throw BuildError(e.what());
     }
   }
-  if (ec) throw BuildError(res.string() + ": " + ec.message());
+  if (ec) throw BuildError(folder.string() + ": " + ec.message());
 }
 
 // The files a game opens by name at run time besides its image: BMP pictures and resource files

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "machine/input_script.h"
+#include "resources/game_files.h"
 #include "shell/command.h"
 #include "shell/commands/java_project.h"
 #include "shell/headless/headless_frontend.h"
@@ -122,7 +123,10 @@ void Run(const Arguments& a) {
       BadArgument("no such file or folder: " +
                   (std::filesystem::exists(a.path, ec) ? image : a.path));
     }
-    if (!std::ifstream(image, std::ios::binary)) BadArgument("cannot read " + image);
+    // Opened as a game file is: a FIFO or device there is refused, not waited on.
+    const res::FileOpening opening = res::OpenRegularFile(image);
+    if (opening.problem == res::FileProblem::kNotAllowed) BadArgument("not a file: " + image);
+    if (!opening.file.IsOpen()) BadArgument("cannot read " + image);
   }
   const WindowBackend* backend = a.headless ? nullptr : GetWindowBackend();
   if (!a.headless && !backend) BadArgument(WindowBackendError() + "; use --headless");

@@ -31,9 +31,12 @@ std::string Slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-ProcessResult RunZorvik(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+ProcessResult RunZorvik(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                        int timeout_seconds) {
   ScratchFolder capture;
-  std::string command = "env";
+  // coreutils' timeout exits with 124 when the time ran out.
+  std::string command =
+      timeout_seconds > 0 ? "timeout -k 5 " + std::to_string(timeout_seconds) + " env" : "env";
   for (const auto& setting : env)
     command += " " + Quote(setting);
   command += " " + Quote(ZORVIK_BINARY);

@@ -16,9 +16,11 @@ struct ProcessResult {
 };
 
 // Runs build/zorvik with the arguments (each quoted for the shell) and extra environment
-// settings ("NAME=VALUE"); nothing is read from standard input.
+// settings ("NAME=VALUE"); nothing is read from standard input. With a timeout, a run still going
+// after that many seconds is ended (SIGTERM, then SIGKILL) and its status is kTimedOut.
 ProcessResult RunZorvik(const std::vector<std::string>& args,
-                        const std::vector<std::string>& env = {});
+                        const std::vector<std::string>& env = {}, int timeout_seconds = 0);
+constexpr int kTimedOut = 124;
 
 // A fresh folder under the system's temporary folder, removed when the object goes.
 class ScratchFolder {
