@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/frame_capture.h"
 #include "graphics/screen.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
@@ -36,6 +37,27 @@ constexpr int16_t kStickThreshold = 16000;
 
 std::string SdlError(const std::string& what) {
   return what + ": " + SDL_GetError();
+}
+
+// Whether a renderer draws through OpenGL that the processor computes: Mesa names its software
+// rasterisers llvmpipe, softpipe and swrast ("Software Rasterizer").
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+      std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  // glGetString, of the context the renderer has just made current.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (text.find(software) != std::string::npos) return true;
+  }
+  return false;
 }
 
 class SdlFrontend final : public FrontendSettings {
@@ -126,15 +148,23 @@ class SdlFrontend final : public FrontendSettings {
       return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && DrawsInSoftware(renderer_) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+      // OpenGL computed on the processor (Mesa's llvmpipe: no graphics card, a virtual display)
+      // spends several times what SDL's own software renderer does, drawing straight into the
+      // window's shared memory, to scale a frame; a renderer named in SDL_RENDER_DRIVER stays.
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = nullptr;
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       *error = SdlError("cannot draw into the window");
       return false;
     }
-    const Uint32 format = options_.format == gfx::PixelFormat::Rgb555   ? SDL_PIXELFORMAT_RGB555
-                          : options_.format == gfx::PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565
-                                                                        : SDL_PIXELFORMAT_RGB888;
-    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    // The frame goes up as 0x00RRGGBB pixels, upright: the format of the window itself, which
+    // the software renderer then copies without converting.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kWidth, kHeight);
     if (!texture_) {
       *error = SdlError("cannot make the frame's texture");
       return false;
@@ -227,11 +257,16 @@ class SdlFrontend final : public FrontendSettings {
     return {scale, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2};
   }
 
-  // A new frame from the machine: kept as shown (for screenshots) and put on screen.
+  // A new frame from the machine: kept as shown (for screenshots) and put on screen, unless it
+  // is what the window shows already (a game that stands still costs nothing to show).
   void Show(const zorvik::Machine& machine) {
     if (machine.FrameBytes() == 0) return;
-    shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
     ++frames_shown_;
+    if (!overlay_drawn_ && shown_.size() == machine.FrameBytes() &&
+        std::memcmp(shown_.data(), machine.Frame(), shown_.size()) == 0) {
+      return;
+    }
+    shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
     Present();
   }
 
@@ -243,8 +278,9 @@ class SdlFrontend final : public FrontendSettings {
     overlay_drawn_ = overlay_.Visible(now);
     const std::vector<uint8_t>& picture =
         overlay_drawn_ ? overlay_.Compose(shown_.data(), now) : shown_;
-    SDL_UpdateTexture(texture_, nullptr, picture.data(),
-                      static_cast<int>(picture.size() / kHeight));
+    upright_.resize(gfx::kFramePixelCount);
+    gfx::CaptureFrameXrgb(options_.format, picture.data(), upright_.data());
+    SDL_UpdateTexture(texture_, nullptr, upright_.data(), kWidth * 4);
     Render();
   }
 
@@ -269,9 +305,8 @@ class SdlFrontend final : public FrontendSettings {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (!shown_.empty()) {
-      // Row 0 of the texture is the bottom line of the picture: flipped, it stands upright.
       const SDL_Rect target{p.x, p.y, kWidth * p.scale, kHeight * p.scale};
-      SDL_RenderCopyEx(renderer_, texture_, nullptr, &target, 0, nullptr, SDL_FLIP_VERTICAL);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
   }
@@ -547,6 +582,7 @@ class SdlFrontend final : public FrontendSettings {
   bool jumped_ = false;        // a load or a rewind since the last step
   Overlay::Clock::time_point rewind_told_{};
   std::vector<uint8_t> shown_;  // the machine's frame last shown, without the overlay
+  std::vector<uint32_t> upright_;  // what the texture holds: the picture, upright, 0x00RRGGBB
   Overlay overlay_{options_.format};
   bool overlay_drawn_ = false;
   RateMeter meter_;
