@@ -39,27 +39,6 @@ std::string SdlError(const std::string& what) {
   return what + ": " + SDL_GetError();
 }
 
-// Whether a renderer draws through OpenGL that the processor computes: Mesa names its software
-// rasterisers llvmpipe, softpipe and swrast ("Software Rasterizer").
-bool DrawsInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
-      std::strncmp(info.name, "opengl", 6) != 0) {
-    return false;
-  }
-  // glGetString, of the context the renderer has just made current.
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const std::string text(reinterpret_cast<const char*>(name));
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-    if (text.find(software) != std::string::npos) return true;
-  }
-  return false;
-}
-
 class SdlFrontend final : public FrontendSettings {
  public:
   SdlFrontend(const RunOptions& options, const WindowOptions& window, KeyBindings keys)
@@ -148,21 +127,13 @@ class SdlFrontend final : public FrontendSettings {
       return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && DrawsInSoftware(renderer_) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
-      // OpenGL computed on the processor (Mesa's llvmpipe: no graphics card, a virtual display)
-      // spends several times what SDL's own software renderer does, drawing straight into the
-      // window's shared memory, to scale a frame; a renderer named in SDL_RENDER_DRIVER stays.
-      SDL_DestroyRenderer(renderer_);
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_ = nullptr;
-    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       *error = SdlError("cannot draw into the window");
       return false;
     }
     // The frame goes up as 0x00RRGGBB pixels, upright: the format of the window itself, which
-    // the software renderer then copies without converting.
+    // the software renderer (SDL_RENDER_DRIVER=software) then copies without converting.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  kWidth, kHeight);
     if (!texture_) {
@@ -581,7 +552,7 @@ class SdlFrontend final : public FrontendSettings {
   bool fast_forward_ = false;  // the fast-forward key is held
   bool jumped_ = false;        // a load or a rewind since the last step
   Overlay::Clock::time_point rewind_told_{};
-  std::vector<uint8_t> shown_;  // the machine's frame last shown, without the overlay
+  std::vector<uint8_t> shown_;     // the machine's frame last shown, without the overlay
   std::vector<uint32_t> upright_;  // what the texture holds: the picture, upright, 0x00RRGGBB
   Overlay overlay_{options_.format};
   bool overlay_drawn_ = false;
