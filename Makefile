@@ -4,13 +4,25 @@ CMAKE_FLAGS ?=
 # Sanitizer builds: light optimisation and line tables only, to keep build time down.
 SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 
-.PHONY: deps build build-bench build-asan build-tsan build-fuzz fuzz run test web format check-format bench bench-count bench-micro clean
+.PHONY: deps deps-run build build-run build-bench build-asan build-tsan build-fuzz fuzz run test web format check-format bench bench-count bench-micro clean
+
+# What running needs (the compilers, the runtime's libraries, SDL2, a JDK for the bundled game),
+# and everything, the test tools too.
+deps-run:
+	@scripts/install-deps.sh run
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
+# Everything: the runtime, the window module, the examples and the test binary.
 build: deps
-	cmake -S . -B build -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B build -G Ninja -DZORVIK_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+# Only what running takes: the runtime, the window module and the examples with the bundled game,
+# without the test binary, in the same build folder (`make test` adds the rest to it).
+build-run: deps-run
+	cmake -S . -B build -G Ninja -DZORVIK_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
@@ -40,7 +52,7 @@ web: build
 	scripts/build-web.sh
 
 # Runs the bundled example game: in a window when a display is there, headless otherwise.
-run: build
+run: build-run
 	scripts/run-example.sh
 
 # The browser tests (label "web") run in the normal build, against the web player that

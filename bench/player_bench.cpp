@@ -1,10 +1,12 @@
 // What the player's controls cost while a game plays. Each workload checks its result before it
-// is timed. GIF capture: encoding one frame (the window does it for every frame shown, for the
-// ring of the last 8 seconds), for frames of the bundled game and for a frame of many colours
-// that needs a palette made for it. Further player workloads (save states, rewind) join here, one
-// BM_ function each.
+// is timed. GIF capture: encoding one frame (a recording does it for every frame that changed),
+// for frames of the bundled game and for a frame of many colours that needs a palette made for
+// it; a frame into the ring of the last 8 seconds (the window does it for every frame shown),
+// moving or standing still; saving the ring, which encodes its frames. Further player workloads
+// (save states, rewind) join here, one BM_ function each.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -106,6 +108,38 @@ void BM_GifRingFrame(benchmark::State& state) {
       static_cast<double>(std::min<size_t>(capture.RingFrames(), 400));
 }
 BENCHMARK(BM_GifRingFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame again and again: a game standing still.
+void BM_GifRingStillFrame(benchmark::State& state) {
+  const auto& frame = GameFrames().front();
+  shell::GifCapture capture(gfx::PixelFormat::Rgb565, true);
+  uint64_t time = 0;
+  for (auto _ : state) {
+    capture.AddFrame(frame.data(), time);
+    time += 20;
+  }
+  if (capture.RingFrames() == 0) throw std::runtime_error("the ring kept nothing");
+  state.counters["ring MB (8 s)"] = static_cast<double>(capture.RingBytes()) / 1e6;
+}
+BENCHMARK(BM_GifRingStillFrame)->Unit(benchmark::kMicrosecond);
+
+// Saving a ring of 8 seconds of the game's frames (its 60 frames over and over, so each differs
+// from the one before): all 400 are encoded now.
+void BM_GifSaveRing(benchmark::State& state) {
+  const auto& frames = GameFrames();
+  shell::GifCapture capture(gfx::PixelFormat::Rgb565, true);
+  uint64_t time = 0;
+  for (size_t i = 0; i < 420; ++i, time += 20)
+    capture.AddFrame(frames[i % frames.size()].data(), time);
+  for (auto _ : state) {
+    FILE* file = std::tmpfile();  // the writer closes it
+    std::string error;
+    if (!file || !capture.SaveRing(file, "ring.gif", time, &error))
+      throw std::runtime_error("the ring was not saved: " + error);
+  }
+  state.counters["frames"] = static_cast<double>(capture.RingFrames());
+}
+BENCHMARK(BM_GifSaveRing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

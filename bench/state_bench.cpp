@@ -179,8 +179,9 @@ void BM_LoadStateProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStateProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// A rewind point after every frame of play, frames 300 to 800: the time per frame (the step
-// itself included, reported apart as step_us) and the buffer's bytes per second of play.
+// A rewind point after every frame of play, frames 300 to 800, as the player's controls keep
+// them (unsealed, in the memory of the state before): the time per frame (the step itself
+// included; BM_PlayWithoutRewind is the step alone) and the buffer's bytes per second of play.
 void BM_RewindPointPerFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -190,7 +191,7 @@ void BM_RewindPointPerFrame(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
       while (rally.machine.RunFrame() != zorvik::Step::kFrame) {
       }
-      buffer.Push(rally.machine.SaveState());
+      buffer.Push(rally.machine.SaveState(zorvik::StateSeal::kOpen, buffer.TakeSpare()));
     }
     state.counters["bytes_per_second_of_play"] = static_cast<double>(buffer.Bytes()) / 10.0;
     state.counters["states"] = static_cast<double>(buffer.States());

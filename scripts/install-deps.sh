@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Zorvik need, if any is missing,
-# and the browser tests' driver (tests/web) from the npm registry.
+# Installs the Debian packages that Zorvik needs, if any is missing: `install-deps.sh run` what
+# building and running the runtime, its window and the bundled Java game take (`make run`);
+# `install-deps.sh test` (the default) those and the test tools besides: GoogleTest, the
+# sanitizers' runtime, clang-format, Xvfb and xdotool for the window tests, Lua and valgrind for
+# the benchmarks, emscripten, Chromium and Node.js for the web player and its browser tests, with
+# the browser tests' driver (tests/web) from the npm registry (`make test`).
 set -euo pipefail
+case "${1:-test}" in
+  run) for_tests=false ;;
+  test) for_tests=true ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  build-essential cmake ninja-build pkg-config libcli11-dev
   libpng-dev zlib1g-dev libgif-dev libsqlite3-dev libsdl2-dev libx11-dev
-  xvfb xdotool x11-apps lua5.4 luajit valgrind libpixman-1-dev
   default-jdk-headless
-  emscripten chromium
 )
-# Node.js and npm run the browser tests and emscripten's tools; a machine with a node of its own
-# (with npm) keeps it.
-command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+if $for_tests; then
+  packages+=(
+    clang-format clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool x11-apps lua5.4 luajit valgrind libpixman-1-dev
+    emscripten chromium
+  )
+  # Node.js and npm run the browser tests and emscripten's tools; a machine with a node of its
+  # own (with npm) keeps it.
+  command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,7 +38,7 @@ sudo_cmd=""
 updated=false
 # The web build compiles libpng and zlib from Debian's source packages (apt-get source), which
 # needs a deb-src line.
-if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if $for_tests && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
   echo "Enabling Debian's source packages ($codename)"
   printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
@@ -37,6 +53,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $updated || $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
+$for_tests || exit 0
 # puppeteer-core at its locked version: it drives the system's Chromium and never downloads a
 # browser.
 web_tests="$(dirname "$0")/../tests/web"

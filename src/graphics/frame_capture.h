@@ -16,5 +16,7 @@ std::vector<uint8_t> CaptureFrameRgb(const Screen& screen);
 // The same for another frame in a display format, such as the one on screen; all black for
 // none.
 std::vector<uint8_t> CaptureFrameRgb(PixelFormat format, const void* frame);
+// The same as 32-bit pixels 0x00RRGGBB into out (kFramePixelCount of them), for a window.
+void CaptureFrameXrgb(PixelFormat format, const void* frame, uint32_t* out);
 
 }  // namespace gfx

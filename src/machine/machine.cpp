@@ -300,7 +300,7 @@ class Machine::Run final : public natives::Device {
   uint32_t ClockStart() const { return options_.clock_start; }
   bool Ended() const { return ended_; }
   int ExitStatus() const { return status_; }
-  std::vector<uint8_t> SaveState() const;
+  std::vector<uint8_t> SaveState(StateSeal seal, std::vector<uint8_t> reuse) const;
   bool LoadState(std::span<const uint8_t> state, std::string* error,
                  std::unique_ptr<Machine::Run>* loaded);
   uint64_t ImageHash() const { return image_hash_; }
@@ -848,9 +848,9 @@ void Machine::Run::ReportRunEnd() {
                Milliseconds(compute_worst_));
 }
 
-std::vector<uint8_t> Machine::Run::SaveState() const {
+std::vector<uint8_t> Machine::Run::SaveState(StateSeal seal, std::vector<uint8_t> reuse) const {
   if (!started_ || ended_) return {};
-  vm::StateWriter out;
+  vm::StateWriter out(std::move(reuse));
   out.ReserveBytes(size_t{1} << 20);
   out.Raw(kStateMagic, sizeof kStateMagic);
   out.U32(kStateVersion);
@@ -874,7 +874,7 @@ std::vector<uint8_t> Machine::Run::SaveState() const {
   const size_t body_length_at = out.Reserve32();
   SaveBody(out);
   out.Patch32(body_length_at, static_cast<uint32_t>(out.Size() - body_length_at - 4));
-  out.U32(Crc32(out.Bytes()));
+  out.U32(seal == StateSeal::kSealed ? Crc32(out.Bytes()) : 0);
   return std::move(out.Bytes());
 }
 
@@ -1118,8 +1118,14 @@ bool Machine::Ended() const {
 int Machine::ExitStatus() const {
   return run_->ExitStatus();
 }
-std::vector<uint8_t> Machine::SaveState() const {
-  return run_->SaveState();
+std::vector<uint8_t> Machine::SaveState(StateSeal seal, std::vector<uint8_t> reuse) const {
+  return run_->SaveState(seal, std::move(reuse));
+}
+
+void Machine::SealState(std::vector<uint8_t>& state) {
+  if (state.size() < 4) return;
+  const uint32_t crc = Crc32(std::span<const uint8_t>(state).first(state.size() - 4));
+  std::memcpy(state.data() + state.size() - 4, &crc, 4);
 }
 bool Machine::LoadState(std::span<const uint8_t> state, std::string* error) {
   std::unique_ptr<Run> loaded;

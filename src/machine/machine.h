@@ -89,6 +89,11 @@ struct StateSummary {
   std::vector<uint8_t> thumbnail;
 };
 
+// Whether a saved state ends with its checksum. A state kept in memory for a while and most
+// likely dropped (a rewind point) is left open, its checksum bytes zero, and sealed only if it
+// is ever loaded: the checksum reads every byte.
+enum class StateSeal : uint8_t { kSealed, kOpen };
+
 // Why RunFrame returned.
 enum class Step : uint8_t {
   kFrame,  // the program presented a frame: Frame() holds it
@@ -156,7 +161,11 @@ class Machine {
   // the settings store, the script being played and the recording are the frontend's and stay as
   // they are (script events before the loaded point are dropped). Empty when there is no run
   // to save (not started, or over).
-  std::vector<uint8_t> SaveState() const;
+  // The bytes go into `reuse`'s memory when it has room.
+  std::vector<uint8_t> SaveState(StateSeal seal = StateSeal::kSealed,
+                                 std::vector<uint8_t> reuse = {}) const;
+  // Writes the checksum of a state saved open.
+  static void SealState(std::vector<uint8_t>& state);
   // False, with the reason in *error and the run as it was, for a state of another image or
   // display format, of another version of the file format, or damaged or cut short.
   bool LoadState(std::span<const uint8_t> state, std::string* error);

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <utility>
 
 #include "graphics/frame_capture.h"
 #include "graphics/screen.h"
+#include "shell/byte_delta.h"
 
 namespace shell {
 namespace {
@@ -225,7 +227,10 @@ FILE* CreateCaptureFile(const std::string& folder, const std::string& extension,
 }
 
 GifCapture::GifCapture(gfx::PixelFormat format, bool keep_ring, Limits limits)
-    : encoder_(format), keep_ring_(keep_ring), limits_(limits) {}
+    : encoder_(format),
+      frame_bytes_(kPixels * static_cast<size_t>(gfx::BytesPerPixel(format))),
+      keep_ring_(keep_ring),
+      limits_(limits) {}
 
 GifCapture::~GifCapture() = default;
 
@@ -238,47 +243,67 @@ uint64_t GifCapture::Timeline(uint64_t time_ms, bool next_frame) const {
 void GifCapture::AddFrame(const uint8_t* frame, uint64_t time_ms) {
   if (!keep_ring_ && !Recording()) return;
   const uint64_t time = Timeline(time_ms, true);
+  const bool same =
+      last_.size() == frame_bytes_ && std::memcmp(last_.data(), frame, frame_bytes_) == 0;
   have_frame_ = true;
   last_program_time_ = time_ms;
   last_time_ = time;
-  std::vector<uint8_t> image = encoder_.Encode(frame);
-  if (image.empty()) return;  // giflib failed: the frame is left out
-  if (Recording()) {
-    if (pending_) {
-      const uint64_t cs = (time - recording_start_ + 5) / 10;
-      std::string error;
-      if (!recording_.Add(pending_->image, static_cast<uint32_t>(cs - recording_written_cs_),
-                          &error)) {
-        error_ = "GIF recording stopped: " + error;
-        pending_.reset();
-        return;
-      }
-      recording_written_cs_ = cs;
-    } else {
-      recording_start_ = time;
-    }
-    if (!keep_ring_) {
-      pending_ = std::make_unique<Shown>(Shown{std::move(image), time});
-      return;
-    }
-    pending_ = std::make_unique<Shown>(Shown{image, time});
+  if (Recording()) Record(frame, same, time);
+  if (keep_ring_) AddToRing(frame, same, time);
+  if (!same) {
+    last_.assign(frame, frame + frame_bytes_);
+    if (!Recording()) last_image_.reset();
   }
-  if (keep_ring_) AddToRing(std::move(image), time);
 }
 
-void GifCapture::AddToRing(std::vector<uint8_t> image, uint64_t time) {
-  ring_bytes_ += image.size();
-  ring_.push_back({std::move(image), time});
+void GifCapture::Record(const uint8_t* frame, bool same, uint64_t time) {
+  if (!same || !last_image_) {
+    std::vector<uint8_t> image = encoder_.Encode(frame);
+    if (image.empty()) return;  // giflib failed: the frame is left out
+    last_image_ = std::make_shared<const std::vector<uint8_t>>(std::move(image));
+  }
+  if (pending_) {
+    const uint64_t cs = (time - recording_start_ + 5) / 10;
+    std::string error;
+    if (!recording_.Add(*pending_->image, static_cast<uint32_t>(cs - recording_written_cs_),
+                        &error)) {
+      error_ = "GIF recording stopped: " + error;
+      pending_.reset();
+      return;
+    }
+    recording_written_cs_ = cs;
+  } else {
+    recording_start_ = time;
+  }
+  pending_ = Pending{last_image_, time};
+}
+
+void GifCapture::AddToRing(const uint8_t* frame, bool same, uint64_t time) {
+  Shown shown{{}, time};
+  if (ring_.empty()) {
+    first_.assign(frame, frame + frame_bytes_);
+  } else if (!same) {
+    shown.delta = MakeDelta(last_, std::span<const uint8_t>(frame, frame_bytes_));
+    delta_bytes_ += shown.delta.size();
+  }
+  ring_.push_back(std::move(shown));
   // A frame goes once it ended before the ring's reach: a save comes a frame interval after
   // the newest frame at the earliest, so the reach goes back from there.
-  auto drop_front = [&] {
-    ring_bytes_ -= ring_.front().image.size();
-    ring_.pop_front();
-  };
   while (ring_.size() > 1 && ring_[1].time + limits_.ring_ms <= time + kFrameIntervalMs)
-    drop_front();
-  while (ring_.size() > 1 && ring_bytes_ > limits_.ring_bytes)
-    drop_front();
+    DropFirst();
+  while (ring_.size() > 1 && RingBytes() > limits_.ring_bytes)
+    DropFirst();
+}
+
+void GifCapture::DropFirst() {
+  // The second frame becomes the first: whole.
+  std::vector<uint8_t>& delta = ring_[1].delta;
+  if (!delta.empty()) {
+    ApplyDelta(first_, delta);
+    delta_bytes_ -= delta.size();
+    delta = {};
+  }
+  ring_.pop_front();
 }
 
 bool GifCapture::StartRecording(FILE* file, const std::string& path, std::string* error) {
@@ -292,9 +317,14 @@ bool GifCapture::StartRecording(FILE* file, const std::string& path, std::string
   if (!recording_.Begin(file, path, error)) return false;
   recording_path_ = path;
   // The frame on screen now is the recording's first.
+  last_image_.reset();
   if (!ring_.empty()) {
-    pending_ = std::make_unique<Shown>(ring_.back());
-    recording_start_ = ring_.back().time;
+    std::vector<uint8_t> image = encoder_.Encode(last_.data());
+    if (!image.empty()) {
+      last_image_ = std::make_shared<const std::vector<uint8_t>>(std::move(image));
+      pending_ = Pending{last_image_, ring_.back().time};
+      recording_start_ = ring_.back().time;
+    }
   }
   return true;
 }
@@ -306,7 +336,7 @@ bool GifCapture::StopRecording(uint64_t now_ms, std::string* error) {
         std::max(Timeline(now_ms, false), pending_->time + uint64_t{kFrameIntervalMs});
     const uint64_t cs = (end - recording_start_ + 5) / 10;
     const bool added =
-        recording_.Add(pending_->image, static_cast<uint32_t>(cs - recording_written_cs_), error);
+        recording_.Add(*pending_->image, static_cast<uint32_t>(cs - recording_written_cs_), error);
     pending_.reset();
     if (!added) return false;
   }
@@ -326,11 +356,21 @@ bool GifCapture::SaveRing(FILE* file, const std::string& path, uint64_t now_ms,
         std::max(Timeline(now_ms, false), ring_.back().time + uint64_t{kFrameIntervalMs});
     const uint64_t start = end > limits_.ring_ms ? end - limits_.ring_ms : 0;
     uint64_t written_cs = 0;
+    // The frames rebuilt one after the other from the first; each encoded once, however long
+    // it stayed.
+    std::vector<uint8_t> frame = first_;
+    std::vector<uint8_t> image;
     for (size_t i = 0; i < ring_.size(); ++i) {
+      if (i > 0 && !ring_[i].delta.empty()) {
+        ApplyDelta(frame, ring_[i].delta);
+        image.clear();
+      }
       const uint64_t frame_end = i + 1 < ring_.size() ? ring_[i + 1].time : end;
       if (frame_end <= start) continue;  // shown before the reach
+      if (image.empty()) image = encoder_.Encode(frame.data());
+      if (image.empty()) continue;  // giflib failed: the frame is left out
       const uint64_t cs = (frame_end - start + 5) / 10;
-      if (!writer.Add(ring_[i].image, static_cast<uint32_t>(cs - written_cs), error)) return false;
+      if (!writer.Add(image, static_cast<uint32_t>(cs - written_cs), error)) return false;
       written_cs = cs;
     }
   }

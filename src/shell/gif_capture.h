@@ -1,8 +1,12 @@
 // Animated GIF capture of the frames a run shows: a recording written as it goes, and a ring of
-// the last 8 seconds kept while a window plays. Each frame is encoded once (giflib), as a GIF
-// image with its own colour table: the exact colours when the frame has at most 256, else a
-// median-cut palette of 256 (giflib's quantizer). The ring holds those encoded images, so its
-// memory is their compressed size, bounded by Limits::ring_bytes.
+// the last 8 seconds kept while a window plays. A frame is encoded (giflib) as a GIF image with
+// its own colour table: the exact colours when the frame has at most 256, else a median-cut
+// palette of 256 (giflib's quantizer). A frame the same as the one before is not encoded again.
+// The ring is kept cheap, since it runs all the time and is seldom saved: it holds its first
+// frame whole and each later one as its delta from the one before (byte_delta.h), which for a
+// game that moves a few sprites is a few hundred bytes and for a frame that did not change is
+// nothing; the GIF is encoded only when the ring is saved. Its memory is bounded by
+// Limits::ring_bytes.
 //
 // Delays come from the program's clock, in hundredths of a second, each rounded from the time
 // since the capture began so that the rounding is carried: frames of 20 ms are 2, frames of 25 ms
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,32 +96,44 @@ class GifCapture {
   // A recording's failure since the last call; empty when there was none.
   std::string TakeError();
 
-  // Writes the frames shown in the ring_ms before the program's time now_ms.
+  // Writes the frames shown in the ring_ms before the program's time now_ms, encoding them now.
   bool SaveRing(FILE* file, const std::string& path, uint64_t now_ms, std::string* error);
   size_t RingFrames() const { return ring_.size(); }
-  size_t RingBytes() const { return ring_bytes_; }
+  // The bytes the ring holds: its first frame and the deltas.
+  size_t RingBytes() const { return first_.size() + delta_bytes_; }
 
  private:
+  using Image = std::shared_ptr<const std::vector<uint8_t>>;
   struct Shown {
-    std::vector<uint8_t> image;
-    uint64_t time;  // on the capture's own timeline, which never goes back
+    std::vector<uint8_t> delta;  // from the frame before; empty: the same frame (or the first)
+    uint64_t time;               // on the capture's own timeline, which never goes back
+  };
+  struct Pending {
+    Image image;
+    uint64_t time;
   };
   // The capture's timeline at the program's time_ms.
   uint64_t Timeline(uint64_t time_ms, bool next_frame) const;
-  void AddToRing(std::vector<uint8_t> image, uint64_t time);
+  void AddToRing(const uint8_t* frame, bool same, uint64_t time);
+  void DropFirst();
+  void Record(const uint8_t* frame, bool same, uint64_t time);
 
   GifFrameEncoder encoder_;
+  size_t frame_bytes_;
   bool keep_ring_;
   Limits limits_;
   std::deque<Shown> ring_;
-  size_t ring_bytes_ = 0;
+  std::vector<uint8_t> first_;  // the ring's first frame, whole
+  size_t delta_bytes_ = 0;
+  std::vector<uint8_t> last_;  // the frame last shown, whole
   bool have_frame_ = false;
   uint64_t last_program_time_ = 0;
   uint64_t last_time_ = 0;
 
   GifFileWriter recording_;
   std::string recording_path_;
-  std::unique_ptr<Shown> pending_;  // the recording's last frame, waiting for its delay
+  Image last_image_;                // the recording's image of last_
+  std::optional<Pending> pending_;  // the recording's last frame, waiting for its delay
   uint64_t recording_start_ = 0;
   uint64_t recording_written_cs_ = 0;
   std::string error_;

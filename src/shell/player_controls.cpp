@@ -1,8 +1,6 @@
 // Slots, rewind, pause and frame advance.
 #include "shell/player_controls.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
+#include "shell/byte_delta.h"
 #include "shell/read_file.h"
 #include "shell/settings_store.h"
 
@@ -19,82 +19,6 @@ namespace {
 
 // A state file larger than this is not one of ours.
 constexpr size_t kMaxStateFileBytes = size_t{256} << 20;
-
-// A difference between two states: the older state's length, then the runs of bytes where the
-// two differ, each as its offset, its length and the two XORed byte for byte (past the end of the
-// shorter state its bytes count as zeros); the whole compressed. Consecutive frames differ in a
-// few places (the frame, the chunks the program touched), so the runs are short and few.
-std::vector<uint8_t> Difference(const std::vector<uint8_t>& older,
-                                const std::vector<uint8_t>& newer) {
-  const size_t length = std::max(older.size(), newer.size());
-  const auto byte_at = [](const std::vector<uint8_t>& v, size_t i) -> uint8_t {
-    return i < v.size() ? v[i] : 0;
-  };
-  const auto words_differ = [&](size_t i) {
-    if (i + 8 <= older.size() && i + 8 <= newer.size())
-      return std::memcmp(older.data() + i, newer.data() + i, 8) != 0;
-    for (size_t k = i; k < std::min(i + 8, length); ++k)
-      if (byte_at(older, k) != byte_at(newer, k)) return true;
-    return false;
-  };
-  std::vector<uint8_t> runs;
-  const auto put32 = [&runs](uint32_t v) {
-    runs.insert(runs.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
-  };
-  // Runs of differing 8-byte words; a gap of fewer than four equal words does not end a run.
-  constexpr size_t kGap = 32;
-  size_t i = 0;
-  while (i < length) {
-    if (!words_differ(i)) {
-      i += 8;
-      continue;
-    }
-    const size_t start = i;
-    size_t end = std::min(i + 8, length);
-    for (size_t j = end; j < length && j < end + kGap; j += 8) {
-      if (words_differ(j)) end = std::min(j + 8, length);
-    }
-    put32(static_cast<uint32_t>(start));
-    put32(static_cast<uint32_t>(end - start));
-    for (size_t k = start; k < end; ++k)
-      runs.push_back(byte_at(older, k) ^ byte_at(newer, k));
-    i = end;
-  }
-
-  std::vector<uint8_t> out(8 + compressBound(static_cast<uLong>(runs.size())));
-  const auto older_length = static_cast<uint32_t>(older.size());
-  const auto runs_length = static_cast<uint32_t>(runs.size());
-  std::memcpy(out.data(), &older_length, 4);
-  std::memcpy(out.data() + 4, &runs_length, 4);
-  uLongf packed = static_cast<uLongf>(out.size() - 8);
-  compress2(out.data() + 8, &packed, runs.data(), static_cast<uLong>(runs.size()), 1);
-  out.resize(8 + packed);
-  out.shrink_to_fit();
-  return out;
-}
-
-// The older state, from the newer and their difference.
-std::vector<uint8_t> Undo(const std::vector<uint8_t>& newer, const std::vector<uint8_t>& diff) {
-  uint32_t older_length = 0, runs_length = 0;
-  std::memcpy(&older_length, diff.data(), 4);
-  std::memcpy(&runs_length, diff.data() + 4, 4);
-  std::vector<uint8_t> runs(runs_length);
-  uLongf produced = runs_length;
-  uncompress(runs.data(), &produced, diff.data() + 8, static_cast<uLong>(diff.size() - 8));
-  std::vector<uint8_t> older = newer;
-  older.resize(std::max<size_t>(older_length, newer.size()), 0);
-  for (size_t at = 0; at + 8 <= runs.size();) {
-    uint32_t start = 0, count = 0;
-    std::memcpy(&start, runs.data() + at, 4);
-    std::memcpy(&count, runs.data() + at + 4, 4);
-    at += 8;
-    for (uint32_t k = 0; k < count; ++k)
-      older[start + k] ^= runs[at + k];
-    at += count;
-  }
-  older.resize(older_length);
-  return older;
-}
 
 }  // namespace
 
@@ -201,10 +125,10 @@ RewindBuffer::RewindBuffer(size_t max_states, size_t max_bytes)
 
 void RewindBuffer::Push(std::vector<uint8_t> state) {
   if (!newest_.empty()) {
-    differences_.push_back(Difference(newest_, state));
+    differences_.push_back(MakeDelta(state, newest_));
     difference_bytes_ += differences_.back().size();
   }
-  newest_ = std::move(state);
+  spare_ = std::exchange(newest_, std::move(state));
   while (!differences_.empty() && (differences_.size() + 1 > max_states_ || Bytes() > max_bytes_)) {
     difference_bytes_ -= differences_.front().size();
     differences_.pop_front();
@@ -213,11 +137,14 @@ void RewindBuffer::Push(std::vector<uint8_t> state) {
 
 std::optional<std::vector<uint8_t>> RewindBuffer::Back() {
   if (differences_.empty()) return std::nullopt;
-  std::vector<uint8_t> older = Undo(newest_, differences_.back());
+  ApplyDelta(newest_, differences_.back());
   difference_bytes_ -= differences_.back().size();
   differences_.pop_back();
-  newest_ = older;
-  return older;
+  return newest_;
+}
+
+std::vector<uint8_t> RewindBuffer::TakeSpare() {
+  return std::move(spare_);
 }
 
 void RewindBuffer::Clear() {
@@ -281,12 +208,16 @@ bool PlayerControls::Load(const std::vector<uint8_t>& state, std::string* error)
 void PlayerControls::AfterStep(zorvik::Step step) {
   if (step != zorvik::Step::kFrame) return;
   advancing_ = false;
-  if (options_.rewind && !machine_.Ended()) rewind_.Push(machine_.SaveState());
+  // Left unsealed, in the memory of the state before: a rewind point is sealed only if it is
+  // ever loaded.
+  if (options_.rewind && !machine_.Ended())
+    rewind_.Push(machine_.SaveState(zorvik::StateSeal::kOpen, rewind_.TakeSpare()));
 }
 
 bool PlayerControls::RewindOneFrame() {
   auto state = rewind_.Back();
   if (!state) return false;
+  zorvik::Machine::SealState(*state);
   std::string error;
   if (!machine_.LoadState(*state, &error)) {
     // A state the machine itself saved always loads; should one not, the buffer is no use.

@@ -40,8 +40,8 @@ class StateSlots {
   std::filesystem::path folder_;
 };
 
-// The last states of a run, newest last, each kept as its difference from the one after it
-// (compressed), so that 20 seconds of play take a few megabytes. Bounded both in states and in
+// The last states of a run, newest last, each kept as its delta from the one after it
+// (byte_delta.h), so that 20 seconds of play take a few megabytes. Bounded both in states and in
 // bytes: the oldest go first.
 class RewindBuffer {
  public:
@@ -55,6 +55,9 @@ class RewindBuffer {
   // there is no earlier state.
   std::optional<std::vector<uint8_t>> Back();
   void Clear();
+  // The memory of the state that was newest before the last Push, for the next state to be
+  // written into (a state is a megabyte; taking a fresh one every frame costs page faults).
+  std::vector<uint8_t> TakeSpare();
 
   size_t States() const { return newest_.empty() ? 0 : differences_.size() + 1; }
   // Bytes held: the newest state and the differences.
@@ -64,6 +67,7 @@ class RewindBuffer {
   size_t max_states_;
   size_t max_bytes_;
   std::vector<uint8_t> newest_;
+  std::vector<uint8_t> spare_;
   // differences_[i] turns state i+1 back into state i (the newest is state size()).
   std::deque<std::vector<uint8_t>> differences_;
   size_t difference_bytes_ = 0;

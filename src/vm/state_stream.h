@@ -10,12 +10,17 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vm {
 
 class StateWriter {
  public:
+  StateWriter() = default;
+  // Writes into the memory of a vector no longer needed.
+  explicit StateWriter(std::vector<uint8_t> reuse) : bytes_(std::move(reuse)) { bytes_.clear(); }
+
   void U8(uint8_t v) { bytes_.push_back(v); }
   void U16(uint16_t v) { Put(&v, sizeof v); }
   void U32(uint32_t v) { Put(&v, sizeof v); }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/frame_capture.h"
 #include "graphics/screen.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
@@ -131,10 +132,10 @@ class SdlFrontend final : public FrontendSettings {
       *error = SdlError("cannot draw into the window");
       return false;
     }
-    const Uint32 format = options_.format == gfx::PixelFormat::Rgb555   ? SDL_PIXELFORMAT_RGB555
-                          : options_.format == gfx::PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565
-                                                                        : SDL_PIXELFORMAT_RGB888;
-    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    // The frame goes up as 0x00RRGGBB pixels, upright: the format of the window itself, which
+    // the software renderer (SDL_RENDER_DRIVER=software) then copies without converting.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kWidth, kHeight);
     if (!texture_) {
       *error = SdlError("cannot make the frame's texture");
       return false;
@@ -227,11 +228,16 @@ class SdlFrontend final : public FrontendSettings {
     return {scale, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2};
   }
 
-  // A new frame from the machine: kept as shown (for screenshots) and put on screen.
+  // A new frame from the machine: kept as shown (for screenshots) and put on screen, unless it
+  // is what the window shows already (a game that stands still costs nothing to show).
   void Show(const zorvik::Machine& machine) {
     if (machine.FrameBytes() == 0) return;
-    shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
     ++frames_shown_;
+    if (!overlay_drawn_ && shown_.size() == machine.FrameBytes() &&
+        std::memcmp(shown_.data(), machine.Frame(), shown_.size()) == 0) {
+      return;
+    }
+    shown_.assign(machine.Frame(), machine.Frame() + machine.FrameBytes());
     Present();
   }
 
@@ -243,8 +249,9 @@ class SdlFrontend final : public FrontendSettings {
     overlay_drawn_ = overlay_.Visible(now);
     const std::vector<uint8_t>& picture =
         overlay_drawn_ ? overlay_.Compose(shown_.data(), now) : shown_;
-    SDL_UpdateTexture(texture_, nullptr, picture.data(),
-                      static_cast<int>(picture.size() / kHeight));
+    upright_.resize(gfx::kFramePixelCount);
+    gfx::CaptureFrameXrgb(options_.format, picture.data(), upright_.data());
+    SDL_UpdateTexture(texture_, nullptr, upright_.data(), kWidth * 4);
     Render();
   }
 
@@ -269,9 +276,8 @@ class SdlFrontend final : public FrontendSettings {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (!shown_.empty()) {
-      // Row 0 of the texture is the bottom line of the picture: flipped, it stands upright.
       const SDL_Rect target{p.x, p.y, kWidth * p.scale, kHeight * p.scale};
-      SDL_RenderCopyEx(renderer_, texture_, nullptr, &target, 0, nullptr, SDL_FLIP_VERTICAL);
+      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
   }
@@ -546,7 +552,8 @@ class SdlFrontend final : public FrontendSettings {
   bool fast_forward_ = false;  // the fast-forward key is held
   bool jumped_ = false;        // a load or a rewind since the last step
   Overlay::Clock::time_point rewind_told_{};
-  std::vector<uint8_t> shown_;  // the machine's frame last shown, without the overlay
+  std::vector<uint8_t> shown_;     // the machine's frame last shown, without the overlay
+  std::vector<uint32_t> upright_;  // what the texture holds: the picture, upright, 0x00RRGGBB
   Overlay overlay_{options_.format};
   bool overlay_drawn_ = false;
   RateMeter meter_;

@@ -188,6 +188,24 @@ TEST(SavedStates, TheHeaderDescribesTheSavedFrame) {
   EXPECT_EQ(summary->thumbnail[1], machine.Frame()[1]);
 }
 
+// A rewind point is saved open (its checksum left out) into the memory of an earlier one: it
+// loads only once sealed, and is then the state SaveState makes.
+TEST(SavedStates, AnOpenStateLoadsOnlyOnceSealed) {
+  CapturingFrontend frontend;
+  Machine machine(frontend);
+  ASSERT_TRUE(machine.Start(tools::Assemble(kThreadedFrames)));
+  Go(machine, frontend, 10);
+  const std::vector<uint8_t> sealed = machine.SaveState();
+  std::vector<uint8_t> open = machine.SaveState(StateSeal::kOpen, std::vector<uint8_t>(64, 0xAB));
+  ASSERT_EQ(open.size(), sealed.size());
+  EXPECT_NE(open, sealed);
+  std::string error;
+  EXPECT_FALSE(machine.LoadState(open, &error));
+  Machine::SealState(open);
+  EXPECT_EQ(open, sealed);
+  EXPECT_TRUE(machine.LoadState(open, &error)) << error;
+}
+
 TEST(SavedStates, StatesThatMustNotLoadAreRefusedAndChangeNothing) {
   const std::vector<uint8_t> image = tools::Assemble(kThreadedFrames);
   CapturingFrontend frontend;

@@ -230,6 +230,39 @@ TEST(GifCapture, TheRingKeepsExactlyTheLastEightSeconds) {
   EXPECT_EQ(recorded.delays, (std::vector<int>{2, 2}));
 }
 
+// A game that stands still costs the ring one whole frame; one that changes a little, its
+// changes. Saved, the ring is every frame shown, as shown.
+TEST(GifCapture, TheRingKeepsOnlyWhatChanged) {
+  ScratchFolder dir;
+  GifCapture capture(gfx::PixelFormat::Rgb565, true);
+  const auto still = Numbered(1);
+  for (int n = 0; n < 200; ++n)
+    capture.AddFrame(still.data(), 20 * n);
+  EXPECT_EQ(capture.RingFrames(), 200u);
+  EXPECT_EQ(capture.RingBytes(), kPixels * 2);
+  for (int n = 200; n < 400; ++n) {
+    const auto frame = Numbered(n);
+    capture.AddFrame(frame.data(), 20 * n);
+  }
+  EXPECT_EQ(capture.RingFrames(), 400u);
+  EXPECT_LT(capture.RingBytes(), kPixels * 2 + 200 * 200);  // a band's colour: a few bytes
+
+  const std::string path = (dir.path() / "ring.gif").string();
+  std::string error;
+  ASSERT_TRUE(capture.SaveRing(Create(path), path, 8000, &error)) << error;
+  const Decoded gif = Decode(path);
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(gif.frames.size(), 400u);
+  EXPECT_EQ(Sum(gif.delays), 800);
+  const auto rgb = [](const std::vector<uint8_t>& frame) {
+    return gfx::CaptureFrameRgb(gfx::PixelFormat::Rgb565, frame.data());
+  };
+  EXPECT_EQ(gif.frames[0], rgb(still));
+  EXPECT_EQ(gif.frames[199], rgb(still));
+  EXPECT_EQ(gif.frames[200], rgb(Numbered(200)));
+  EXPECT_EQ(gif.frames[399], rgb(Numbered(399)));
+}
+
 TEST(GifCapture, TheRingStaysWithinItsBytes) {
   GifCapture::Limits limits;
   limits.ring_bytes = 64 * 1024;
