@@ -11,6 +11,7 @@
 #include "java/code_buffer.h"
 #include "java/constants.h"
 #include "java/converter.h"
+#include "java/jvm_opcodes.h"
 #include "java/library.h"
 #include "natives/native_table.h"
 
@@ -42,57 +43,10 @@ static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
               Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
               Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0));
 
-// Java opcode numbers that the runtime's table does not describe the same way.
-enum JavaOp : uint8_t {
-  kDconst0 = 14,
-  kDconst1 = 15,
-  kLdc2W = 20,
-  kDadd = 99,
-  kDsub = 103,
-  kDmul = 107,
-  kDdiv = 111,
-  kDrem = 115,
-  kDneg = 119,
-  kI2d = 135,
-  kF2d = 141,
-  kD2i = 142,
-  kD2f = 144,
-  kDcmpl = 151,
-  kDcmpg = 152,
-  kBaload = 51,
-  kSaload = 53,
-  kBastore = 84,
-  kCastore = 85,
-  kSastore = 86,
-  kI2l = 133,
-  kI2b = 145,
-  kI2c = 146,
-  kI2s = 147,
-  kIfeq = 153,
-  kIfne = 154,
-  kIfAcmpne = 166,
-  kIfnull = 198,
-  kIfnonnull = 199,
-  kJsr = 168,
-  kRet = 169,
-  kTableSwitch = 170,
-  kLookupSwitch = 171,
-  kInvokeDynamic = 186,
-  kAthrow = 191,
-  kCheckcast = 192,
-  kInstanceof = 193,
-  kMonitorEnter = 194,
-  kMonitorExit = 195,
-  kWide = 196,
-  kMultiANewArray = 197,
-  kGotoW = 200,
-  kJsrW = 201,
-};
-
 struct Instruction {
   size_t offset = 0;
   size_t length = 0;
-  uint8_t op = 0;
+  JvmOp op = JvmOp::nop;
   std::vector<size_t> targets;  // branch or switch targets (Java offsets)
   bool falls_through = true;
 };
@@ -127,70 +81,54 @@ class Decoder {
   Instruction DecodeAt(size_t pc) const {
     Instruction insn;
     insn.offset = pc;
-    insn.op = U1(pc);
+    const uint8_t byte = U1(pc);
+    const JvmOpInfo& info = kJvmOpTable[byte];
+    if (info.name.empty()) throw ClassFileError("unknown opcode " + std::to_string(byte));
+    insn.op = static_cast<JvmOp>(byte);
+    insn.falls_through = info.flow == JvmFlow::Next;
     const auto target = [&](long delta) {
       const long t = static_cast<long>(pc) + delta;
       if (t < 0 || t >= static_cast<long>(code_.size()))
         throw ClassFileError("branch outside the code");
       return static_cast<size_t>(t);
     };
-    const uint8_t op = insn.op;
-    if ((op >= 153 && op <= 168) || op == 198 || op == 199) {
-      insn.length = 3;
-      insn.targets.push_back(target(S2(pc + 1)));
-      insn.falls_through = op != 167 && op != kJsr;
-    } else if (op == kGotoW || op == kJsrW) {
-      insn.length = 5;
-      insn.targets.push_back(target(S4(pc + 1)));
-      insn.falls_through = false;
-    } else if (op == kTableSwitch) {
-      const size_t t = SwitchTable(pc);
-      const int64_t low = S4(t + 4), high = S4(t + 8);
-      if (high < low || high - low > 65535) throw ClassFileError("bad tableswitch");
-      insn.targets.push_back(target(S4(t)));
-      for (int64_t k = 0; k <= high - low; ++k)
-        insn.targets.push_back(target(S4(t + 12 + 4 * k)));
-      insn.length = t + 12 + 4 * static_cast<size_t>(high - low + 1) - pc;
-      insn.falls_through = false;
-    } else if (op == kLookupSwitch) {
-      const size_t t = SwitchTable(pc);
-      const int32_t n = S4(t + 4);
-      if (n < 0 || n > 65535) throw ClassFileError("bad lookupswitch");
-      insn.targets.push_back(target(S4(t)));
-      for (int32_t k = 0; k < n; ++k)
-        insn.targets.push_back(target(S4(t + 12 + 8 * k)));
-      insn.length = t + 8 + 8 * static_cast<size_t>(n) - pc;
-      insn.falls_through = false;
-    } else if (op == kWide) {
-      insn.length = U1(pc + 1) == 132 ? 6 : 4;
-    } else {
-      insn.length = Length(op);
-      insn.falls_through = !(op >= 172 && op <= 177) && op != kAthrow && op != kRet;
-    }
-    if (pc + insn.length > code_.size()) Bad();
-    return insn;
-  }
-
-  static size_t Length(uint8_t op) {
-    switch (op) {
-      case 22:
-      case 24:
-      case 55:
-      case 57:
-      case kRet:  // lload dload lstore dstore ret
-        return 2;
-      case kInstanceof:
-        return 3;
-      case kMultiANewArray:
-        return 4;
-      case kInvokeDynamic:
-        return 5;
+    switch (info.operands) {
+      case JvmOperands::Branch2:
+        insn.targets.push_back(target(S2(pc + 1)));
+        break;
+      case JvmOperands::Branch4:
+        insn.targets.push_back(target(S4(pc + 1)));
+        break;
+      case JvmOperands::TableSwitch: {
+        const size_t t = SwitchTable(pc);
+        const int64_t low = S4(t + 4), high = S4(t + 8);
+        if (high < low || high - low > 65535) throw ClassFileError("bad tableswitch");
+        insn.targets.push_back(target(S4(t)));
+        for (int64_t k = 0; k <= high - low; ++k)
+          insn.targets.push_back(target(S4(t + 12 + 4 * k)));
+        insn.length = t + 12 + 4 * static_cast<size_t>(high - low + 1) - pc;
+        break;
+      }
+      case JvmOperands::LookupSwitch: {
+        const size_t t = SwitchTable(pc);
+        const int32_t n = S4(t + 4);
+        if (n < 0 || n > 65535) throw ClassFileError("bad lookupswitch");
+        insn.targets.push_back(target(S4(t)));
+        for (int32_t k = 0; k < n; ++k)
+          insn.targets.push_back(target(S4(t + 12 + 8 * k)));
+        insn.length = t + 8 + 8 * static_cast<size_t>(n) - pc;
+        break;
+      }
+      case JvmOperands::Wide:
+        // wide iinc widens the index and the increment; any other, the index.
+        insn.length = U1(pc + 1) == static_cast<uint8_t>(JvmOp::iinc) ? 6 : 4;
+        break;
       default:
         break;
     }
-    if (op > kJsrW) throw ClassFileError("unknown opcode " + std::to_string(op));
-    const vm::OpInfo& info = vm::kOpTable[op];
-    return info.kind == vm::OperandKind::Unsupported ? 1 : info.length;
+    if (insn.length == 0) insn.length = OperandLength(info.operands);
+    if (pc + insn.length > code_.size()) Bad();
+    return insn;
   }
 
   const std::vector<uint8_t>& code_;
@@ -199,7 +137,7 @@ class Decoder {
 // The runtime method a call of a library method becomes, if any: library rows (natives) come
 // first; string buffers have their own translation.
 std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const MemberRef& ref,
-                                            uint8_t op) {
+                                            JvmOp op) {
   if (program.FindClass(ref.owner) || IsBuilderClass(ref.owner) || HasLibraryRow(ref)) {
     return std::nullopt;
   }
@@ -213,7 +151,7 @@ std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const Member
     if (!name) return std::nullopt;
     return program.Runtime("zorvik/rt/JArrays", {ref.owner, name, "()Ljava/lang/Object;"}, true);
   }
-  return program.Runtime(Program::RuntimeClassOf(ref.owner), ref, op != 184);
+  return program.Runtime(Program::RuntimeClassOf(ref.owner), ref, op != JvmOp::invokestatic);
 }
 
 // The string buffer operations translated inline, without the runtime library.
@@ -258,83 +196,29 @@ std::optional<std::pair<int, int>> DescriptorWords(const std::string& d) {
 std::optional<std::pair<int, int>> StackEffect(const Decoder& decoder, const ClassFile& file,
                                                const Instruction& insn) {
   using Effect = std::pair<int, int>;
-  const uint8_t op = insn.op;
-  if (op == 0 || op == 132) return Effect{0, 0};  // nop, iinc
-  if ((op >= 1 && op <= 8) || (op >= 11 && op <= 13) || (op >= 16 && op <= 19) || op == 21 ||
-      op == 23 || op == 25 || (op >= 26 && op <= 29) || (op >= 34 && op <= 37) ||
-      (op >= 42 && op <= 45) || op == 187) {
-    return Effect{0, 1};  // constants, int/float/reference loads, new
-  }
-  if (op == 9 || op == 10 || op == kDconst0 || op == kDconst1 || op == kLdc2W || op == 22 ||
-      op == 24 || (op >= 30 && op <= 33) || (op >= 38 && op <= 41)) {
-    return Effect{0, 2};  // long and double constants and loads
-  }
-  if (op >= 46 && op <= 53) return Effect{2, op == 47 || op == 49 ? 2 : 1};  // array loads
-  if (op >= 96 && op <= 131) {
-    // Arithmetic and logic: i, l, f, d in turn (negation takes one operand, shifts an int count).
-    const bool wide = op % 2 == 1;
-    if (op >= 116 && op <= 119) return wide ? Effect{2, 2} : Effect{1, 1};
-    if (op >= 120 && op <= 125) return wide ? Effect{3, 2} : Effect{2, 1};
-    return wide ? Effect{4, 2} : Effect{2, 1};
-  }
+  const JvmOp op = insn.op;
   switch (op) {
-    case 87:  // pop
-      return Effect{1, 0};
-    case 89:  // dup
-      return Effect{1, 2};
-    case 90:  // dup_x1
-      return Effect{2, 3};
-    case 95:  // swap
-      return Effect{2, 2};
-    case 134:
-    case 139:
-    case 145:
-    case 146:
-    case 147:  // i2f f2i i2b i2c i2s
-    case 188:
-    case 189:
-    case 190:
-    case kCheckcast:
-    case kInstanceof:  // newarray anewarray arraylength
-      return Effect{1, 1};
-    case kI2l:
-    case kI2d:
-    case 140:
-    case kF2d:  // f2l
-      return Effect{1, 2};
-    case 136:
-    case 137:
-    case kD2i:
-    case kD2f:  // l2i l2f
-      return Effect{2, 1};
-    case 138:
-    case 143:  // l2d d2l
-      return Effect{2, 2};
-    case 148:
-    case kDcmpl:
-    case kDcmpg:  // lcmp
-      return Effect{4, 1};
-    case 149:
-    case 150:  // fcmpl fcmpg
-      return Effect{2, 1};
-    case 178:
-    case 180: {  // getstatic getfield
+    case JvmOp::getstatic:
+    case JvmOp::getfield: {
       const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
       if (ref.descriptor.empty()) return std::nullopt;
-      return Effect{op == 180 ? 1 : 0, TypeWords(ref.descriptor[0])};
+      return Effect{op == JvmOp::getfield ? 1 : 0, TypeWords(ref.descriptor[0])};
     }
-    case 182:
-    case 183:
-    case 184:
-    case 185: {  // invokes
+    case JvmOp::invokevirtual:
+    case JvmOp::invokespecial:
+    case JvmOp::invokestatic:
+    case JvmOp::invokeinterface: {
       const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
       const auto words = DescriptorWords(ref.descriptor);
       if (!words) return std::nullopt;
-      return Effect{words->first + (op == 184 ? 0 : 1), words->second};
+      return Effect{words->first + (op == JvmOp::invokestatic ? 0 : 1), words->second};
     }
     default:
-      return std::nullopt;
+      break;
   }
+  const JvmOpInfo& info = InfoOf(op);
+  if (info.pops < 0 || info.pushes < 0) return std::nullopt;
+  return Effect{info.pops, info.pushes};
 }
 
 class Translator : public LibraryContext {
@@ -391,7 +275,7 @@ class Translator : public LibraryContext {
   int StringNumber(const std::u32string& text) override {
     return program_.StringNumber(Here(), text);
   }
-  bool NextIsPop() override { return FollowingOp() == static_cast<uint8_t>(Op::pop); }
+  bool NextIsPop() override { return FollowingOp() == JvmOp::pop; }
   void SkipNext() override { reachable_[current_ + 1] = false; }
   [[noreturn]] void Fail(const std::string& what) override { Stop(what); }
 
@@ -412,7 +296,7 @@ class Translator : public LibraryContext {
   void CheckHandlers() {
     // A synchronized block brings a catch-all handler of its own; name the block, not the handler.
     for (current_ = 0; current_ < insns_.size(); ++current_) {
-      if (insns_[current_].op == kMonitorEnter) Stop("synchronized is not supported");
+      if (insns_[current_].op == JvmOp::monitorenter) Stop("synchronized is not supported");
     }
     for (const ExceptionHandler& h : java_.handlers) {
       // Nothing interrupts a thread, and an enum switch map's fields are always there.
@@ -473,12 +357,12 @@ class Translator : public LibraryContext {
   void FindConcatenations() {
     pieces_.assign(insns_.size(), Piece::kNone);
     for (size_t k = 0; k + 3 < insns_.size(); ++k) {
-      if (insns_[k].op != 187 || !reachable_[k] ||
+      if (insns_[k].op != JvmOp::new_ || !reachable_[k] ||
           !IsBuilderClass(file_.ClassName(decoder_.U2(insns_[k].offset + 1)))) {
         continue;
       }
-      if (insns_[k + 1].op != 89 || is_target_[k + 1] || insns_[k + 2].op != 183 ||
-          is_target_[k + 2]) {
+      if (insns_[k + 1].op != JvmOp::dup || is_target_[k + 1] ||
+          insns_[k + 2].op != JvmOp::invokespecial || is_target_[k + 2]) {
         continue;
       }
       const MemberRef init = file_.Member(decoder_.U2(insns_[k + 2].offset + 1));
@@ -490,7 +374,7 @@ class Translator : public LibraryContext {
       for (size_t j = k + 3; j < insns_.size() && end == 0; ++j) {
         const Instruction& insn = insns_[j];
         if (is_target_[j] || !reachable_[j] || !insn.targets.empty() || !insn.falls_through) break;
-        if (insn.op == 182) {
+        if (insn.op == JvmOp::invokevirtual) {
           const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
           if (IsBuilderClass(ref.owner) && above == 0 && ref.name == "toString" &&
               ref.descriptor == "()Ljava/lang/String;") {
@@ -535,8 +419,9 @@ class Translator : public LibraryContext {
 
   // An ldc of a string.
   bool IsStringConstant(const Instruction& ldc) const {
-    if (ldc.op != 18 && ldc.op != 19) return false;
-    const uint16_t index = ldc.op == 18 ? decoder_.U1(ldc.offset + 1) : decoder_.U2(ldc.offset + 1);
+    if (ldc.op != JvmOp::ldc && ldc.op != JvmOp::ldc_w) return false;
+    const uint16_t index =
+        ldc.op == JvmOp::ldc ? decoder_.U1(ldc.offset + 1) : decoder_.U2(ldc.offset + 1);
     return index != 0 && index < file_.pool.size() && file_.pool[index].tag == PoolTag::kString;
   }
 
@@ -589,45 +474,48 @@ class Translator : public LibraryContext {
     size_t test = top;
     while (test < current_ && test - top < 3 && IsPlainLoad(insns_[test].op))
       ++test;
-    const uint8_t op = insns_[test].op;
-    const bool compare = op >= kIfeq && op <= kIfAcmpne,
-               null_test = op == kIfnull || op == kIfnonnull;
+    const JvmOp op = insns_[test].op;
+    const bool compare = op >= JvmOp::ifeq && op <= JvmOp::if_acmpne,
+               null_test = op == JvmOp::ifnull || op == JvmOp::ifnonnull;
     if (test == top || !(compare || null_test)) return false;
     if (IndexOf(insns_[test].targets[0]) != current_ + 1) return false;
     for (size_t k = top; k < test; ++k)
       Translate(insns_[k]);
     // The tests come in pairs of opposites: ifeq/ifne, iflt/ifge, ... if_acmpeq/if_acmpne, and
     // ifnull/ifnonnull.
-    const uint8_t first = compare ? kIfeq : kIfnull;
-    const uint8_t reversed = (op - first) % 2 == 0 ? op + 1 : op - 1;
-    code_.EmitBranch(static_cast<Op>(reversed), labels_[test + 1]);
+    const int number = static_cast<int>(op);
+    const int first = static_cast<int>(compare ? JvmOp::ifeq : JvmOp::ifnull);
+    const auto reversed = static_cast<JvmOp>((number - first) % 2 == 0 ? number + 1 : number - 1);
+    code_.EmitBranch(SameVmOp(reversed), labels_[test + 1]);
     return true;
   }
 
   // Loads that read a local, a constant or an array's length: free to run twice.
-  static bool IsPlainLoad(uint8_t op) {
-    return (op >= 2 && op <= 8) || op == 16 || op == 17 || op == 21 || op == 25 ||
-           (op >= 26 && op <= 29) || (op >= 42 && op <= 45) || op == 190;
+  static bool IsPlainLoad(JvmOp op) {
+    return (op >= JvmOp::iconst_m1 && op <= JvmOp::iconst_5) || op == JvmOp::bipush ||
+           op == JvmOp::sipush || op == JvmOp::iload || op == JvmOp::aload ||
+           (op >= JvmOp::iload_0 && op <= JvmOp::iload_3) ||
+           (op >= JvmOp::aload_0 && op <= JvmOp::aload_3) || op == JvmOp::arraylength;
   }
 
   // The Java opcode of the instruction after the current one when it runs only after it (it is
-  // reachable and no branch lands on it); 0 otherwise.
-  uint8_t FollowingOp() const {
+  // reachable and no branch lands on it); nop otherwise, which no caller looks for.
+  JvmOp FollowingOp() const {
     const size_t next = current_ + 1;
-    if (next >= insns_.size() || is_target_[next] || !reachable_[next]) return 0;
+    if (next >= insns_.size() || is_target_[next] || !reachable_[next]) return JvmOp::nop;
     return insns_[next].op;
   }
 
   // A loaded byte or short only tested against zero needs no sign: extending keeps zero zero.
   bool OnlyTestedForZero() const {
-    const uint8_t next = FollowingOp();
-    return next == kIfeq || next == kIfne;
+    const JvmOp next = FollowingOp();
+    return next == JvmOp::ifeq || next == JvmOp::ifne;
   }
 
   // A narrowed value stored at once into elements of that width loses the same bits again.
   bool StoredAtWidth(int bits) const {
-    const uint8_t next = FollowingOp();
-    return bits == 8 ? next == kBastore : next == kCastore || next == kSastore;
+    const JvmOp next = FollowingOp();
+    return bits == 8 ? next == JvmOp::bastore : next == JvmOp::castore || next == JvmOp::sastore;
   }
 
   // Java shifts by the count's low 5 bits; the runtime shifts by its low 8 and gives 0 (or all
@@ -636,8 +524,9 @@ class Translator : public LibraryContext {
     if (current_ > 0 && !is_target_[current_] && reachable_[current_ - 1]) {
       const Instruction& prev = insns_[current_ - 1];
       int count = -1;
-      if (prev.op >= 2 && prev.op <= 8) count = prev.op - 3;
-      if (prev.op == 16) count = static_cast<int8_t>(decoder_.U1(prev.offset + 1));
+      if (prev.op >= JvmOp::iconst_m1 && prev.op <= JvmOp::iconst_5)
+        count = static_cast<int>(prev.op) - static_cast<int>(JvmOp::iconst_0);
+      if (prev.op == JvmOp::bipush) count = static_cast<int8_t>(decoder_.U1(prev.offset + 1));
       if (count >= 0 && count <= 31) return;
     }
     code_.EmitU8(Op::bipush, 31);
@@ -679,7 +568,7 @@ class Translator : public LibraryContext {
   // Thread.sleep(long): the long argument is accepted when it is made right before the call,
   // from a constant or an int; the native takes one ignored word below the milliseconds.
   void LongArgument(const Instruction& insn) {
-    if (insn.op == kLdc2W) {
+    if (insn.op == JvmOp::ldc2_w) {
       const uint16_t index = decoder_.U2(insn.offset + 1);
       if (index == 0 || index >= file_.pool.size()) throw ClassFileError("bad constant index");
       const PoolEntry& e = file_.pool[index];
@@ -692,21 +581,21 @@ class Translator : public LibraryContext {
     }
     const size_t next = current_ + 1;
     bool sleep = false, seed = false;
-    if (next < insns_.size() && !is_target_[next] && insns_[next].op >= 182 &&
-        insns_[next].op <= 184) {
+    if (next < insns_.size() && !is_target_[next] && insns_[next].op >= JvmOp::invokevirtual &&
+        insns_[next].op <= JvmOp::invokestatic) {
       const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
       sleep = ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V";
       seed = ref.owner == "java/util/Random" && ref.descriptor == "(J)V";
     }
     if (!sleep && !seed) Stop("long and double values are not supported");
-    if (insn.op == kLdc2W) {
+    if (insn.op == JvmOp::ldc2_w) {
       const PoolEntry& e = file_.Entry(decoder_.U2(insn.offset + 1), PoolTag::kLong);
       const int64_t v = static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low);
       if (sleep && (v < 0 || v > 0x3FFFFFFF)) Stop("Thread.sleep: the time does not fit an int");
       if (seed && (v < -0x40000000 || v > 0x3FFFFFFF)) Stop("a Random seed must fit an int");
       EmitIntConstant(code_, static_cast<int32_t>(v));
-    } else if (insn.op != kI2l) {
-      code_.Emit(insn.op == 9 ? Op::iconst_0 : Op::iconst_1);  // lconst_0, lconst_1
+    } else if (insn.op != JvmOp::i2l) {
+      code_.Emit(insn.op == JvmOp::lconst_0 ? Op::iconst_0 : Op::iconst_1);
     }
     if (!sleep) return;  // the seed is an int argument of the runtime's Random
     code_.Emit(Op::dup);
@@ -725,7 +614,7 @@ class Translator : public LibraryContext {
         Stop("two case keys of a switch are the same 31-bit number");
       }
     };
-    if (insn.op == kTableSwitch) {
+    if (insn.op == JvmOp::tableswitch) {
       const int64_t low = decoder_.S4(t + 4);
       for (size_t k = 1; k < insn.targets.size(); ++k)
         add(low + static_cast<int64_t>(k) - 1, k);
@@ -742,7 +631,7 @@ class Translator : public LibraryContext {
     const int64_t low = cases.begin()->first, high = cases.rbegin()->first;
     const int64_t span = high - low + 1;
     const bool dense = span <= 65536 && span <= 2 * static_cast<int64_t>(cases.size()) + 8;
-    if (dense || (insn.op == kTableSwitch && span <= 65536)) {
+    if (dense || (insn.op == JvmOp::tableswitch && span <= 65536)) {
       std::vector<CodeBuffer::Label> table(static_cast<size_t>(span), fallback);
       for (const auto& [key, label] : cases)
         table[static_cast<size_t>(key - low)] = label;
@@ -780,9 +669,9 @@ class Translator : public LibraryContext {
 
   void Field(const Instruction& insn) {
     const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
-    const bool is_static = insn.op == 178 || insn.op == 179;
+    const bool is_static = insn.op == JvmOp::getstatic || insn.op == JvmOp::putstatic;
     if (!program_.FindClass(ref.owner)) {
-      if (insn.op == 178 && ref.owner == "java/lang/System" && ref.name == "out") {
+      if (insn.op == JvmOp::getstatic && ref.owner == "java/lang/System" && ref.name == "out") {
         code_.Emit(Op::aconst_null);  // the print stream's natives ignore their receiver
         return;
       }
@@ -790,7 +679,7 @@ class Translator : public LibraryContext {
     }
     if (is_static) {
       const ClassFile* owner_file = nullptr;
-      if (insn.op == 178) {
+      if (insn.op == JvmOp::getstatic) {
         if (const FieldInfo* f = program_.ConstantField(ref.owner, ref.name, &owner_file)) {
           // A constant that javac did not fold: pushed like an ldc of the owner's pool.
           PushConstantOf(*owner_file, *f->constant_value);
@@ -799,11 +688,11 @@ class Translator : public LibraryContext {
       }
       const auto n = program_.StaticNumber(ref.owner, ref.name);
       if (!n) Stop("unknown static field " + Dotted(ref.owner) + "." + ref.name);
-      code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(*n));
+      code_.EmitU16(SameVmOp(insn.op), static_cast<uint16_t>(*n));
     } else {
       const auto i = program_.FieldIndex(ref.owner, ref.name);
       if (!i) Stop("unknown field " + Dotted(ref.owner) + "." + ref.name);
-      code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(*i));
+      code_.EmitU16(SameVmOp(insn.op), static_cast<uint16_t>(*i));
     }
   }
 
@@ -839,7 +728,7 @@ class Translator : public LibraryContext {
         return;
       }
     }
-    if (insn.op == 185) {
+    if (insn.op == JvmOp::invokeinterface) {
       const auto key = program_.InterfaceKey(ref.name, ref.descriptor);
       if (!key || (!owner && ref.owner != "java/lang/Runnable")) UnsupportedMember(ref, "method");
       const int words = ParameterWords(Here(), ref.descriptor);
@@ -851,7 +740,7 @@ class Translator : public LibraryContext {
                                    ? program_.FindMethod(ref.owner, ref.name, ref.descriptor)
                                    : program_.ResolveMethod(ref.owner, ref.name, ref.descriptor);
       if (m) {
-        code_.EmitU16(static_cast<Op>(insn.op), static_cast<uint16_t>(m->index));
+        code_.EmitU16(SameVmOp(insn.op), static_cast<uint16_t>(m->index));
         return;
       }
       if (owner->is_interface)
@@ -1182,196 +1071,324 @@ class Translator : public LibraryContext {
     code_.EmitU8(Op::aload, static_cast<uint8_t>(outer));
   }
 
+  // Each instruction is translated by its family; an instruction a family does not take is one
+  // on long or double values, which the runtime does not have.
   void Translate(const Instruction& insn) {
     if (ConcatenationPiece(insn)) return;
-    const uint8_t op = insn.op;
+    switch (InfoOf(insn.op).family) {
+      case JvmFamily::Constant:
+        return TranslateConstant(insn);
+      case JvmFamily::Local:
+        return TranslateLocal(insn);
+      case JvmFamily::Stack:
+        return TranslateStack(insn);
+      case JvmFamily::Arithmetic:
+        return TranslateArithmetic(insn);
+      case JvmFamily::Conversion:
+        return TranslateConversion(insn);
+      case JvmFamily::Compare:
+        return TranslateCompare(insn);
+      case JvmFamily::Array:
+        return TranslateArray(insn);
+      case JvmFamily::Branch:
+        return TranslateBranch(insn);
+      case JvmFamily::Switch:
+        return Switch(insn);
+      case JvmFamily::Return:
+        return TranslateReturn(insn);
+      case JvmFamily::Field:
+        return Field(insn);
+      case JvmFamily::Invoke:
+        return TranslateInvoke(insn);
+      case JvmFamily::Object:
+        return TranslateObject(insn);
+      case JvmFamily::Monitor:
+        Stop("synchronized is not supported");
+    }
+  }
+
+  [[noreturn]] void NoLongOrDouble() { Stop("long and double values are not supported"); }
+
+  // The same instruction in the runtime.
+  void Same(const Instruction& insn) { code_.Emit(SameVmOp(insn.op)); }
+
+  void TranslateConstant(const Instruction& insn) {
     const size_t pc = insn.offset;
-    switch (op) {
-      case 0:  // nop
+    switch (insn.op) {
+      case JvmOp::aconst_null:
+      case JvmOp::iconst_m1:
+      case JvmOp::iconst_0:
+      case JvmOp::iconst_1:
+      case JvmOp::iconst_2:
+      case JvmOp::iconst_3:
+      case JvmOp::iconst_4:
+      case JvmOp::iconst_5:
+      case JvmOp::fconst_0:
+      case JvmOp::fconst_1:
+      case JvmOp::fconst_2:
+        return Same(insn);
+      case JvmOp::bipush:
+        return code_.EmitU8(Op::bipush, decoder_.U1(pc + 1));
+      case JvmOp::sipush:
+        return code_.EmitU16(Op::sipush, decoder_.U2(pc + 1));
+      case JvmOp::ldc:
+        return Constant(decoder_.U1(pc + 1));
+      case JvmOp::ldc_w:
+        return Constant(decoder_.U2(pc + 1));
+      case JvmOp::lconst_0:
+      case JvmOp::lconst_1:
+      case JvmOp::ldc2_w:
+        return LongArgument(insn);
+      // Double values inside an expression (Math's functions, double constants) are floats.
+      case JvmOp::dconst_0:
+        return code_.Emit(Op::fconst_0);
+      case JvmOp::dconst_1:
+        return code_.Emit(Op::fconst_1);
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateLocal(const Instruction& insn) {
+    const size_t pc = insn.offset;
+    switch (insn.op) {
+      case JvmOp::iload_0:
+      case JvmOp::iload_1:
+      case JvmOp::iload_2:
+      case JvmOp::iload_3:
+      case JvmOp::fload_0:
+      case JvmOp::fload_1:
+      case JvmOp::fload_2:
+      case JvmOp::fload_3:
+      case JvmOp::aload_0:
+      case JvmOp::aload_1:
+      case JvmOp::aload_2:
+      case JvmOp::aload_3:
+      case JvmOp::istore_0:
+      case JvmOp::istore_1:
+      case JvmOp::istore_2:
+      case JvmOp::istore_3:
+      case JvmOp::fstore_0:
+      case JvmOp::fstore_1:
+      case JvmOp::fstore_2:
+      case JvmOp::fstore_3:
+      case JvmOp::astore_0:
+      case JvmOp::astore_1:
+      case JvmOp::astore_2:
+      case JvmOp::astore_3:
+        return Same(insn);
+      case JvmOp::iload:
+      case JvmOp::fload:
+      case JvmOp::aload:
+      case JvmOp::istore:
+      case JvmOp::fstore:
+      case JvmOp::astore:
+        return Local(SameVmOp(insn.op), decoder_.U1(pc + 1));
+      case JvmOp::iinc:
+        if (decoder_.U1(pc + 1) > kMaxLocals) Stop("more than 127 local words");
+        return code_.EmitU16(Op::iinc, decoder_.U2(pc + 1));
+      case JvmOp::wide:
+        // javac writes `x += c` as a wide iinc when c does not fit a byte.
+        if (decoder_.U1(pc + 1) != static_cast<uint8_t>(JvmOp::iinc))
+          Stop("more than 127 local words");
+        Local(Op::iload, decoder_.U2(pc + 2));
+        EmitIntConstant(code_, decoder_.S2(pc + 4));
+        code_.Emit(Op::iadd);
+        Local(Op::istore, decoder_.U2(pc + 2));
         return;
-      case 1:
-      case 2:
-      case 3:
-      case 4:
-      case 5:
-      case 6:
-      case 7:
-      case 8:  // aconst_null, iconst_*
-      case 11:
-      case 12:
-      case 13:  // fconst_*
-      case 26:
-      case 27:
-      case 28:
-      case 29:
-      case 34:
-      case 35:
-      case 36:
-      case 37:  // iload_n, fload_n
-      case 42:
-      case 43:
-      case 44:
-      case 45:  // aload_n
-      case 46:
-      case 48:
-      case 50:
-      case 52:  // iaload faload aaload caload
-      case 59:
-      case 60:
-      case 61:
-      case 62:
-      case 67:
-      case 68:
-      case 69:
-      case 70:  // istore_n fstore_n
-      case 75:
-      case 76:
-      case 77:
-      case 78:  // astore_n
-      case 79:
-      case 81:
-      case 83:
-      case 84:
-      case 85:  // iastore fastore aastore bastore castore
-      case 87:
-      case 88:
-      case 89:
-      case 90:
-      case 91:
-      case 92:
-      case 94:
-      case 95:  // stack
-      case 96:
-      case 98:
-      case 100:
-      case 102:
-      case 104:
-      case 106:
-      case 108:
-      case 110:
-      case 112:
-      case 114:
-      case 116:
-      case 118:  // int and float arithmetic
-      case 126:
-      case 128:
-      case 130:  // logic
-      case 134:
-      case 139:
-      case 149:
-      case 150:  // i2f f2i fcmpl fcmpg
-      case 172:
-      case 174:
-      case 176:
-      case 177:  // returns
-      case 190:  // arraylength
-        code_.Emit(static_cast<Op>(op));
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateStack(const Instruction& insn) {
+    switch (insn.op) {
+      case JvmOp::nop:
         return;
-      case 120:
-      case 122:
-      case 124:  // shifts
+      case JvmOp::pop:
+      case JvmOp::pop2:
+      case JvmOp::dup:
+      case JvmOp::dup_x1:
+      case JvmOp::dup_x2:
+      case JvmOp::dup2:
+      case JvmOp::dup2_x2:
+      case JvmOp::swap:
+        return Same(insn);
+      case JvmOp::dup2_x1: {
+        // dup2_x1: t3 t2 t1 -> t2 t1 t3 t2 t1, which the runtime lacks. dup_x2 gives t1 t3 t2 t1;
+        // t1 waits in a scratch local while a second dup_x2 puts t2 below t3.
+        const unsigned scratch = Scratch(1);
+        code_.Emit(Op::dup_x2);
+        Local(Op::astore, scratch);
+        code_.Emit(Op::dup_x2);
+        Local(Op::aload, scratch);
+        return;
+      }
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateArithmetic(const Instruction& insn) {
+    switch (insn.op) {
+      case JvmOp::iadd:
+      case JvmOp::fadd:
+      case JvmOp::isub:
+      case JvmOp::fsub:
+      case JvmOp::imul:
+      case JvmOp::fmul:
+      case JvmOp::idiv:
+      case JvmOp::fdiv:
+      case JvmOp::irem:
+      case JvmOp::frem:
+      case JvmOp::ineg:
+      case JvmOp::fneg:
+      case JvmOp::iand:
+      case JvmOp::ior:
+      case JvmOp::ixor:
+        return Same(insn);
+      case JvmOp::ishl:
+      case JvmOp::ishr:
+      case JvmOp::iushr:
         MaskShiftCount();
-        code_.Emit(static_cast<Op>(op));
-        return;
-      case kBaload:  // Java's bytes are signed
-        code_.Emit(Op::baload);
-        if (!OnlyTestedForZero()) SignExtend(8);
-        return;
-      case kSaload:
-        code_.Emit(Op::caload);
-        if (!OnlyTestedForZero()) SignExtend(16);
-        return;
-      case kSastore:
-        code_.Emit(Op::castore);
-        return;
-      case kI2b:
+        return Same(insn);
+      // Doubles within an expression are floats.
+      case JvmOp::dadd:
+        return code_.Emit(Op::fadd);
+      case JvmOp::dsub:
+        return code_.Emit(Op::fsub);
+      case JvmOp::dmul:
+        return code_.Emit(Op::fmul);
+      case JvmOp::ddiv:
+        return code_.Emit(Op::fdiv);
+      case JvmOp::drem:
+        return code_.Emit(Op::frem);
+      case JvmOp::dneg:
+        return code_.Emit(Op::fneg);
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateConversion(const Instruction& insn) {
+    switch (insn.op) {
+      case JvmOp::i2f:
+      case JvmOp::f2i:
+        return Same(insn);
+      case JvmOp::i2b:
         if (!StoredAtWidth(8)) SignExtend(8);
         return;
-      case kI2s:
+      case JvmOp::i2s:
         if (!StoredAtWidth(16)) SignExtend(16);
         return;
-      case kI2c:
+      case JvmOp::i2c:
         if (StoredAtWidth(16)) return;
         EmitIntConstant(code_, 0xFFFF);
         code_.Emit(Op::iand);
         return;
-      case 16:
-        code_.EmitU8(Op::bipush, decoder_.U1(pc + 1));
+      case JvmOp::i2l:
+        return LongArgument(insn);
+      // Doubles within an expression are floats.
+      case JvmOp::f2d:
+      case JvmOp::d2f:
         return;
-      case 17:
-        code_.EmitU16(Op::sipush, decoder_.U2(pc + 1));
+      case JvmOp::i2d:
+        return code_.Emit(Op::i2f);
+      case JvmOp::d2i:
+        return code_.Emit(Op::f2i);
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateCompare(const Instruction& insn) {
+    switch (insn.op) {
+      case JvmOp::fcmpl:
+      case JvmOp::fcmpg:
+        return Same(insn);
+      case JvmOp::dcmpl:
+        return code_.Emit(Op::fcmpl);
+      case JvmOp::dcmpg:
+        return code_.Emit(Op::fcmpg);
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateArray(const Instruction& insn) {
+    const size_t pc = insn.offset;
+    switch (insn.op) {
+      case JvmOp::iaload:
+      case JvmOp::faload:
+      case JvmOp::aaload:
+      case JvmOp::caload:
+      case JvmOp::iastore:
+      case JvmOp::fastore:
+      case JvmOp::aastore:
+      case JvmOp::bastore:
+      case JvmOp::castore:
+      case JvmOp::arraylength:
+        return Same(insn);
+      case JvmOp::baload:  // Java's bytes are signed
+        code_.Emit(Op::baload);
+        if (!OnlyTestedForZero()) SignExtend(8);
         return;
-      case 18:
-        Constant(decoder_.U1(pc + 1));
+      case JvmOp::saload:
+        code_.Emit(Op::caload);
+        if (!OnlyTestedForZero()) SignExtend(16);
         return;
-      case 19:
-        Constant(decoder_.U2(pc + 1));
-        return;
-      case 9:
-      case 10:
-      case kLdc2W:
-      case kI2l:
-        LongArgument(insn);
-        return;
-      case 21:
-      case 23:
-      case 25:
-      case 54:
-      case 56:
-      case 58:  // loads and stores with an index
-        Local(static_cast<Op>(op), decoder_.U1(pc + 1));
-        return;
-      case 132:  // iinc
-        if (decoder_.U1(pc + 1) > kMaxLocals) Stop("more than 127 local words");
-        code_.EmitU16(Op::iinc, decoder_.U2(pc + 1));
-        return;
-      case 153:
-      case 154:
-      case 155:
-      case 156:
-      case 157:
-      case 158:
-      case 159:
-      case 160:
-      case 161:
-      case 162:
-      case 163:
-      case 164:
-      case 165:
-      case 166:
-      case 167:
-      case 198:
-      case 199:
-        if (op == 167 && RepeatLoopTest(insn)) return;
-        code_.EmitBranch(static_cast<Op>(op), LabelAt(insn.targets[0]));
-        return;
-      case kGotoW:
-        code_.EmitBranch(Op::goto_, LabelAt(insn.targets[0]));
-        return;
-      case kJsr:
-      case kRet:
-      case kJsrW:
+      case JvmOp::sastore:
+        return code_.Emit(Op::castore);
+      case JvmOp::newarray:
+        return NewArray(decoder_.U1(pc + 1));
+      case JvmOp::anewarray:
+        return code_.EmitU16(Op::anewarray, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), false));
+      case JvmOp::multianewarray:
+        return MultiNewArray(insn);
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateBranch(const Instruction& insn) {
+    switch (insn.op) {
+      case JvmOp::goto_:
+        if (RepeatLoopTest(insn)) return;
+        return code_.EmitBranch(Op::goto_, LabelAt(insn.targets[0]));
+      case JvmOp::goto_w:
+        return code_.EmitBranch(Op::goto_, LabelAt(insn.targets[0]));
+      case JvmOp::jsr:
+      case JvmOp::ret:
+      case JvmOp::jsr_w:
         Stop("subroutines (jsr/ret) are not supported; compile with javac --release 8");
-      case kTableSwitch:
-      case kLookupSwitch:
-        Switch(insn);
-        return;
-      case 178:
-      case 179:
-      case 180:
-      case 181:
-        Field(insn);
-        return;
-      case 182:
-      case 183:
-      case 184:
-      case 185:
-        Invoke(insn);
-        return;
-      case kInvokeDynamic:
-        Stop("lambdas, method references and invokedynamic are not supported");
-      case 187: {  // new
-        const std::string& name = file_.ClassName(decoder_.U2(pc + 1));
+      default:  // the conditional branches, each the runtime's own
+        return code_.EmitBranch(SameVmOp(insn.op), LabelAt(insn.targets[0]));
+    }
+  }
+
+  void TranslateReturn(const Instruction& insn) {
+    switch (insn.op) {
+      case JvmOp::ireturn:
+      case JvmOp::freturn:
+      case JvmOp::areturn:
+      case JvmOp::return_:
+        return Same(insn);
+      default:
+        NoLongOrDouble();
+    }
+  }
+
+  void TranslateInvoke(const Instruction& insn) {
+    if (insn.op == JvmOp::invokedynamic)
+      Stop("lambdas, method references and invokedynamic are not supported");
+    Invoke(insn);
+  }
+
+  void TranslateObject(const Instruction& insn) {
+    if (insn.op == JvmOp::athrow) Stop("exceptions (throw) are not supported");
+    const std::string& name = file_.ClassName(decoder_.U2(insn.offset + 1));
+    switch (insn.op) {
+      case JvmOp::new_:
         if (IsBuilderClass(name)) {
           code_.Emit(Op::iconst_1);
           code_.EmitU16(Op::anewarray, 0);
@@ -1383,77 +1400,13 @@ class Translator : public LibraryContext {
             return;
           }
         }
-        code_.EmitU16(Op::new_, ClassWord(name, true));
-        return;
-      }
-      case 188:
-        NewArray(decoder_.U1(pc + 1));
-        return;
-      case 189:
-        code_.EmitU16(Op::anewarray, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), false));
-        return;
-      case kAthrow:
-        Stop("exceptions (throw) are not supported");
-      case kInstanceof:
-        InstanceOf(file_.ClassName(decoder_.U2(pc + 1)));
-        return;
-      case kCheckcast:
-        CheckCast(file_.ClassName(decoder_.U2(pc + 1)));
-        return;
-      // Double values inside an expression (Math's functions, double constants) are floats.
-      case kDconst0:
-        code_.Emit(Op::fconst_0);
-        return;
-      case kDconst1:
-        code_.Emit(Op::fconst_1);
-        return;
-      case kF2d:
-      case kD2f:
-        return;
-      case kI2d:
-        code_.Emit(Op::i2f);
-        return;
-      case kD2i:
-        code_.Emit(Op::f2i);
-        return;
-      case kDadd:
-      case kDsub:
-      case kDmul:
-      case kDdiv:
-      case kDrem:
-      case kDneg:
-        code_.Emit(static_cast<Op>(op - 1));
-        return;
-      case kDcmpl:
-      case kDcmpg:
-        code_.Emit(static_cast<Op>(op - 2));
-        return;
-      case kMonitorEnter:
-      case kMonitorExit:
-        Stop("synchronized is not supported");
-      case kWide:
-        // javac writes `x += c` as a wide iinc when c does not fit a byte.
-        if (decoder_.U1(pc + 1) != 132) Stop("more than 127 local words");
-        Local(Op::iload, decoder_.U2(pc + 2));
-        EmitIntConstant(code_, decoder_.S2(pc + 4));
-        code_.Emit(Op::iadd);
-        Local(Op::istore, decoder_.U2(pc + 2));
-        return;
-      case kMultiANewArray:
-        MultiNewArray(insn);
-        return;
-      case 93: {
-        // dup2_x1: t3 t2 t1 -> t2 t1 t3 t2 t1, which the runtime lacks. dup_x2 gives t1 t3 t2 t1;
-        // t1 waits in a scratch local while a second dup_x2 puts t2 below t3.
-        const unsigned scratch = Scratch(1);
-        code_.Emit(Op::dup_x2);
-        Local(Op::astore, scratch);
-        code_.Emit(Op::dup_x2);
-        Local(Op::aload, scratch);
-        return;
-      }
+        return code_.EmitU16(Op::new_, ClassWord(name, true));
+      case JvmOp:: instanceof:
+        return InstanceOf(name);
+      case JvmOp::checkcast:
+        return CheckCast(name);
       default:
-        Stop("long and double values are not supported");
+        throw ClassFileError("no translation for " + std::string(NameOf(insn.op)));
     }
   }
 
@@ -1483,7 +1436,7 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
   const Decoder decoder(code.code);
   const auto add = [&](const RuntimeTarget& t) { out.methods.push_back(t); };
   for (const Instruction& insn : decoder.DecodeAll()) {
-    if (insn.op >= 182 && insn.op <= 185) {
+    if (insn.op >= JvmOp::invokevirtual && insn.op <= JvmOp::invokeinterface) {
       const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
       if (const ProgramClass* c = program.FindClass(ref.owner); c && c->is_runtime) {
         for (const MethodInfo& m : c->file->methods) {
@@ -1500,9 +1453,9 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
       } else if (auto t = RuntimeCallFor(program, ref, insn.op)) {
         add(*t);
       }
-    } else if (insn.op == 187) {
+    } else if (insn.op == JvmOp::new_) {
       if (auto t = RuntimeMakeFor(program, file.ClassName(decoder.U2(insn.offset + 1)))) add(*t);
-    } else if (insn.op == kCheckcast || insn.op == kInstanceof) {
+    } else if (insn.op == JvmOp::checkcast || insn.op == JvmOp:: instanceof) {
       const ProgramClass* c = program.FindClass(file.ClassName(decoder.U2(insn.offset + 1)));
       if (c && !c->is_runtime) out.casts = true;
     }
@@ -1514,9 +1467,10 @@ std::vector<std::string> ClassesInitialisedBy(const ClassFile& file, const CodeA
   std::vector<std::string> out;
   const Decoder decoder(code.code);
   for (const Instruction& insn : decoder.DecodeAll()) {
-    if (insn.op == 187) {
+    if (insn.op == JvmOp::new_) {
       out.push_back(file.ClassName(decoder.U2(insn.offset + 1)));
-    } else if (insn.op == 178 || insn.op == 179 || insn.op == 184) {
+    } else if (insn.op == JvmOp::getstatic || insn.op == JvmOp::putstatic ||
+               insn.op == JvmOp::invokestatic) {
       out.push_back(file.Member(decoder.U2(insn.offset + 1)).owner);
     }
   }
