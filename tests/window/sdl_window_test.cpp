@@ -53,6 +53,12 @@ std::string Capture(const std::string& display, const std::string& command) {
   return out;
 }
 
+// The player's window as xdotool names it, once it is shown; empty until then.
+std::string ShownWindow(const std::string& display) {
+  const std::string found = Capture(display, "xdotool search --onlyvisible --name 'Tumbo v0.91'");
+  return found.substr(0, found.find('\n'));
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
             const std::string& out, const std::string& err) {
   const pid_t pid = fork();
@@ -322,8 +328,7 @@ TEST(SdlWindow, ShowsTheFrameTakesKeysAndClicksAndCloses) {
   // up again at each try: SDL may replace the first window it makes when it sets up rendering.
   WindowImage shot;
   ASSERT_TRUE(Eventually([&] {
-    window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
-    window = window.substr(0, window.find('\n'));
+    window = ShownWindow(display.name());
     if (window.empty()) return false;
     shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
     return shot.width == 480 && shot.height == 640 && shot.rgb[0] == 0 && shot.rgb[2] == 128;
@@ -413,8 +418,7 @@ TEST(SdlWindow, TheStylusIsOnThePixelUnderItAtEachScale) {
                                display.name(), out, err);
     std::string window;
     ASSERT_TRUE(Eventually([&] {
-      window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
-      window = window.substr(0, window.find('\n'));
+      window = ShownWindow(display.name());
       if (window.empty()) return false;
       const std::string size = Capture(display.name(), "xdotool getwindowgeometry " + window);
       return size.find(std::to_string(240 * c.shown_scale) + "x" +
@@ -584,8 +588,7 @@ TEST(SdlWindow, HotKeysOverlayAndCaptures) {
   std::string window;
   WindowImage shot;
   ASSERT_TRUE(Eventually([&] {
-    window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
-    window = window.substr(0, window.find('\n'));
+    window = ShownWindow(display.name());
     if (window.empty()) return false;
     shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
     return shot.width == 480 && shot.height == 640 && shot.rgb[2] == 128;
@@ -692,8 +695,7 @@ TEST(SdlWindow, HotKeysSaveAndLoadAState) {
                              display.name(), out, err);
   std::string window;
   ASSERT_TRUE(Eventually([&] {
-    window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
-    window = window.substr(0, window.find('\n'));
+    window = ShownWindow(display.name());
     return !window.empty();
   })) << Slurp(err);
   Capture(display.name(), "xdotool windowfocus --sync " + window);
@@ -782,8 +784,7 @@ TEST(SdlWindow, JavaPrintsToTheConsoleAndEachLaunchIsAnotherGame) {
     std::string window;
     WindowImage shot;
     ASSERT_TRUE(Eventually([&] {
-      window = Capture(display.name(), "xdotool search --onlyvisible --name 'Tumbo v0.91'");
-      window = window.substr(0, window.find('\n'));
+      window = ShownWindow(display.name());
       if (window.empty()) return false;
       shot = ReadXwd(Capture(display.name(), "xwd -silent -id " + window));
       return shot.width == 480 && shot.height == 640 && shot.rgb[2] == 128;
