@@ -136,10 +136,28 @@ bool IsDataFile(const fs::path& p) {
   return ext == ".bmp" || p.filename().string().starts_with("sc1_");
 }
 
+// Writes an open file's bytes to target, a piece at a time.
+void CopyOpenFile(const res::OpenFile& file, const fs::path& from, const fs::path& target) {
+  std::ofstream to(target, std::ios::binary | std::ios::trunc);
+  std::vector<char> piece(size_t{64} << 10);
+  // No further than the size it had when it was opened, should it grow meanwhile.
+  for (uint64_t at = 0; to && at < file.Size();) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.Size() - at));
+    const std::optional<size_t> n = file.ReadAt(at, piece.data(), want);
+    if (!n) throw BuildError(from.string() + ": cannot be read");
+    if (*n == 0) break;
+    to.write(piece.data(), static_cast<std::streamsize>(*n));
+    at += *n;
+  }
+  to.close();
+  if (!to) throw BuildError(target.string() + ": cannot be written");
+}
+
 // Copies the project's data files beside the image, each at the same place relative to it as in
 // the project ("gfx/player.bmp" stays "gfx/player.bmp"), so that the names the game opens find
-// them. Only regular files really inside the project are taken: links are neither followed nor
-// copied, and the output folder, where it lies inside the project, is not read again.
+// them. They follow the folder rule: a link that stays inside the project is copied as the file
+// it names, one that leads out stops the build, links to folders are not walked into, and the
+// output folder, where it lies inside the project, is not read again.
 void CopyDataFiles(const fs::path& src, const fs::path& out) {
   std::error_code ec;
   const fs::path out_real = fs::weakly_canonical(out, ec);
@@ -154,16 +172,30 @@ void CopyDataFiles(const fs::path& src, const fs::path& out) {
         it.disable_recursion_pending();
       continue;
     }
-    if (!fs::is_regular_file(status) || !IsDataFile(p)) continue;
+    if (!IsDataFile(p) || !(fs::is_regular_file(status) || fs::is_symlink(status))) continue;
     // The walk's paths all start with src and never pass through a link.
-    const fs::path target = out / p.lexically_relative(src);
+    const fs::path name = p.lexically_relative(src);
+    const fs::path target = out / name;
     // Building into the project itself: the file is already where it goes.
     if (std::error_code e; fs::equivalent(p, target, e)) continue;
+    // A data file is a game file like any other: a link that leads out of the project, a FIFO
+    // or a device is refused, and no file larger than any picture the runtime could read is
+    // copied into the build.
+    const res::FileOpening opening = res::OpenGameFile(src, p);
+    if (opening.problem == res::FileProblem::kNotAllowed)
+      throw BuildError(res::NotInFolderText(name.generic_string()));
+    if (opening.problem != res::FileProblem::kNone)
+      throw BuildError(p.string() + ": cannot be read");
+    if (opening.file.Size() > res::kMaxPictureFileBytes) {
+      throw BuildError(name.generic_string() + ": larger than " +
+                       std::to_string(res::kMaxPictureFileBytes >> 20) +
+                       " MiB, more than the runtime reads of a picture file");
+    }
     fs::create_directories(target.parent_path(), ec);
-    if (!ec) fs::copy_file(p, target, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-      throw BuildError(p.string() + ": cannot be copied to " + target.string() + ": " +
-                       ec.message());
+    if (ec) {
+      throw BuildError(target.parent_path().string() + ": cannot be made: " + ec.message());
+    }
+    CopyOpenFile(opening.file, p, target);
   }
   if (ec) throw BuildError(src.string() + ": " + ec.message());
 }

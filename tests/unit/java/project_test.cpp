@@ -253,6 +253,14 @@ public class Main {
   ASSERT_EQ(Shell(Zorvik("build pics -o out")).status, 0);
   EXPECT_TRUE(fs::is_regular_file(scratch_ / "out" / "gfx" / "dot.bmp"));
   EXPECT_FALSE(fs::exists(scratch_ / "out" / "linked"));
+  // A picture that is a link out of the project stops the build; nothing of it is copied.
+  fs::create_symlink(scratch_ / "outside" / "secret.bmp", scratch_ / "pics" / "gfx" / "out.bmp");
+  const Result refused = Shell(Zorvik("build pics -o out2"));
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.output.find("not a file inside the game folder: gfx/out.bmp"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_FALSE(fs::exists(scratch_ / "out2" / "gfx" / "out.bmp"));
 }
 
 // `zorvik run DIR --main CLASS` chooses among several main classes, as `zorvik build` does; a
