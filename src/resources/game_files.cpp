@@ -163,6 +163,19 @@ FileBytes ReadFileBytes(const OpenFile& file, uint64_t limit) {
   return result;
 }
 
+bool ReadInPieces(const OpenFile& file, const std::function<void(const char*, size_t)>& sink) {
+  std::vector<char> piece(size_t{64} << 10);
+  for (uint64_t at = 0; at < file.Size();) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.Size() - at));
+    const std::optional<size_t> n = file.ReadAt(at, piece.data(), want);
+    if (!n) return false;
+    if (*n == 0) break;
+    sink(piece.data(), *n);
+    at += *n;
+  }
+  return true;
+}
+
 FileStreamBuffer::int_type FileStreamBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   const uint64_t next = buffer_start_ + static_cast<uint64_t>(egptr() - eback());

@@ -111,6 +111,10 @@ struct FileBytes {
 };
 // The whole file when it holds at most limit bytes (kTooLarge otherwise, with nothing read).
 FileBytes ReadFileBytes(const OpenFile& file, uint64_t limit);
+// Hands the file's bytes to sink a piece at a time, no further than its size when it was opened
+// (a file cut short since gives what is left), so that a copy never holds a file whole. False
+// on a read error.
+bool ReadInPieces(const OpenFile& file, const std::function<void(const char*, size_t)>& sink);
 
 // A seekable input buffer over an open file, for readers that take a std::istream.
 class FileStreamBuffer : public std::streambuf {

@@ -148,16 +148,8 @@ void Write(const fs::path& site, const fs::path& path, const std::string& bytes)
 void Copy(const res::OpenFile& from, const fs::path& source, const fs::path& site,
           const fs::path& to) {
   Output out(site, to);
-  std::vector<char> buffer(size_t{1} << 16);
-  for (uint64_t at = 0; at < from.Size();) {
-    const auto n =
-        from.ReadAt(at, buffer.data(),
-                    static_cast<size_t>(std::min<uint64_t>(buffer.size(), from.Size() - at)));
-    if (!n) throw ExportError(source.string() + ": cannot be read");
-    if (*n == 0) break;  // cut short since it was opened
-    out.Write(buffer.data(), *n);
-    at += *n;
-  }
+  if (!res::ReadInPieces(from, [&](const char* data, size_t size) { out.Write(data, size); }))
+    throw ExportError(source.string() + ": cannot be read");
   out.Close();
 }
 

@@ -139,16 +139,10 @@ bool IsDataFile(const fs::path& p) {
 // Writes an open file's bytes to target, a piece at a time.
 void CopyOpenFile(const res::OpenFile& file, const fs::path& from, const fs::path& target) {
   std::ofstream to(target, std::ios::binary | std::ios::trunc);
-  std::vector<char> piece(size_t{64} << 10);
-  // No further than the size it had when it was opened, should it grow meanwhile.
-  for (uint64_t at = 0; to && at < file.Size();) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), file.Size() - at));
-    const std::optional<size_t> n = file.ReadAt(at, piece.data(), want);
-    if (!n) throw BuildError(from.string() + ": cannot be read");
-    if (*n == 0) break;
-    to.write(piece.data(), static_cast<std::streamsize>(*n));
-    at += *n;
-  }
+  if (!res::ReadInPieces(file, [&](const char* data, size_t size) {
+        to.write(data, static_cast<std::streamsize>(size));
+      }))
+    throw BuildError(from.string() + ": cannot be read");
   to.close();
   if (!to) throw BuildError(target.string() + ": cannot be written");
 }
