@@ -232,6 +232,16 @@ void CHeap::ForEachReference(uint32_t handle, Visit&& visit) const {
     first = 1;
     end = std::min(end, word_at(0) + 1);
   }
+  // An object of a class with a list of its reference fields: the fields (after the class word
+  // and three zero words) whose bit is set, whatever their neighbours look like.
+  if (kind == ChunkKind::kObject && DetailOf(handle) < layout_.fields.size()) {
+    const vm::BitList& fields = layout_.fields[DetailOf(handle)];
+    for (uint32_t i = 4; i < words; ++i) {
+      const Word w = word_at(i);
+      if (fields.Test(i - 4) && vm::IsHeapReference(w)) visit(w, i);
+    }
+    return;
+  }
   for (uint32_t i = first; i < end; ++i) {
     const Word w = word_at(i);
     if (vm::IsHeapReference(w)) visit(w, i);
@@ -244,12 +254,18 @@ void CHeap::Mark() {
   work_.clear();
   for (const RootWords& roots : roots_) {
     if (roots.owner == hidden_roots_) continue;
+    if (roots.references != nullptr) {
+      roots.references(roots.owner, roots.data, this,
+                       [](void* heap, Word w, size_t) { static_cast<CHeap*>(heap)->MarkWord(w); });
+      continue;
+    }
     for (const Word w : roots.words(roots.owner))
       MarkWord(w);
   }
   if (statics_) {
-    for (uint32_t i = 0; i < *statics_used_; ++i)
-      MarkWord(statics_[i]);
+    for (uint32_t i = 0; i < *statics_used_; ++i) {
+      if (StaticHoldsReference(i)) MarkWord(statics_[i]);
+    }
   }
   for (uint16_t h : pins_)
     MarkWord(vm::HeapReference(h));
@@ -358,14 +374,33 @@ void CHeap::VerifyReferences() const {
     if (vm::IsHeapReference(w) && !IsLive(w & vm::kPayloadMask)) Dangling(where(), w);
   };
   for (size_t s = 0; s < roots_.size(); ++s) {
-    const std::span<const Word> words = roots_[s].words(roots_[s].owner);
-    for (size_t i = 0; i < words.size(); ++i) {
-      check(words[i], [&] { return "stack " + std::to_string(s) + " word " + std::to_string(i); });
+    const RootWords& roots = roots_[s];
+    auto where = [s](size_t i) {
+      return "stack " + std::to_string(s) + " word " + std::to_string(i);
+    };
+    if (roots.references != nullptr) {
+      struct Context {
+        const CHeap* heap;
+        size_t run;
+      } context{this, s};
+      roots.references(roots.owner, roots.data, &context, [](void* c, Word w, size_t i) {
+        const Context& at = *static_cast<const Context*>(c);
+        if (vm::IsHeapReference(w) && !at.heap->IsLive(w & vm::kPayloadMask)) {
+          Dangling("stack " + std::to_string(at.run) + " word " + std::to_string(i), w);
+        }
+      });
+      continue;
     }
+    const std::span<const Word> words = roots.words(roots.owner);
+    for (size_t i = 0; i < words.size(); ++i)
+      check(words[i], [&] { return where(i); });
   }
   if (statics_) {
-    for (uint32_t i = 0; i < *statics_used_; ++i)
-      check(statics_[i], [&] { return "static field " + std::to_string(i); });
+    for (uint32_t i = 0; i < *statics_used_; ++i) {
+      if (StaticHoldsReference(i)) {
+        check(statics_[i], [&] { return "static field " + std::to_string(i); });
+      }
+    }
   }
   for (uint16_t h : pins_)
     check(vm::HeapReference(h), [&] { return std::string("a pin"); });

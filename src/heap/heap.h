@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "vm/java_section.h"
 #include "vm/state_stream.h"
 #include "vm/value.h"
 
@@ -38,6 +39,13 @@ using vm::Word;
 struct RootWords {
   const void* owner;
   std::span<const Word> (*words)(const void* owner);
+  // When set, the run is scanned exactly instead of by tag: references(owner, data, context,
+  // take) calls take(context, word, index) for each word of the run that holds a reference (a
+  // stack whose number words may have any pattern, walked frame by frame), index being the
+  // word's place in words(owner).
+  using Take = void (*)(void* context, Word w, size_t index);
+  void (*references)(const void* owner, const void* data, void* context, Take take) = nullptr;
+  const void* data = nullptr;
 
   // The run of anything with Base() and UsedWords(), as the VM's operand stacks have: words 0
   // up to the top.
@@ -164,6 +172,15 @@ class CHeap {
   void RemoveRootWords(const void* owner);
   // Words [0, *used) of table are roots; used is read at each collection.
   void SetStaticRoots(const Word* table, const uint32_t* used);
+  // A program whose number words may have any pattern says which words are references: the
+  // static words whose bit is set, and an object's field words by its class's list (by class
+  // id; a class without a list has its fields taken by tag). Both stay the caller's for the
+  // heap's life; none set, every word is taken by its tag.
+  struct ReferenceLayout {
+    const vm::BitList* statics = nullptr;
+    std::span<const vm::BitList> fields;
+  };
+  void SetReferenceLayout(ReferenceLayout layout) { layout_ = layout; }
   void Pin(uint32_t handle);
   void Unpin(uint32_t handle);
 
@@ -217,6 +234,9 @@ class CHeap {
   void StressCollect();
   void Mark();
   void MarkWord(Word w);
+  bool StaticHoldsReference(uint32_t i) const {
+    return layout_.statics == nullptr || layout_.statics->Test(i);
+  }
   template <typename Visit>
   void ForEachReference(uint32_t handle, Visit&& visit) const;
   void VerifyReferences() const;
@@ -249,6 +269,7 @@ class CHeap {
   std::vector<RootWords> roots_;
   const Word* statics_ = nullptr;
   const uint32_t* statics_used_ = nullptr;
+  ReferenceLayout layout_;
   bool stress_ = false;
   const void* hidden_roots_ = nullptr;
   CollectorStats stats_;

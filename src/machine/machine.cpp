@@ -756,7 +756,7 @@ void Machine::Run::BeginThread(VmThread& thread) {
   vm::CStack& stack = *thread.stack;
   stack.Adjust(-1);
   stack.Push(thread.target);
-  heap.AddRootWords(heap::RootWords::Of(stack));  // until the thread ends
+  heap.AddRootWords(vm_.StackRoots(stack));  // until the thread ends
   if (vm::IsHeapReference(thread.target)) heap.Unpin(thread.target & vm::kPayloadMask);
   heap.Resolve(thread.target);
   const vm::Word class_word = natives::LoadWord(heap.CheckedPayload(thread.target)) & 0xFFFF;
@@ -979,7 +979,7 @@ void Machine::Run::LoadBody(vm::StateReader& in, uint32_t version) {
     if (has_stack) {
       t->stack = vm_.CreateStack();
       t->stack->LoadState(in);
-      vm_.Heap().AddRootWords(heap::RootWords::Of(*t->stack));
+      vm_.Heap().AddRootWords(vm_.StackRoots(*t->stack));
     }
     const uint32_t entries = in.U32();
     if (entries > image.MethodCount()) {
@@ -1011,6 +1011,12 @@ void Machine::Run::LoadBody(vm::StateReader& in, uint32_t version) {
         !stack_fits) {
       in.Fail("a thread is damaged");
       return;
+    }
+    // A paused thread's stack is walked from where it goes on.
+    if (t->in_method) {
+      vm::CStack& walked = t->main ? vm_.MainStack() : *t->stack;
+      walked.Running() = vm::FramePoint{image.Data() + t->resume.pc, t->resume.method,
+                                        walked.LowestTop() + t->resume.locals};
     }
     t->state = static_cast<VmThread::State>(state);
     threads_.push_back(std::move(t));

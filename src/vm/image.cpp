@@ -70,6 +70,26 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
   }
   if (main_method_ >= method_count) Invalid();
 
+  // A Java-model image says which of its words are references; without a section that agrees
+  // with its tables it cannot run.
+  numbers_ = NumberModelOf(d, size_);
+  java_ = {};
+  code_end_ = size_;
+  if (numbers_ == NumberModel::kJava) {
+    if (interface_table < 15 || (interface_table - 15) % 2 != 0) Invalid();
+    std::vector<uint8_t> field_counts;
+    for (size_t at = 15; at + 2 <= interface_table && field_counts.size() < 16; at += 2)
+      field_counts.push_back(d[at + 1]);
+    std::vector<int8_t> method_args;
+    for (const MethodInfo& m : methods_)
+      method_args.push_back(m.args);
+    std::optional<JavaSection> section =
+        ReadJavaSection(d, size_, ImageTables{method_args, field_counts});
+    if (!section) Invalid();
+    java_ = std::move(*section);
+    code_end_ = *JavaSectionOffset(d, size_);
+  }
+
   // Interface table: groups of subgroups of (key, method index) entries; a later key within a
   // group replaces an earlier one.
   size_t at = interface_table;
@@ -100,6 +120,9 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
     }
   }
 
+  slots_.Clear();
+  if (numbers_ == NumberModel::kJava) slots_.Build(*this);
+
   last_zero_ = 0;
   for (size_t i = size_; i > 0; --i) {
     if (d[i - 1] == 0) {
@@ -120,6 +143,10 @@ void CImage::Release() {
   loops_.shrink_to_fit();
   size_ = 0;
   origin_ = ImageOrigin::kDevice;
+  numbers_ = NumberModel::kDevice;
+  java_ = {};
+  code_end_ = 0;
+  slots_.Clear();
 }
 
 std::optional<ClassInfo> CImage::Class(uint32_t class_id) const {

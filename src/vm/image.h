@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "vm/fusion.h"
+#include "vm/java_section.h"
+#include "vm/slot_maps.h"
 
 namespace vm {
 
@@ -73,6 +75,14 @@ class CImage {
   uint16_t MainMethod() const { return main_method_; }
   uint8_t ReservedWords() const { return reserved_words_; }
   ImageOrigin Origin() const { return origin_; }
+  // How the image's words hold numbers; a Java-model image also has its Java section, which
+  // Java() gives (empty for every other image).
+  NumberModel Numbers() const { return numbers_; }
+  const JavaSection& Java() const { return java_; }
+  // Where the last method's code ends: the Java section's start, else the end of the file.
+  size_t CodeEnd() const { return code_end_; }
+  // The slot maps of a Java-model image's methods, typed when it was loaded (empty otherwise).
+  const SlotMaps& Slots() const { return slots_; }
   const MethodInfo& Method(size_t index) const { return methods_[index]; }
   const uint8_t* CodeOf(size_t index) const { return Data() + methods_[index].code; }
   // Class ids 0 to 15 whose two table bytes lie inside the file.
@@ -99,6 +109,10 @@ class CImage {
   uint16_t main_method_ = 0;
   uint8_t reserved_words_ = 0;
   ImageOrigin origin_ = ImageOrigin::kDevice;
+  NumberModel numbers_ = NumberModel::kDevice;
+  JavaSection java_;
+  size_t code_end_ = 0;
+  SlotMaps slots_;
   uint16_t string_table_ = 0;
   size_t group_count_ = 0;
   std::unordered_map<uint32_t, uint16_t> interface_map_;  // group << 16 | key

@@ -339,35 +339,32 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
   return out;
 }
 
-// Where the loop last wrote its state back: a fatal error is raised only after that step, so the
-// frames it leaves can be walked from here once it has left the loop. Lives for one Execute or
-// Resume only; nothing of it outlives a pause.
-struct FaultSite {
-  const uint8_t* pc = nullptr;
-  uint32_t current = 0;
-  const Word* locals = nullptr;
-};
-
 }  // namespace
 
 namespace {
 
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
-               ResumePoint* pause_point, FaultSite* site);
+               ResumePoint* pause_point, FramePoint* site);
 
 // Runs the loop; a fatal error leaving it notes the frames where it struck. The handler is out
-// here so that the loop itself has none to keep its state ready for.
+// here so that the loop itself has none to keep its state ready for. The loop writes where it
+// stands into the stack (the collector walks a Java-model stack's frames from there, and a fault
+// is traced from there); a run nested on the same stack gives the outer run's point back when it
+// ends.
 RunOutcome RunNotingFaults(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc,
                            Word* locals, ResumePoint* pause_point) {
-  FaultSite site;
+  FramePoint& site = stack.Running();
+  const FramePoint outer = site;
+  site = FramePoint{pc, current, locals};
   const Word* const floor = stack.Floor();
   try {
-    return Run(vm, stack, current, pc, locals, pause_point, &site);
+    const RunOutcome outcome = Run(vm, stack, current, pc, locals, pause_point, &site);
+    if (outcome == RunOutcome::kReturned) site = outer;
+    return outcome;
   } catch (const FatalError&) {
-    if (site.pc) {
-      vm.NoteFaultTrace(WalkFrames(vm.Image(), site.pc, site.current, site.locals, floor,
-                                   stack.LowestTop(), stack.HighestTop()));
-    }
+    vm.NoteFaultTrace(WalkFrames(vm.Image(), site.pc, site.current, site.locals, floor,
+                                 stack.LowestTop(), stack.HighestTop()));
+    site = outer;
     throw;
   }
 }
@@ -396,7 +393,7 @@ RunOutcome Resume(CVM& vm, CStack& stack, ResumePoint* resume) {
 namespace {
 
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
-               ResumePoint* pause_point, FaultSite* site) {
+               ResumePoint* pause_point, FramePoint* site) {
   CImage& image = vm.Image();
   heap::CHeap& heap = vm.Heap();
 
@@ -515,6 +512,7 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 // Notes where the thread goes on: pc is the next instruction to run.
 #define PAUSE_HERE()                                              \
   do {                                                            \
+    site->pc = pc;                                                \
     pause_point->method = current;                                \
     pause_point->pc = static_cast<uint32_t>(pc - data);           \
     pause_point->locals = static_cast<uint32_t>(locals - lowest); \

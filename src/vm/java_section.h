@@ -65,8 +65,8 @@ struct CallSignature {
 struct JavaSection {
   std::vector<uint32_t> numbers;
   BitList static_references;
-  std::vector<BitList> field_references;  // by class id
-  std::vector<CallSignature> methods;     // by method index
+  std::vector<BitList> field_references;                // by class id
+  std::vector<CallSignature> methods;                   // by method index
   std::unordered_map<uint16_t, CallSignature> natives;  // by class id x 256 + method id
   bool operator==(const JavaSection&) const = default;
 };

@@ -34,6 +34,7 @@ void CStack::LoadState(StateReader& in) {
   const uint32_t floor = in.U32();
   std::fill(storage_.get(), storage_.get() + kWords + 2 * guard_words_, Word{0});
   top_ = floor_ = base_;
+  running_ = {};  // the owner says where a paused method stands
   if (!in.Ok()) return;
   if (top > kWords || floor > top) {
     in.Fail("a stack's top or floor lies outside it");

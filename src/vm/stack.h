@@ -19,6 +19,15 @@
 
 namespace vm {
 
+// Where the method running on a stack stands: the interpreter writes it back, with the top,
+// before anything that can allocate or raise, and leaves pc at the next instruction when the
+// thread pauses. pc is nullptr while no method of the stack runs or waits.
+struct FramePoint {
+  const uint8_t* pc = nullptr;
+  uint32_t current = 0;  // the method
+  const Word* locals = nullptr;
+};
+
 class CStack {
  public:
   static constexpr size_t kWords = 65535;
@@ -59,6 +68,9 @@ class CStack {
   Word* HighestTop() const { return last_; }
   void SetTop(Word* top) { top_ = top; }
   void SetFloor(Word* floor) { floor_ = floor; }
+  FramePoint& Running() { return running_; }
+  const FramePoint& Running() const { return running_; }
+
   // Words 0 up to and including top, as the collector sees them.
   size_t UsedWords() const { return top_ >= base_ ? static_cast<size_t>(top_ - base_) + 1 : 0; }
 
@@ -86,6 +98,7 @@ class CStack {
   Word* last_;
   Word* top_;
   Word* floor_;
+  FramePoint running_;
 };
 
 }  // namespace vm

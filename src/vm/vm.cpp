@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vm/errors.h"
+#include "vm/interpreter.h"
 
 namespace vm {
 namespace {
@@ -18,7 +19,74 @@ bool GcStressRequested() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// The references of a Java-model stack, frame by frame from the one running: each frame's
+// words by the slot map of the instruction it stands at (a caller's: the one after its invoke,
+// up to the callee's first argument), words a native pushed beyond its map, and the words below
+// the first frame by their tag. A frame whose header or map does not fit sends everything below
+// it to the tag as well: a damaged stack is never read outside its storage.
+void StackReferences(const void* owner, const void* data, void* context,
+                     heap::RootWords::Take take) {
+  const CStack& stack = *static_cast<const CStack*>(owner);
+  const CImage& image = *static_cast<const CImage*>(data);
+  const Word* const base = stack.Base();
+  const size_t used = stack.UsedWords();
+  if (used == 0) return;
+  const auto offer = [&](const Word* p) {
+    if (IsHeapReference(*p)) take(context, *p, static_cast<size_t>(p - base));
+  };
+  const Word* top = base + used - 1;  // the frame's last word
+  const FramePoint& point = stack.Running();
+  const uint8_t* pc = point.pc;
+  uint32_t method = point.current;
+  const Word* locals = point.locals;
+  const Word* const floor = stack.Floor();
+  const uint8_t* const data_start = image.Data();
+  while (pc != nullptr) {
+    if (method >= image.MethodCount() || !image.Contains(pc) || locals < base || locals > top + 1) {
+      break;
+    }
+    const MethodInfo& info = image.Method(method);
+    const uint8_t* const code = data_start + info.code;
+    SlotMap map;
+    if (pc < code || !image.Slots().Find(method, static_cast<uint32_t>(pc - code), &map)) break;
+    const Word* const header = locals + info.locals;
+    const bool first_frame = header - 1 == floor;
+    for (uint32_t i = 0; i < map.locals && locals + i <= top; ++i) {
+      if (map.Reference(i)) offer(locals + i);
+    }
+    const Word* const operands = header + (first_frame ? 1 : 4);
+    for (const Word* p = operands; p <= top; ++p) {
+      const auto word = static_cast<uint32_t>(map.locals + (p - operands));
+      if (word >= map.words || map.Reference(word)) offer(p);
+    }
+    if (first_frame) {
+      top = locals - 1;
+      pc = nullptr;
+      break;
+    }
+    if (header + 3 > top || header[3] != kFrameMarker || header[1] >= image.MethodCount()) break;
+    const ptrdiff_t distance = static_cast<int32_t>(header[2]);
+    if (distance < 0 || locals - 1 - distance < base) break;
+    const MethodInfo& caller = image.Method(header[1]);
+    pc = data_start + caller.entry + header[0] + 3;
+    method = header[1];
+    top = locals - 1;
+    locals = locals - 1 - distance;
+  }
+  for (const Word* p = base; p <= top; ++p)
+    offer(p);
+}
+
 }  // namespace
+
+heap::RootWords CVM::StackRoots(const CStack& stack) const {
+  heap::RootWords roots = heap::RootWords::Of(stack);
+  if (image_.Numbers() == NumberModel::kJava) {
+    roots.references = &StackReferences;
+    roots.data = &image_;
+  }
+  return roots;
+}
 
 CVM::CVM(NativeDispatcher* natives) : natives_(natives) {}
 CVM::~CVM() = default;
@@ -37,8 +105,11 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
     image_.Load(bytes, size);
     main_stack_ = CreateStack();
     heap_->SetImageTexts(heap::ImageTexts::Of(image_));
-    heap_->AddRootWords(heap::RootWords::Of(*main_stack_));
+    heap_->AddRootWords(StackRoots(*main_stack_));
     heap_->SetStaticRoots(statics_.get(), &statics_used_);
+    if (image_.Numbers() == NumberModel::kJava) {
+      heap_->SetReferenceLayout({&image_.Java().static_references, image_.Java().field_references});
+    }
     heap_->SetStress(GcStressRequested());
     heap_->SetListener(heap_listener_);
     virtual_cache_.reset(new int16_t[16 * 256]);

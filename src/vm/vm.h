@@ -65,6 +65,10 @@ class CVM {
   // FindVirtual's answers so far, [class id * 256 + method id], -1 where not yet known.
   const int16_t* VirtualCache() const { return virtual_cache_.get(); }
 
+  // How the collector scans a stack of this run: by tag, or, for a Java-model image whose
+  // number words may look like references, frame by frame by the slot maps.
+  heap::RootWords StackRoots(const CStack& stack) const;
+
   // A stack for a VM thread, with the guard the loaded image needs.
   std::unique_ptr<CStack> CreateStack() const {
     return std::make_unique<CStack>(CStack::GuardWordsFor(image_.Size()));

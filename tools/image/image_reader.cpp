@@ -101,11 +101,18 @@ std::optional<ReadImageResult> ReadImage(std::span<const uint8_t> bytes) {
   }
 
   if (!in.Has(methods, method_count * kMethodEntrySize)) return std::nullopt;
+  // The code of a Java-model image ends where its Java section starts.
+  size_t code_end = bytes.size();
+  if (vm::NumberModelOf(bytes.data(), bytes.size()) == vm::NumberModel::kJava) {
+    const std::optional<size_t> section = vm::JavaSectionOffset(bytes.data(), bytes.size());
+    if (!section) return std::nullopt;
+    code_end = *section;
+  }
   std::vector<size_t> starts;
   for (size_t m = 0; m < method_count; ++m) {
     const size_t entry = methods + kMethodEntrySize * m;
     const size_t start = entry + *in.U16(entry);
-    if (start > bytes.size() || (!starts.empty() && start < starts.back())) return std::nullopt;
+    if (start > code_end || (!starts.empty() && start < starts.back())) return std::nullopt;
     starts.push_back(start);
   }
   for (size_t m = 0; m < method_count; ++m) {
@@ -119,7 +126,7 @@ std::optional<ReadImageResult> ReadImage(std::span<const uint8_t> bytes) {
     def.spare = bytes[entry + 7];
     // The code runs to the next method's code, less the zero bytes that aligned it.
     const bool last = m + 1 == method_count;
-    const size_t end = last ? bytes.size() : starts[m + 1];
+    const size_t end = last ? code_end : starts[m + 1];
     size_t length = end - starts[m];
     while (!last && length > 0 && bytes[starts[m] + length - 1] == 0 &&
            AlignUp4(starts[m] + length - 1) == end) {
@@ -128,6 +135,17 @@ std::optional<ReadImageResult> ReadImage(std::span<const uint8_t> bytes) {
     def.code.assign(bytes.begin() + starts[m], bytes.begin() + starts[m] + length);
     result.trailing_zeros.push_back(end - starts[m] - length);
     image.methods.push_back(std::move(def));
+  }
+  if (code_end != bytes.size()) {
+    std::vector<int8_t> args;
+    for (const MethodDef& m : image.methods)
+      args.push_back(m.args);
+    std::vector<uint8_t> field_counts;
+    for (const ClassDef& c : image.classes)
+      field_counts.push_back(c.field_count);
+    image.java =
+        vm::ReadJavaSection(bytes.data(), bytes.size(), vm::ImageTables{args, field_counts});
+    if (!image.java) return std::nullopt;
   }
   try {
     if (WriteImage(image) != std::vector<uint8_t>(bytes.begin(), bytes.end())) return std::nullopt;

@@ -76,6 +76,13 @@ std::vector<uint8_t> WriteImage(const ImageDef& image) {
     out[entry + 7] = def.spare;
     out.insert(out.end(), def.code.begin(), def.code.end());
   }
+  if (image.java) {
+    const size_t offset = out.size();
+    const std::vector<uint8_t> section = vm::WriteJavaSection(*image.java);
+    out.insert(out.end(), section.begin(), section.end());
+    for (int shift = 0; shift < 32; shift += 8)
+      out.push_back(static_cast<uint8_t>(offset >> shift));
+  }
   return out;
 }
 

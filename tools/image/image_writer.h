@@ -3,12 +3,14 @@
 //
 // Layout written:  header (15 bytes) | class table | interface table | string table |
 //                  method table | code of method 0 | code of method 1 | ...
+//                  [Java section | its offset, 4 bytes]   (images with Java's numbers)
 // Every method's code offset is a multiple of 4, so a tableswitch's padding depends only on the
 // instruction's position within its own method's code.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ namespace tools {
 // runtime knows such an image, then the converter's own two bytes.
 inline constexpr std::array<uint8_t, 5> kJavaImageHeader = {
     vm::kJavaImageMark[0], vm::kJavaImageMark[1], vm::kJavaImageMark[2], 0, 1};
+// The same for an image with Java's numbers, which carries a Java section.
+inline constexpr std::array<uint8_t, 5> kJavaNumbersImageHeader = {
+    vm::kJavaImageMark[0], vm::kJavaImageMark[1], vm::kJavaImageMark[2], vm::kJavaNumbersFormat[0],
+    vm::kJavaNumbersFormat[1]};
 
 struct ClassDef {
   uint8_t superclass = 0;
@@ -60,6 +66,9 @@ struct ImageDef {
   std::vector<MethodDef> methods;    // at most 255
   std::vector<std::string> strings;  // without their terminating zero
   std::vector<InterfaceGroup> groups;
+  // Written after the last method's code, with the trailer that finds it, when present; an image
+  // with one needs the kJavaNumbersImageHeader magic.
+  std::optional<vm::JavaSection> java;
 };
 
 class ImageError : public std::runtime_error {

@@ -221,6 +221,46 @@ TEST(Heap, OnlyReferencesKeepChunksAlive) {
   EXPECT_EQ(heap.UsedBytes(), (8 + 32) + (8 + 20) + (8 + 8) + (8 + 8) + 2 * (8 + 8));
 }
 
+// A program whose number words may have any pattern tells the heap which words are references:
+// a number that looks like a reference to a handle without a chunk is neither followed nor taken
+// for a dangling reference, and a reference field beside it still keeps its chunk.
+TEST(Heap, ReferenceLayoutTellsNumbersFromReferences) {
+  CHeap heap;
+  vm::CStack stack(vm::CStack::kMinGuardWords);
+  heap.AddRootWords(RootWords::Of(stack));
+  const uint32_t kept_by_field = heap.Allocate(ChunkKind::kText, 4);
+  const uint32_t kept_by_static = heap.Allocate(ChunkKind::kText, 4);
+  const uint32_t lookalike_target = heap.Allocate(ChunkKind::kText, 4);
+  constexpr Word kNoChunk = 0x8000FFF0u;  // a number: handle 65520 has no chunk
+  // Class 1's fields: a number, a reference, a number equal to a live chunk's reference.
+  const uint32_t object = heap.Allocate(ChunkKind::kObject, 28, 1);
+  const Word object_words[] = {
+      0x100, 0, 0, 0, kNoChunk, HeapReference(kept_by_field), HeapReference(lookalike_target)};
+  for (size_t i = 0; i < std::size(object_words); ++i)
+    SetWord(heap, object, i, object_words[i]);
+  stack.Push(HeapReference(object));
+  Word statics[] = {kNoChunk, HeapReference(kept_by_static), 0};
+  const uint32_t statics_used = 3;
+  heap.SetStaticRoots(statics, &statics_used);
+
+  // Taken by tag, the numbers are dangling references.
+  EXPECT_NE(ErrorOf([&] { heap.Verify(); }).find("dangling heap reference 0x8000FFF0"),
+            std::string::npos);
+
+  vm::BitList static_bits;
+  static_bits.Resize(3);
+  static_bits.Set(1);
+  std::vector<vm::BitList> field_bits(2);
+  field_bits[1].Resize(3);
+  field_bits[1].Set(1);
+  heap.SetReferenceLayout({&static_bits, field_bits});
+  heap.Collect();
+  EXPECT_EQ(ErrorOf([&] { heap.Verify(); }), "");
+  EXPECT_TRUE(heap.IsLive(kept_by_field));
+  EXPECT_TRUE(heap.IsLive(kept_by_static));
+  EXPECT_FALSE(heap.IsLive(lookalike_target));  // a number word keeps nothing alive
+}
+
 // Trees of objects with int keys, built and dropped for many rounds, in a heap that holds only a
 // few of them at once: every round's garbage goes, and each collection leaves just the tree in
 // hand.
