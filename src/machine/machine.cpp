@@ -18,6 +18,7 @@
 #include "natives/native.h"
 #include "natives/native_args.h"
 #include "natives/zv_surface.h"
+#include "resources/cp1252.h"
 #include "resources/game_files.h"
 #include "resources/png_encoder.h"
 #include "vm/errors.h"
@@ -32,7 +33,16 @@ void Frontend::ShowFatalError(std::string_view text) {
   ShowMessage("Zorvik", text);
 }
 void Frontend::Console(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // Plain ASCII, the common case, is its own UTF-8.
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else {
+    const std::string utf8 =
+        program_texts_ == ProgramTexts::kLatin1 ? res::Latin1ToUtf8(text) : res::Cp1252ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  }
   std::fflush(stdout);
 }
 void Frontend::RuntimeLine(std::string_view text) {
@@ -452,6 +462,9 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
   image_ = image;
   image_hash_ = HashImage(image_);
   origin_ = vm::OriginOf(image_.data(), image_.size());
+  frontend_.SetProgramTexts(origin_ == vm::ImageOrigin::kJava
+                                ? Frontend::ProgramTexts::kLatin1
+                                : Frontend::ProgramTexts::kWindows1252);
   if (!screen_.Open(options_.format)) {
     ShowMessage("", "Incompatible native video mode format.");
     ended_ = true;

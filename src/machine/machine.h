@@ -38,8 +38,14 @@ class Frontend {
   // The fatal error that ended the run, with its trace when the symbols give one; by default a
   // message box captioned "Zorvik".
   virtual void ShowFatalError(std::string_view text);
-  // What the program prints; standard output unless the frontend takes it.
+  // What the program prints, in the program's 8-bit texts: by default written to standard
+  // output in UTF-8, as terminals expect ("café" as the bytes 63 61 66 C3 A9).
   virtual void Console(std::string_view text);
+  // How the program's texts are encoded: a device image's in Windows-1252, a program built from
+  // Java's in Latin-1 (Java's characters 0 to 255). The machine sets it when a run starts.
+  enum class ProgramTexts : uint8_t { kWindows1252, kLatin1 };
+  void SetProgramTexts(ProgramTexts texts) { program_texts_ = texts; }
+  ProgramTexts Texts() const { return program_texts_; }
   // The runtime's own lines about a program built from Java (its fatal error, thread begin and
   // end lines), which keep out of the program's standard output: standard error by default. A
   // device image's such lines go to Console, as the device prints them.
@@ -50,6 +56,9 @@ class Frontend {
 
  protected:
   ~Frontend() = default;
+
+ private:
+  ProgramTexts program_texts_ = ProgramTexts::kWindows1252;
 };
 
 // What a run reports on standard error besides its messages. Whatever is asked, a run that ends

@@ -16,6 +16,8 @@
 #include <span>
 #include <string_view>
 
+#include "vm/java_section.h"
+
 namespace heap {
 class CHeap;
 }
@@ -29,14 +31,16 @@ namespace natives {
 class Device;
 struct NativeMethod;
 
-// What a native method works on: the caller's heap, stack and VM, the device of the run, and its
-// own row (null in a class's function for methods without a row).
+// What a native method works on: the caller's heap, stack and VM, the device of the run, its
+// own row (null in a class's function for methods without a row), and how the image's words hold
+// numbers (natives/native_args.h reads and pushes numbers by it).
 struct NativeCall {
   heap::CHeap& heap;
   vm::CStack& stack;
   vm::CVM& vm;
   Device& device;
   const NativeMethod* method;
+  vm::NumberModel numbers = vm::NumberModel::kDevice;
 };
 
 using NativeFunction = void (*)(NativeCall&);
@@ -48,7 +52,7 @@ struct NativeMethod {
   std::string_view name;
   std::string_view params;  // the words above the receiver, named, e.g. "x, y"
   uint8_t arg_words;        // taken off the stack, the receiver included
-  uint8_t result_words;     // pushed: 0 or 1
+  uint8_t result_words;     // pushed: 0, 1, or 2 for a long or double
   NativeFunction call;
 
   // The reference an invoke instruction names this method by.
@@ -102,22 +106,40 @@ constexpr std::span<const NativeClass> NativeClasses() {
 
 namespace detail {
 
-// How many words a parameter list names: "" none, "x, y" two.
-constexpr size_t ParamCount(std::string_view params) {
+// Whether a parameter takes two words: one named "long" or "double", or whose name starts with
+// one of them and a space ("double y").
+constexpr bool IsWideParam(std::string_view param) {
+  while (!param.empty() && param.front() == ' ')
+    param.remove_prefix(1);
+  for (std::string_view wide : {std::string_view("long"), std::string_view("double")}) {
+    if (param.substr(0, wide.size()) == wide &&
+        (param.size() == wide.size() || param[wide.size()] == ' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How many words a parameter list names: "" none, "x, y" two, "double x, int n" three.
+constexpr size_t ParamWords(std::string_view params) {
   if (params.empty()) return 0;
-  size_t n = 1;
-  for (char c : params)
-    n += c == ',' ? 1 : 0;
-  return n;
+  size_t words = 0;
+  while (true) {
+    const size_t comma = params.find(',');
+    words += IsWideParam(params.substr(0, comma)) ? 2 : 1;
+    if (comma == std::string_view::npos) return words;
+    params.remove_prefix(comma + 1);
+  }
 }
 
 // The rows describe themselves consistently: ordered by class and method id (so no reference
 // has two rows), class ids 16 and above, each method's words those of its receiver and named
-// parameters, at most one result, and no signature twice in a class.
+// parameters (two for a long or double), at most two result words, and no signature twice in a
+// class.
 constexpr bool RowsAreConsistent() {
   for (size_t i = 0; i < std::size(kNativeMethods); ++i) {
     const NativeMethod& m = kNativeMethods[i];
-    if (m.arg_words != ParamCount(m.params) + 1 || m.result_words > 1) return false;
+    if (m.arg_words != ParamWords(m.params) + 1 || m.result_words > 2) return false;
     if (i > 0 && kNativeMethods[i - 1].Reference() >= m.Reference()) return false;
   }
   for (size_t i = 1; i < std::size(kNativeClasses); ++i) {

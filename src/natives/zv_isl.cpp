@@ -7,6 +7,7 @@
 #include "graphics/text.h"
 #include "heap/heap.h"
 #include "natives/device.h"
+#include "natives/native_args.h"
 #include "natives/native_table.h"
 #include "vm/stack.h"
 #include "vm/value.h"
@@ -17,15 +18,15 @@ namespace {
 // A value read into the device's 1024-unit buffer holds at most 1023 characters.
 constexpr size_t kLongestSetting = 1023;
 
-uint8_t Component(vm::Word word) {
-  return static_cast<uint8_t>(vm::DecodeInt(word) & 0xFF);
+uint8_t Component(const NativeCall& call, vm::Word word) {
+  return static_cast<uint8_t>(IntOf(call, word) & 0xFF);
 }
 
 // The methods that only read the device: the receiver goes, then the device is read.
 template <typename Read>
 void PushAfterReceiver(NativeCall& call, Read read) {
   call.stack.Pop();
-  call.stack.Push(static_cast<vm::Word>(read(call.device)));
+  call.stack.Push(IntWord(call, static_cast<int32_t>(read(call.device))));
 }
 
 }  // namespace
@@ -43,12 +44,12 @@ void IslPresent(NativeCall& call) {
 
 void IslDrawText(NativeCall& call) {
   vm::CStack& stack = call.stack;
-  const uint8_t blue = Component(stack.Pop());
-  const uint8_t green = Component(stack.Pop());
-  const uint8_t red = Component(stack.Pop());
+  const uint8_t blue = Component(call, stack.Pop());
+  const uint8_t green = Component(call, stack.Pop());
+  const uint8_t red = Component(call, stack.Pop());
   const vm::Word text = stack.Pop();
-  const int32_t y = vm::DecodeInt(stack.Pop());
-  const int32_t x = vm::DecodeInt(stack.Pop());
+  const int32_t y = IntOf(call, stack.Pop());
+  const int32_t x = IntOf(call, stack.Pop());
   stack.Pop();
   const std::string_view chars = call.heap.TextAt(text);
   gfx::Screen& screen = call.device.Screen();
@@ -60,9 +61,9 @@ void IslDrawText(NativeCall& call) {
 
 void IslClear(NativeCall& call) {
   vm::CStack& stack = call.stack;
-  const uint8_t blue = Component(stack.Pop());
-  const uint8_t green = Component(stack.Pop());
-  const uint8_t red = Component(stack.Pop());
+  const uint8_t blue = Component(call, stack.Pop());
+  const uint8_t green = Component(call, stack.Pop());
+  const uint8_t red = Component(call, stack.Pop());
   stack.Pop();
   gfx::Screen& screen = call.device.Screen();
   if (screen.DrawTarget()) screen.ClearFrame(red, green, blue);

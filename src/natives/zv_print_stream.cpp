@@ -10,6 +10,7 @@
 #include "heap/heap.h"
 #include "natives/device.h"
 #include "natives/format.h"
+#include "natives/native_args.h"
 #include "natives/native_table.h"
 #include "vm/stack.h"
 #include "vm/vm.h"
@@ -34,10 +35,10 @@ std::string Text(NativeCall& call) {
   return std::string(call.heap.TextAt(call.stack.Pop()));
 }
 std::string Int(NativeCall& call) {
-  return FormatInt(call.stack.PopInt());
+  return FormatInt(PopInt(call));
 }
 std::string Char(NativeCall& call) {
-  return std::string(1, static_cast<char>(call.stack.PopInt()));
+  return std::string(1, static_cast<char>(PopInt(call)));
 }
 
 }  // namespace

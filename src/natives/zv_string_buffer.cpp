@@ -12,8 +12,10 @@
 
 #include "heap/heap.h"
 #include "natives/format.h"
+#include "natives/java_numbers.h"
 #include "natives/native_args.h"
 #include "natives/native_table.h"
+#include "natives/texts.h"
 #include "vm/errors.h"
 #include "vm/stack.h"
 
@@ -50,23 +52,25 @@ const uint8_t* CharsNow(const heap::CHeap& heap, Word text, std::string_view loo
 enum class Appended : uint8_t { kOwnBuffer, kArgumentText };
 
 // Receiver + appended: a new chunk of the receiver's length plus extra_bytes holds the receiver's
-// text (T1) followed by the appended characters, and replaces both words. The receiver and the
-// argument (T0) are still on the stack while the chunk is allocated.
+// text followed by the appended characters, and replaces the row's argument words (the receiver
+// is the deepest of them, T1 for a one-word argument). The receiver and the argument (T0) are
+// still on the stack while the chunk is allocated.
 void Append(NativeCall& call, std::string_view appended, uint32_t extra_bytes, Appended from) {
   heap::CHeap& heap = call.heap;
   vm::CStack& stack = call.stack;
-  const std::string_view receiver = heap.TextAt(stack.Peek(1));
+  const size_t receiver_depth = call.method->arg_words - 1u;
+  const std::string_view receiver = heap.TextAt(stack.Peek(receiver_depth));
   const uint32_t handle =
       heap.Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(receiver.size() + extra_bytes));
   uint8_t* payload = heap.GetPayload(handle);
-  std::memcpy(payload, CharsNow(heap, stack.Peek(1), receiver), receiver.size());
+  std::memcpy(payload, CharsNow(heap, stack.Peek(receiver_depth), receiver), receiver.size());
   const uint8_t* appended_chars = from == Appended::kArgumentText
                                       ? CharsNow(heap, stack.Peek(0), appended)
                                       : reinterpret_cast<const uint8_t*>(appended.data());
   std::memcpy(payload + receiver.size(), appended_chars, appended.size());
   payload[receiver.size() + appended.size()] = 0;
-  stack.Pop();
-  stack.Pop();
+  for (size_t i = 0; i <= receiver_depth; ++i)
+    stack.Pop();
   stack.Push(vm::HeapReference(handle));
 }
 
@@ -75,6 +79,11 @@ uint32_t RoomFor(std::string_view appended) {
 }
 
 }  // namespace
+
+void AppendToReceiver(NativeCall& call, std::string_view appended) {
+  RequireArgs(call);
+  Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
+}
 
 // The receiver becomes the empty text.
 void StringBufferInitEmpty(NativeCall& call) {
@@ -109,7 +118,7 @@ void StringBufferAppendText(NativeCall& call) {
 void StringBufferAppendInt(NativeCall& call) {
   RequireArgs(call);
   IntText room;
-  const std::string_view appended = FormatInt(vm::DecodeInt(call.stack.Peek(0)), room);
+  const std::string_view appended = FormatInt(IntAt(call, 0), room);
   Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
 }
 
@@ -120,9 +129,13 @@ void StringBufferAppendChar(NativeCall& call) {
   Append(call, std::string_view(&character, character != 0 ? 1 : 0), 3, Appended::kOwnBuffer);
 }
 
+// Java's numbers write a float as Float.toString does ("2.0", "0.33333334"); the device writes at
+// most six fraction digits.
 void StringBufferAppendFloat(NativeCall& call) {
   RequireArgs(call);
-  const std::string appended = FormatFloat(call.stack.PeekFloat(0));
+  const float value = FloatAt(call, 0);
+  const std::string appended =
+      call.numbers == vm::NumberModel::kJava ? JavaFloatToString(value) : FormatFloat(value);
   Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
 }
 

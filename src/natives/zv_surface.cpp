@@ -16,6 +16,7 @@
 #include "graphics/screen.h"
 #include "heap/heap.h"
 #include "natives/device.h"
+#include "natives/native_args.h"
 #include "natives/native_table.h"
 #include "resources/bmp_loader.h"
 #include "resources/resource_file.h"
@@ -91,8 +92,8 @@ struct Point {
   int32_t y;
 };
 Point PopPoint(NativeCall& call) {
-  const int32_t y = vm::DecodeInt(call.stack.Pop());
-  const int32_t x = vm::DecodeInt(call.stack.Pop());
+  const int32_t y = IntOf(call, call.stack.Pop());
+  const int32_t x = IntOf(call, call.stack.Pop());
   return {PopRecord(call), x, y};
 }
 
@@ -218,7 +219,7 @@ void SurfaceHitTest(NativeCall& call) {
   const Point p = PopPoint(call);
   const bool hit = p.surface != nullptr &&
                    gfx::HitTest(*p.surface, p.x * gfx::kDisplayScale, p.y * gfx::kDisplayScale, 0);
-  call.stack.Push(hit ? 1 : 0);
+  PushInt(call, hit ? 1 : 0);
 }
 
 }  // namespace natives

@@ -49,6 +49,14 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+    AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
 std::optional<std::string> Utf8ToCp1252(std::string_view text) {
   std::string out;
   size_t i = 0;

@@ -22,9 +22,9 @@ using testing_support::Code;
 using Op = vm::Op;
 
 constexpr int16_t kMarker = 4321;
-// The programs' strings: a text, and the picture files beside tests/programs/surface.
-const std::vector<std::string> kStrings = {"AB", "dot.bmp", "sprites"};
-constexpr uint8_t kText = 0, kBmpFile = 1, kResource = 2;
+// The programs' strings: a text, the picture files beside tests/programs/surface, and a number.
+const std::vector<std::string> kStrings = {"AB", "dot.bmp", "sprites", "12"};
+constexpr uint8_t kText = 0, kBmpFile = 1, kResource = 2, kNumber = 3;
 
 std::filesystem::path SurfaceFolder() {
   return std::filesystem::path(ZORVIK_TEST_DATA) / "programs" / "surface";
@@ -56,15 +56,24 @@ void PushReceiver(Code& c, const NativeMethod& m) {
     case natives::NativeClassId::ZvSurface:
       c.new_object(natives::NativeClassWord("ZvSurface"));
       break;
+    case natives::NativeClassId::JavaNumbers:
+      c.ldc(kText);  // appended to; the parses do not read it
+      break;
     default:
       c.op(Op::aconst_null);
       break;
   }
 }
 
-// Pushes a word that suits a parameter of that name.
-void PushParameter(Code& c, const std::string& name) {
-  if (name == "text" || name == "key" || name == "name" || name == "value") {
+// Pushes a word, or two for a long or double, that suits a parameter of that name.
+void PushParameter(Code& c, const NativeMethod& m, const std::string& name) {
+  if (m.name.starts_with("parse") && name == "text") {
+    c.ldc(kNumber);
+  } else if (name == "radix") {
+    c.push_int(10);
+  } else if (name.starts_with("long") || name.starts_with("double")) {
+    c.push_int(0).push_int(0);
+  } else if (name == "text" || name == "key" || name == "name" || name == "value") {
     c.ldc(kText);
   } else if (name == "file") {
     c.ldc(kBmpFile);
@@ -140,7 +149,7 @@ TEST(NativeTable, EveryRowTakesAndPushesItsWords) {
     Code call;
     PushReceiver(call, m);
     for (const std::string& name : Parameters(m.params))
-      PushParameter(call, name);
+      PushParameter(call, m, name);
     call.native(m.class_id, m.method_id);
     const auto run = RunAboveMarker(call, m.result_words);
     EXPECT_EQ(run.status, 0) << run.err;
