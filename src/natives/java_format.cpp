@@ -646,4 +646,40 @@ JavaParsed<int32_t> JavaFormatArgumentCount(std::string_view format) {
   return result;
 }
 
+JavaParsed<std::string> JavaFormatStep(std::string_view format, int32_t k, const FormatArg* arg) {
+  JavaParsed<std::string> result;
+  try {
+    const std::vector<Piece> pieces = Parse(format);
+    int taken = 0;  // argument specifiers before the piece
+    for (const Piece& piece : pieces) {
+      if (piece.spec && piece.spec->TakesArgument() && piece.spec->index != 0) {
+        throw FormatError{"java.lang.UnsupportedOperationException",
+                          "the argument index of " + piece.spec->Text() + " is not supported here"};
+      }
+    }
+    for (const Piece& piece : pieces) {
+      const bool takes = piece.spec && piece.spec->TakesArgument();
+      if (takes) {
+        if (taken == k) {
+          if (arg == nullptr) {
+            Fail("MissingFormatArgumentException", "Format specifier '" + piece.spec->Text() + "'");
+          }
+          result.value += FormatOne(*piece.spec, *arg);
+          break;
+        }
+        ++taken;
+        continue;
+      }
+      // Fixed texts, %n and %% belong to the step of the argument specifier after them.
+      if (taken == k)
+        result.value += piece.spec ? FormatOne(*piece.spec, FormatArg::Null()) : piece.fixed;
+    }
+  } catch (const FormatError& error) {
+    result.value.clear();
+    result.exception = error.exception;
+    result.message = error.message;
+  }
+  return result;
+}
+
 }  // namespace natives

@@ -40,7 +40,15 @@ struct FormatArg {
 JavaParsed<std::string> JavaFormat(std::string_view format, std::span<const FormatArg> args);
 
 // How many arguments the format's specifiers take in turn (explicit indexes and "%<" aside),
-// or the exception of a malformed format; for a caller that formats an argument at a time.
+// or the exception of a malformed format.
 JavaParsed<int32_t> JavaFormatArgumentCount(std::string_view format);
+
+// The format an argument at a time, for a caller that has its arguments one by one: step k
+// (from 0) gives the fixed text before the format's k-th specifier that takes an argument, then
+// that specifier applied to the argument; the end step (no argument, k the number of arguments
+// given) gives what follows the last of them, or Java's MissingFormatArgumentException when
+// the format has more. The steps of one format, joined, are JavaFormat's text. An argument
+// beyond the format's specifiers adds nothing, as in Java; explicit indexes and "%<" are refused.
+JavaParsed<std::string> JavaFormatStep(std::string_view format, int32_t k, const FormatArg* arg);
 
 }  // namespace natives

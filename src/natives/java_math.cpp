@@ -65,12 +65,14 @@ void Binary(NativeCall& call) {
   PushDouble(call, F(x, y));
 }
 
-// C's functions by value, so that one template serves them and Java's own.
+// C's functions by value, so that one template serves them and Java's own. C's double cbrt,
+// log10, sinh, cosh and tanh may be off by two units in the last place or more, beyond what
+// Java allows cbrt and log10 (one): those are computed in long double and rounded once.
 double Sqrt(double x) {
   return std::sqrt(x);
 }
 double Cbrt(double x) {
-  return std::cbrt(x);
+  return static_cast<double>(std::cbrt(static_cast<long double>(x)));
 }
 double Exp(double x) {
   return std::exp(x);
@@ -79,7 +81,7 @@ double Log(double x) {
   return std::log(x);
 }
 double Log10(double x) {
-  return std::log10(x);
+  return static_cast<double>(std::log10(static_cast<long double>(x)));
 }
 double Sin(double x) {
   return std::sin(x);
@@ -100,13 +102,13 @@ double Atan(double x) {
   return std::atan(x);
 }
 double Sinh(double x) {
-  return std::sinh(x);
+  return static_cast<double>(std::sinh(static_cast<long double>(x)));
 }
 double Cosh(double x) {
-  return std::cosh(x);
+  return static_cast<double>(std::cosh(static_cast<long double>(x)));
 }
 double Tanh(double x) {
-  return std::tanh(x);
+  return static_cast<double>(std::tanh(static_cast<long double>(x)));
 }
 double Expm1(double x) {
   return std::expm1(x);

@@ -196,9 +196,26 @@ TEST(JavaNumbers, FormatsAreHotSpots) {
           break;
       }
     }
-    const auto result = natives::JavaFormat(Unescape(parts[0]), args);
+    const std::string format = Unescape(parts[0]);
+    const auto result = natives::JavaFormat(format, args);
     EXPECT_EQ(Escape(result.Ok() ? "[" + result.value + "]" : "!" + result.ExceptionText()), row[1])
         << row[0];
+    // The same an argument at a time, as the format natives give it, where the format takes
+    // its arguments in turn.
+    if (format.find('$') != std::string::npos || format.find('<') != std::string::npos) continue;
+    std::string joined;
+    std::string failure;
+    for (int32_t k = 0; k <= static_cast<int32_t>(args.size()) && failure.empty(); ++k) {
+      const bool end = k == static_cast<int32_t>(args.size());
+      const auto step =
+          natives::JavaFormatStep(format, k, end ? nullptr : &args[static_cast<size_t>(k)]);
+      if (step.Ok())
+        joined += step.value;
+      else
+        failure = "!" + step.ExceptionText();
+    }
+    EXPECT_EQ(Escape(failure.empty() ? "[" + joined + "]" : failure), row[1])
+        << "by steps: " << row[0];
   }
 }
 

@@ -23,8 +23,8 @@ using Op = vm::Op;
 
 constexpr int16_t kMarker = 4321;
 // The programs' strings: a text, the picture files beside tests/programs/surface, and a number.
-const std::vector<std::string> kStrings = {"AB", "dot.bmp", "sprites", "12"};
-constexpr uint8_t kText = 0, kBmpFile = 1, kResource = 2, kNumber = 3;
+const std::vector<std::string> kStrings = {"AB", "dot.bmp", "sprites", "12", "%s"};
+constexpr uint8_t kText = 0, kBmpFile = 1, kResource = 2, kNumber = 3, kFormat = 4;
 
 std::filesystem::path SurfaceFolder() {
   return std::filesystem::path(ZORVIK_TEST_DATA) / "programs" / "surface";
@@ -57,6 +57,7 @@ void PushReceiver(Code& c, const NativeMethod& m) {
       c.new_object(natives::NativeClassWord("ZvSurface"));
       break;
     case natives::NativeClassId::JavaNumbers:
+    case natives::NativeClassId::JavaFormat:
       c.ldc(kText);  // appended to; the parses do not read it
       break;
     default:
@@ -69,6 +70,10 @@ void PushReceiver(Code& c, const NativeMethod& m) {
 void PushParameter(Code& c, const NativeMethod& m, const std::string& name) {
   if (m.name.starts_with("parse") && name == "text") {
     c.ldc(kNumber);
+  } else if (name == "format") {
+    c.ldc(kFormat);
+  } else if (name == "count") {
+    c.push_int(1);  // the format's one argument has been given
   } else if (name == "radix") {
     c.push_int(10);
   } else if (name.starts_with("long") || name.starts_with("double")) {
