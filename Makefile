@@ -65,7 +65,7 @@ test: build build-asan build-tsan
 	cd build && ZORVIK_GC_STRESS=1 ctest --output-on-failure -j $(JOBS) -LE web
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
 
-# The seven workloads in bench/workloads on Zorvik, lua5.4 and luajit -joff: median wall times
+# The workloads in bench/workloads on Zorvik, lua5.4 and luajit -joff: median wall times
 # of interleaved rounds (bench) or callgrind instruction counts (bench-count), in one table.
 # Then the player's controls: GIF encoding per frame (bench/player_bench.cpp), saving, loading and
 # rewinding states (bench/state_bench.cpp); then fib and sieve on the web player's wasm under node

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the seven workloads in bench/workloads on Zorvik (the Java versions converted by
+# Times the workloads in bench/workloads on Zorvik (the Java versions converted by
 # `zorvik build`), lua5.4 and `luajit -joff`, and prints one table.
 #
 #   scripts/bench-peers.sh [ZORVIK] [--rounds N] [--count] [--only NAME[,NAME...]]
@@ -29,16 +29,21 @@ command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: scripts/install-deps.
 command -v luajit >/dev/null || { echo "luajit is missing: scripts/install-deps.sh" >&2; exit 1; }
 [[ -x "$zorvik" ]] || { echo "$zorvik is missing: make bench builds it" >&2; exit 1; }
 
-workloads=(fib sieve loops objects dispatch strings floatmath)
+workloads=(fib sieve loops objects dispatch strings floatmath nbody spectralnorm longhash)
 if [[ -n "$only" ]]; then IFS=, read -r -a workloads <<<"$only"; fi
 src=bench/workloads
 out=build-bench/workloads
 mkdir -p "$out"
 
-# Converts each Java workload; its main class is the file named after the folder.
+# Converts each Java workload; its main class is the file named after the folder. A workload
+# the converter refuses is left out of Zorvik's column (its runs fail and say why).
 for w in "${workloads[@]}"; do
   class=$(basename "$src/java/$w"/*.java .java)
-  "$zorvik" build "$src/java/$w" -o "$out/$w" --main "$class" >/dev/null
+  rm -f "$out/$w/main.zvb"
+  if ! "$zorvik" build "$src/java/$w" -o "$out/$w" --main "$class" >"$out/$w.build" 2>&1; then
+    echo "$w: zorvik build refused it:" >&2
+    head -n 3 "$out/$w.build" >&2
+  fi
 done
 
 lua_file() { # $1 peer, $2 workload
