@@ -71,6 +71,11 @@ class NumberModelTest : public testing::Test {
     const auto image = tools::WriteImage(
         testing_support::MainOnlyImage(testing_support::Code().op(vm::Op::return_), 0, kTexts));
     vm_.Start(image.data(), image.size());
+    // The stack here has no frames, so a collection would read every word by its tag, and a
+    // Java int such as 0x80000000 looks like a reference; in a program the method's slot maps
+    // say which words are numbers. The natives' own care for moving chunks is tested with the
+    // device's words (string_buffer_test.cpp).
+    vm_.Heap().SetStress(false);
   }
 
   static Word Text(std::string_view chars) {
