@@ -24,6 +24,10 @@ vm::NumberModel NumbersOf(const vm::CImage& image) {
 
 }  // namespace
 
+void NativeSet::UseImage(const vm::CImage& image) {
+  numbers_ = NumbersOf(image);
+}
+
 void NativeSet::Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) {
   // Object's constructor runs for every object a program makes: it only drops the receiver.
   if (reference == kObjectConstructor) {
@@ -32,13 +36,13 @@ void NativeSet::Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) {
   }
   // A method with a row is the common case: its class need not be looked up.
   if (const NativeMethod* method = FindNative(reference)) {
-    NativeCall call{vm.Heap(), stack, vm, device_, method, NumbersOf(vm.Image())};
+    NativeCall call{vm.Heap(), stack, vm, device_, method, numbers_};
     method->call(call);
     return;
   }
   const NativeClass* native_class = FindNativeClass(reference >> 8);
   if (native_class == nullptr) return;
-  NativeCall call{vm.Heap(), stack, vm, device_, nullptr, NumbersOf(vm.Image())};
+  NativeCall call{vm.Heap(), stack, vm, device_, nullptr, numbers_};
   native_class->other_methods(call);
 }
 

@@ -52,13 +52,14 @@ const uint8_t* CharsNow(const heap::CHeap& heap, Word text, std::string_view loo
 enum class Appended : uint8_t { kOwnBuffer, kArgumentText };
 
 // Receiver + appended: a new chunk of the receiver's length plus extra_bytes holds the receiver's
-// text followed by the appended characters, and replaces the row's argument words (the receiver
-// is the deepest of them, T1 for a one-word argument). The receiver and the argument (T0) are
-// still on the stack while the chunk is allocated.
+// text followed by the appended characters, and replaces the receiver and the words above it
+// (the receiver lies at the depth given: T1 below a one-word argument). The receiver and the
+// argument (T0) are still on the stack while the chunk is allocated. The depth is a constant of
+// each caller, so the string buffer's own appends pop their two words as directly as ever.
+template <size_t receiver_depth = 1>
 void Append(NativeCall& call, std::string_view appended, uint32_t extra_bytes, Appended from) {
   heap::CHeap& heap = call.heap;
   vm::CStack& stack = call.stack;
-  const size_t receiver_depth = call.method->arg_words - 1u;
   const std::string_view receiver = heap.TextAt(stack.Peek(receiver_depth));
   const uint32_t handle =
       heap.Allocate(heap::ChunkKind::kText, static_cast<uint32_t>(receiver.size() + extra_bytes));
@@ -82,7 +83,17 @@ uint32_t RoomFor(std::string_view appended) {
 
 void AppendToReceiver(NativeCall& call, std::string_view appended) {
   RequireArgs(call);
-  Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
+  const uint32_t room = RoomFor(appended);
+  switch (call.method->arg_words) {
+    case 2:
+      return Append<1>(call, appended, room, Appended::kOwnBuffer);
+    case 3:
+      return Append<2>(call, appended, room, Appended::kOwnBuffer);
+    case 4:
+      return Append<3>(call, appended, room, Appended::kOwnBuffer);
+    default:  // five: the widest text rows of natives.def
+      return Append<4>(call, appended, room, Appended::kOwnBuffer);
+  }
 }
 
 // The receiver becomes the empty text.
