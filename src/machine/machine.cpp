@@ -484,7 +484,6 @@ bool Machine::Run::Start(std::vector<uint8_t> image, std::optional<vm::Symbols> 
   vm_.SetSafePointLimit(options_.safe_point_limit);
   try {
     vm_.Start(image.data(), image.size());
-    natives_.UseImage(vm_.Image());
   } catch (const vm::FatalError& error) {
     RuntimeLine(error.ConsoleLine());
     vm_.Fail(error);

@@ -21,13 +21,9 @@ class NativeSet final : public vm::NativeDispatcher {
   NativeSet& operator=(const NativeSet&) = delete;
 
   void Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) override;
-  // Takes the number model of the run's image, once it is loaded: until then, and for device
-  // images, numbers are the device's.
-  void UseImage(const vm::CImage& image);
 
  private:
   Device& device_;
-  vm::NumberModel numbers_ = vm::NumberModel::kDevice;
 };
 
 }  // namespace natives

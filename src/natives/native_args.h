@@ -9,8 +9,10 @@
 #include <bit>
 
 #include "natives/native_table.h"
+#include "vm/java_section.h"
 #include "vm/stack.h"
 #include "vm/value.h"
+#include "vm/vm.h"
 
 namespace natives {
 
@@ -30,11 +32,14 @@ inline void RequireArgs(const NativeCall& call) {
 // floats; a Java image's ints are the 32-bit words themselves and its floats IEEE patterns. A
 // long or double is two words, its low half in the lower-addressed (deeper) one. Depth counts
 // from the top word, 0; a two-word value's depth is that of its upper word.
+inline vm::NumberModel Numbers(const NativeCall& call) {
+  return call.vm.Image().Numbers();
+}
 inline int32_t IntOf(const NativeCall& call, vm::Word w) {
-  return call.numbers == vm::NumberModel::kJava ? static_cast<int32_t>(w) : vm::DecodeInt(w);
+  return Numbers(call) == vm::NumberModel::kJava ? static_cast<int32_t>(w) : vm::DecodeInt(w);
 }
 inline float FloatOf(const NativeCall& call, vm::Word w) {
-  return call.numbers == vm::NumberModel::kJava ? std::bit_cast<float>(w) : vm::DecodeFloat(w);
+  return Numbers(call) == vm::NumberModel::kJava ? std::bit_cast<float>(w) : vm::DecodeFloat(w);
 }
 inline int32_t IntAt(const NativeCall& call, size_t depth) {
   return IntOf(call, call.stack.Peek(depth));
@@ -57,18 +62,18 @@ inline vm::Word IntWord(const NativeCall&, int32_t value) {
   return static_cast<vm::Word>(value);
 }
 inline vm::Word FloatWord(const NativeCall& call, float value) {
-  return call.numbers == vm::NumberModel::kJava ? std::bit_cast<vm::Word>(value)
-                                                : vm::EncodeFloat(value);
+  return Numbers(call) == vm::NumberModel::kJava ? std::bit_cast<vm::Word>(value)
+                                                 : vm::EncodeFloat(value);
 }
 
 // Arguments taken off the stack. A device image's ints and floats come off as they always have;
 // a Java image's words are checked against the caller's floor like references.
 inline int32_t PopInt(NativeCall& call) {
-  if (call.numbers != vm::NumberModel::kJava) return call.stack.PopInt();
+  if (Numbers(call) != vm::NumberModel::kJava) return call.stack.PopInt();
   return static_cast<int32_t>(call.stack.Pop());
 }
 inline float PopFloat(NativeCall& call) {
-  if (call.numbers != vm::NumberModel::kJava) return call.stack.PopFloat();
+  if (Numbers(call) != vm::NumberModel::kJava) return call.stack.PopFloat();
   return std::bit_cast<float>(call.stack.Pop());
 }
 inline int64_t PopLong(NativeCall& call) {

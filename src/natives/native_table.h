@@ -16,8 +16,6 @@
 #include <span>
 #include <string_view>
 
-#include "vm/java_section.h"
-
 namespace heap {
 class CHeap;
 }
@@ -31,16 +29,15 @@ namespace natives {
 class Device;
 struct NativeMethod;
 
-// What a native method works on: the caller's heap, stack and VM, the device of the run, its
-// own row (null in a class's function for methods without a row), and how the image's words hold
-// numbers (natives/native_args.h reads and pushes numbers by it).
+// What a native method works on: the caller's heap, stack and VM, the device of the run, and its
+// own row (null in a class's function for methods without a row). The VM's image says how its
+// words hold numbers (natives/native_args.h reads and pushes numbers by it).
 struct NativeCall {
   heap::CHeap& heap;
   vm::CStack& stack;
   vm::CVM& vm;
   Device& device;
   const NativeMethod* method;
-  vm::NumberModel numbers = vm::NumberModel::kDevice;
 };
 
 using NativeFunction = void (*)(NativeCall&);

@@ -4,7 +4,6 @@
 #include "natives/native.h"
 #include "natives/native_table.h"
 #include "vm/errors.h"
-#include "vm/image.h"
 #include "vm/stack.h"
 
 namespace natives {
@@ -13,20 +12,7 @@ namespace {
 
 constexpr uint16_t kObjectConstructor = 0x1000;  // class 16, method 0
 
-// Java's numbers are for images the converter made in the format that selects them.
-vm::NumberModel NumbersOf(const vm::CImage& image) {
-  if (image.Origin() != vm::ImageOrigin::kJava) return vm::NumberModel::kDevice;
-  const uint8_t* header = image.Data();
-  return header[3] == vm::kJavaNumbersFormat[0] && header[4] == vm::kJavaNumbersFormat[1]
-             ? vm::NumberModel::kJava
-             : vm::NumberModel::kDevice;
-}
-
 }  // namespace
-
-void NativeSet::UseImage(const vm::CImage& image) {
-  numbers_ = NumbersOf(image);
-}
 
 void NativeSet::Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) {
   // Object's constructor runs for every object a program makes: it only drops the receiver.
@@ -36,13 +22,13 @@ void NativeSet::Call(vm::CVM& vm, vm::CStack& stack, uint16_t reference) {
   }
   // A method with a row is the common case: its class need not be looked up.
   if (const NativeMethod* method = FindNative(reference)) {
-    NativeCall call{vm.Heap(), stack, vm, device_, method, numbers_};
+    NativeCall call{vm.Heap(), stack, vm, device_, method};
     method->call(call);
     return;
   }
   const NativeClass* native_class = FindNativeClass(reference >> 8);
   if (native_class == nullptr) return;
-  NativeCall call{vm.Heap(), stack, vm, device_, nullptr, numbers_};
+  NativeCall call{vm.Heap(), stack, vm, device_, nullptr};
   native_class->other_methods(call);
 }
 

@@ -146,7 +146,7 @@ void StringBufferAppendFloat(NativeCall& call) {
   RequireArgs(call);
   const float value = FloatAt(call, 0);
   const std::string appended =
-      call.numbers == vm::NumberModel::kJava ? JavaFloatToString(value) : FormatFloat(value);
+      Numbers(call) == vm::NumberModel::kJava ? JavaFloatToString(value) : FormatFloat(value);
   Append(call, appended, RoomFor(appended), Appended::kOwnBuffer);
 }
 

@@ -1,7 +1,8 @@
 // Natives read and push numbers in the image's number model: the same words mean different
 // numbers on a device image (31-bit words, encoded floats) and on an image with Java's numbers
 // (32-bit ints, IEEE patterns, longs and doubles in two words with the low half deeper). Each
-// native runs on a stack of its own, called as the dispatcher calls it, with the model given.
+// native runs on the main stack of a VM that loaded an image of the model, called as the
+// dispatcher calls it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,17 +66,31 @@ class NoDevice final : public natives::Device {
   std::filesystem::path folder_;
 };
 
+// A Java-model image's Java section for a main method without arguments or references.
+vm::JavaSection MainOnlySection() {
+  vm::JavaSection java;
+  java.field_references.resize(1);
+  java.methods = {vm::CallSignature{}};
+  return java;
+}
+
 class NumberModelTest : public testing::Test {
  protected:
   NumberModelTest() {
-    const auto image = tools::WriteImage(
-        testing_support::MainOnlyImage(testing_support::Code().op(vm::Op::return_), 0, kTexts));
-    vm_.Start(image.data(), image.size());
-    // The stack here has no frames, so a collection would read every word by its tag, and a
+    tools::ImageDef image =
+        testing_support::MainOnlyImage(testing_support::Code().op(vm::Op::return_), 0, kTexts);
+    const auto device = tools::WriteImage(image);
+    device_vm_.Start(device.data(), device.size());
+    image.magic = tools::kJavaNumbersImageHeader;
+    image.java = MainOnlySection();
+    const auto java = tools::WriteImage(image);
+    java_vm_.Start(java.data(), java.size());
+    // The stacks here have no frames, so a collection would read every word by its tag, and a
     // Java int such as 0x80000000 looks like a reference; in a program the method's slot maps
     // say which words are numbers. The natives' own care for moving chunks is tested with the
     // device's words (string_buffer_test.cpp).
-    vm_.Heap().SetStress(false);
+    for (vm::CVM* vm : {&device_vm_, &java_vm_})
+      vm->Heap().SetStress(false);
   }
 
   static Word Text(std::string_view chars) {
@@ -83,25 +98,29 @@ class NumberModelTest : public testing::Test {
     EXPECT_NE(at, kTexts.end()) << chars;
     return vm::ImageReference(static_cast<uint32_t>(at - kTexts.begin()));
   }
-  static std::vector<Word> Long(int64_t v) {
+  static Words Long(int64_t v) {
     const auto bits = static_cast<uint64_t>(v);
     return {static_cast<Word>(bits), static_cast<Word>(bits >> 32)};  // low half first (deeper)
   }
-  static std::vector<Word> Double(double v) { return Long(std::bit_cast<int64_t>(v)); }
+  static Words Double(double v) { return Long(std::bit_cast<int64_t>(v)); }
 
-  // Pushes the words (deepest first) above what the main stack holds, a root of the heap, and
-  // runs the native as the dispatcher does.
+  vm::CVM& Vm(NumberModel model) { return model == NumberModel::kJava ? java_vm_ : device_vm_; }
+
+  // Pushes the words (deepest first) above what the VM's main stack holds, a root of its heap,
+  // and runs the native as the dispatcher does.
   void Run(uint16_t reference, NumberModel model, const Words& words) {
-    vm::CStack& stack = vm_.MainStack();
+    vm::CVM& vm = Vm(model);
+    ASSERT_EQ(vm.Image().Numbers(), model);
+    vm::CStack& stack = vm.MainStack();
     for (Word w : words)
       stack.Push(w);
     const natives::NativeMethod* method = natives::FindNative(reference);
-    natives::NativeCall call{vm_.Heap(), stack, vm_, device_, method, model};
+    natives::NativeCall call{vm.Heap(), stack, vm, device_, method};
     method->call(call);
   }
   // Runs the native on an empty stack and returns the words it left there.
   Words Call(uint16_t reference, NumberModel model, const Words& words) {
-    vm::CStack& stack = vm_.MainStack();
+    vm::CStack& stack = Vm(model).MainStack();
     stack.SetTop(stack.LowestTop());
     stack.MarkFloor();
     Run(reference, model, words);
@@ -111,14 +130,15 @@ class NumberModelTest : public testing::Test {
     return left;
   }
   // The text a text-making native left.
-  std::string CallText(uint16_t reference, NumberModel model, const std::vector<Word>& words) {
-    const std::vector<Word> left = Call(reference, model, words);
+  std::string CallText(uint16_t reference, NumberModel model, const Words& words) {
+    const Words left = Call(reference, model, words);
     EXPECT_EQ(left.size(), 1u);
-    return left.empty() ? "" : std::string(vm_.Heap().TextAt(left[0]));
+    return left.empty() ? "" : std::string(Vm(model).Heap().TextAt(left[0]));
   }
 
   NoDevice device_;
-  vm::CVM vm_;
+  vm::CVM device_vm_;
+  vm::CVM java_vm_;
 };
 
 constexpr NumberModel kDevice = NumberModel::kDevice;
@@ -247,9 +267,9 @@ TEST_F(NumberModelTest, FormatStepsBuildTheText) {
       Words{format, 1} + Double(2.005));
   Run(NativeReference("JavaFormat", "format(format, index, text)"), kJava, {format, 2, 0});
   Run(NativeReference("JavaFormat", "formatEnd(format, count)"), kJava, {format, 3});
-  vm::CStack& stack = vm_.MainStack();
+  vm::CStack& stack = java_vm_.MainStack();
   ASSERT_EQ(stack.TopAddress(), stack.Base());
-  EXPECT_EQ(vm_.Heap().TextAt(stack.Peek(0)), "x=-7 y=2.01 null\n");
+  EXPECT_EQ(java_vm_.Heap().TextAt(stack.Peek(0)), "x=-7 y=2.01 null\n");
 }
 
 }  // namespace
