@@ -489,12 +489,21 @@ std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
 
 }  // namespace
 
-Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel) {
+Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
+                                        NumberModel model) {
   Superinstructions found;
   std::vector<uint8_t>& dispatch = found.dispatch;
   std::vector<FusedOperands>& operands = found.operands;
   dispatch.assign(size + sentinel, kDispatchUnsupported);
   operands.assign(size, FusedOperands{});
+  if (model == NumberModel::kJava) {
+    for (size_t pos = 0; pos < size; ++pos) {
+      const bool unsupported = code[pos] >= kDispatchedOpcodes ||
+                               kJavaOpTable[code[pos]].kind == OperandKind::Unsupported;
+      dispatch[pos] = unsupported ? kDispatchUnsupported : JavaDispatchFormOf(code[pos]);
+    }
+    return found;
+  }
   const Decoder d(code, size);
   for (size_t pos = 0; pos < size; ++pos) {
     const bool unsupported =

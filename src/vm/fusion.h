@@ -149,6 +149,46 @@ constexpr uint8_t DispatchFormOf(uint8_t op) {
   return op;
 }
 
+// The dispatch copy of an image with Java's numbers holds one form of the instructions that run
+// alike there: a float or reference word moves as an int word does, and a double's two words as
+// a long's.
+constexpr uint8_t JavaDispatchFormOf(uint8_t op) {
+  const auto as = [](Op form) { return static_cast<uint8_t>(form); };
+  switch (static_cast<Op>(op)) {
+    case Op::fload:
+    case Op::aload:
+      return as(Op::iload);
+    case Op::fstore:
+    case Op::astore:
+      return as(Op::istore);
+    case Op::faload:
+      return as(Op::iaload);
+    case Op::fastore:
+      return as(Op::iastore);
+    case Op::dload:
+      return as(Op::lload);
+    case Op::dstore:
+      return as(Op::lstore);
+    case Op::daload:
+      return as(Op::laload);
+    case Op::dastore:
+      return as(Op::lastore);
+    case Op::sastore:
+      return as(Op::castore);
+    case Op::dreturn:
+      return as(Op::lreturn);
+    default:
+      break;
+  }
+  if (op >= as(Op::fload_0) && op <= as(Op::fload_3)) return static_cast<uint8_t>(op - 8);
+  if (op >= as(Op::aload_0) && op <= as(Op::aload_3)) return static_cast<uint8_t>(op - 16);
+  if (op >= as(Op::dload_0) && op <= as(Op::dload_3)) return static_cast<uint8_t>(op - 8);
+  if (op >= as(Op::fstore_0) && op <= as(Op::fstore_3)) return static_cast<uint8_t>(op - 8);
+  if (op >= as(Op::astore_0) && op <= as(Op::astore_3)) return static_cast<uint8_t>(op - 16);
+  if (op >= as(Op::dstore_0) && op <= as(Op::dstore_3)) return static_cast<uint8_t>(op - 8);
+  return op;
+}
+
 // Where a float chain's one constant stands: nowhere, first, as the last operand of its
 // operations, or as the operand its result is compared with.
 enum class ChainConstant : uint8_t { None, First, Last, Compared };
@@ -300,6 +340,9 @@ struct Superinstructions {
   std::vector<FusedOperands> operands;  // one entry a position
   std::vector<StoreLoop> loops;
 };
-Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel);
+// In an image with Java's numbers (model kJava) nothing is fused: every position dispatches on
+// its own instruction, in the form JavaDispatchFormOf gives.
+Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
+                                        NumberModel model = NumberModel::kDevice);
 
 }  // namespace vm

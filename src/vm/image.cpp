@@ -29,7 +29,9 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
   bytes_.assign(bytes, bytes + size);
   bytes_.resize(size + kSentinelBytes, kSentinelByte);
   size_ = size;
-  Superinstructions found = FindSuperinstructions(bytes_.data(), size_, kSentinelBytes);
+  // The number model decides how the code is dispatched, so it is known before anything else.
+  numbers_ = NumberModelOf(bytes, size);
+  Superinstructions found = FindSuperinstructions(bytes_.data(), size_, kSentinelBytes, numbers_);
   bytes_.insert(bytes_.end(), found.dispatch.begin(), found.dispatch.end());
   fused_ = std::move(found.operands);
   loops_ = std::move(found.loops);
@@ -72,7 +74,6 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
 
   // A Java-model image says which of its words are references; without a section that agrees
   // with its tables it cannot run.
-  numbers_ = NumberModelOf(d, size_);
   java_ = {};
   code_end_ = size_;
   if (numbers_ == NumberModel::kJava) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "heap/heap.h"
@@ -202,6 +203,67 @@ inline Word FloatToInt(float f) {
 ZV_FLOAT_BINOPS(FLOAT_FUNCTION)
 #undef FLOAT_FUNCTION
 
+// Java's numbers: a long or double is two words, the low one at the lower address, in locals,
+// on the stack, in fields, statics and array elements alike.
+inline uint64_t Wide(const Word* p) {
+  return uint64_t{p[0]} | uint64_t{p[1]} << 32;
+}
+inline void PutWide(Word* p, uint64_t v) {
+  p[0] = static_cast<Word>(v);
+  p[1] = static_cast<Word>(v >> 32);
+}
+inline double AsDouble(uint64_t bits) {
+  return std::bit_cast<double>(bits);
+}
+inline uint64_t DoubleBits(double d) {
+  return std::bit_cast<uint64_t>(d);
+}
+inline float AsFloat(Word w) {
+  return std::bit_cast<float>(w);
+}
+inline Word FloatBits(float f) {
+  return std::bit_cast<Word>(f);
+}
+
+// A float or double to int or long as Java converts it: toward zero, NaN to 0, and values
+// beyond the type's range held at its limits (which C leaves undefined).
+template <class I, class F>
+inline I JavaTruncate(F x) {
+  constexpr F kLow = static_cast<F>(std::numeric_limits<I>::min());  // -2^31 or -2^63, exact
+  if (x != x) return 0;
+  if (x <= kLow) return std::numeric_limits<I>::min();
+  if (x >= -kLow) return std::numeric_limits<I>::max();
+  return static_cast<I>(x);
+}
+
+// fcmpl, fcmpg, dcmpl, dcmpg and lcmp: -1, 0 or 1 as a word; `unordered` for a NaN operand.
+template <class T>
+inline Word CompareWord(T a, T b, int32_t unordered) {
+  const int32_t r = a < b ? -1 : a > b ? 1 : a == b ? 0 : unordered;
+  return static_cast<Word>(r);
+}
+
+// Element size of a newarray type code with Java's numbers: float and int 4 bytes, double and
+// long 8; 0 for codes that make no array.
+inline uint32_t JavaElementSize(uint32_t type_code) {
+  switch (type_code) {
+    case 4:
+    case 8:
+      return 1;
+    case 5:
+    case 9:
+      return 2;
+    case 6:
+    case 10:
+      return 4;
+    case 7:
+    case 11:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 [[noreturn]] void Invalid() {
   RaiseError(ErrorIndex::kInvalidImage);
 }
@@ -339,10 +401,30 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
   return out;
 }
 
+// The number models the loop is instantiated for: how an int or a float is read from a word and
+// how a result is written back. The device keeps 31-bit words and its float form (value.h); an
+// image with Java's numbers keeps the 32-bit int and the IEEE pattern themselves. Handlers whose
+// meaning differs beyond these have a Java form of their own (JavaNumbers::kJava).
+struct DeviceNumbers {
+  static constexpr bool kJava = false;
+  static constexpr int32_t DecodeInt(Word w) { return vm::DecodeInt(w); }
+  static constexpr Word IntResult(uint32_t r) { return vm::IntResult(r); }
+  static float DecodeFloat(Word w) { return vm::DecodeFloat(w); }
+  static Word EncodeFloat(float f) { return vm::EncodeFloat(f); }
+};
+struct JavaNumbers {
+  static constexpr bool kJava = true;
+  static constexpr int32_t DecodeInt(Word w) { return static_cast<int32_t>(w); }
+  static constexpr Word IntResult(uint32_t r) { return r; }
+  static float DecodeFloat(Word w) { return std::bit_cast<float>(w); }
+  static Word EncodeFloat(float f) { return std::bit_cast<Word>(f); }
+};
+
 }  // namespace
 
 namespace {
 
+template <class N>
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
                ResumePoint* pause_point, FramePoint* site);
 
@@ -358,7 +440,11 @@ RunOutcome RunNotingFaults(CVM& vm, CStack& stack, uint32_t current, const uint8
   site = FramePoint{pc, current, locals};
   const Word* const floor = stack.Floor();
   try {
-    const RunOutcome outcome = Run(vm, stack, current, pc, locals, pause_point, &site);
+    // The image's number model is fixed when it loads: one instantiation runs it throughout.
+    const RunOutcome outcome =
+        vm.Image().Numbers() == NumberModel::kJava
+            ? Run<JavaNumbers>(vm, stack, current, pc, locals, pause_point, &site)
+            : Run<DeviceNumbers>(vm, stack, current, pc, locals, pause_point, &site);
     if (outcome == RunOutcome::kReturned) site = outer;
     return outcome;
   } catch (const FatalError&) {
@@ -392,6 +478,11 @@ RunOutcome Resume(CVM& vm, CStack& stack, ResumePoint* resume) {
 
 namespace {
 
+// The Java model's handlers (J_name) are named only by its own table, so the device's
+// instantiation leaves their labels unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-label"
+template <class N>
 RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word* locals,
                ResumePoint* pause_point, FramePoint* site) {
   CImage& image = vm.Image();
@@ -404,6 +495,7 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   const bool single_group = image.InterfaceGroupCount() == 1;
   const size_t dispatch_delta = image.DispatchDelta();
   const StoreLoop* const loops = image.Loops();
+  [[maybe_unused]] const std::vector<uint32_t>& numbers = image.Java().numbers;
   const uintptr_t fused_bias = reinterpret_cast<uintptr_t>(image.Fused()) -
                                reinterpret_cast<uintptr_t>(data) * sizeof(FusedOperands);
 
@@ -450,10 +542,22 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       U,
 #undef U
   };
+  // An image with Java's numbers dispatches through the same table, except that each row whose
+  // meaning differs there (opcodes_java.def) leads to its own handler (J_name below). The device's
+  // instantiation never names those handlers, so it is the loop it was.
+  void* const* labels = kLabels;
+  [[maybe_unused]] void* java_labels[256];
+  if constexpr (N::kJava) {
+    std::memcpy(java_labels, kLabels, sizeof java_labels);
+#define OP(name, number, length, kind, meaning) java_labels[number] = &&J_##name;
+#include "vm/opcodes_java.def"
+#undef OP
+    labels = java_labels;
+  }
 
 // Writes the state back; where it is written is also where a fatal error raised next struck.
 #define SYNC() (stack.SetTop(sp), site->pc = pc, site->current = current, site->locals = locals)
-#define DISPATCH() goto* kLabels[pc[dispatch_delta]]
+#define DISPATCH() goto* labels[pc[dispatch_delta]]
 // The top word is also kept in `tos`. The stack's memory stays exact (every push and every
 // result is written there too), so whatever reads the stack by address (a native, the
 // collector, a local index that reaches into the operands) sees the same words; what tos saves
@@ -494,8 +598,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   --sp;                                            \
   tos = *sp
 #define POP() (sp <= floor ? (SYNC(), CStack::FloorUnderrun(), Word{0}) : *sp--)
-#define POP_INT() DecodeInt(*sp--)
-#define POP_FLOAT() DecodeFloat(*sp--)
+#define POP_INT() N::DecodeInt(*sp--)
+#define POP_FLOAT() N::DecodeFloat(*sp--)
 #define RAISE(call) \
   do {              \
     SYNC();         \
@@ -640,7 +744,7 @@ L_bipush:
   PUSH_TOS(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
   NEXT_KEEP(2);
 L_sipush:
-  PUSH_TOS(IntResult(static_cast<uint32_t>(static_cast<int32_t>(S16(pc + 1)))));
+  PUSH_TOS(N::IntResult(static_cast<uint32_t>(static_cast<int32_t>(S16(pc + 1)))));
   NEXT_KEEP(3);
 L_ldc:
   PUSH_TOS(kImageTag | static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(pc[1]))));
@@ -716,15 +820,15 @@ L_lstore_3 : {
 }
 L_iinc : {
   Word& local = locals[static_cast<int8_t>(pc[1])];
-  local = IntResult(static_cast<uint32_t>(DecodeInt(local)) +
-                    static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(pc[2]))));
+  local = N::IntResult(static_cast<uint32_t>(N::DecodeInt(local)) +
+                       static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(pc[2]))));
   NEXT(3);
 }
 
   // Arrays.
 L_iaload:
 L_aaload : {
-  const int32_t i = DecodeInt(tos);
+  const int32_t i = N::DecodeInt(tos);
   --sp;
   const Word ref = POP();
   ELEMENT(e, ref, i, 4);
@@ -739,7 +843,7 @@ L_laload : {
   NEXT(1);
 }
 L_faload : {
-  const int32_t i = DecodeInt(tos);
+  const int32_t i = N::DecodeInt(tos);
   --sp;
   const Word ref = POP();
   ELEMENT(e, ref, i, 4);
@@ -748,7 +852,7 @@ L_faload : {
   NEXT_KEEP(1);
 }
 L_baload : {
-  const int32_t i = DecodeInt(tos);
+  const int32_t i = N::DecodeInt(tos);
   --sp;
   const Word ref = POP();
   ELEMENT(e, ref, i, 1);
@@ -758,7 +862,7 @@ L_baload : {
 }
 L_caload:
 L_saload : {
-  const int32_t i = DecodeInt(tos);
+  const int32_t i = N::DecodeInt(tos);
   --sp;
   const Word ref = POP();
   uint16_t v;
@@ -769,7 +873,7 @@ L_saload : {
 }
 L_iastore:
 L_aastore : {
-  const int32_t v = DecodeInt(tos);
+  const int32_t v = N::DecodeInt(tos);
   --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
@@ -794,7 +898,7 @@ L_fastore : {
   NEXT(1);
 }
 L_bastore : {
-  const int32_t v = DecodeInt(tos);
+  const int32_t v = N::DecodeInt(tos);
   --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
@@ -803,7 +907,7 @@ L_bastore : {
   NEXT(1);
 }
 L_castore : {
-  const int32_t v = DecodeInt(tos);
+  const int32_t v = N::DecodeInt(tos);
   --sp;
   const int32_t i = POP_INT();
   const Word ref = POP();
@@ -815,7 +919,7 @@ L_castore : {
 L_newarray : {
   const Word count = POP();
   const uint32_t type = pc[1];
-  const uint32_t size = ElementSize(type);
+  const uint32_t size = N::kJava ? JavaElementSize(type) : ElementSize(type);
   SYNC();
   if (size == 0) RaiseError(ErrorIndex::kIllegalArrayType);
   const uint64_t bytes = uint64_t{count} * size + 4;
@@ -909,49 +1013,50 @@ L_swap : {
   NEXT(1);
 }
 
-// Integer arithmetic: unsigned operations wrap, the result keeps 31 bits.
-#define INT_BINARY(name, expr)                                  \
-  L_##name : {                                                  \
-    const uint32_t b = static_cast<uint32_t>(DecodeInt(tos));   \
-    const uint32_t a = static_cast<uint32_t>(DecodeInt(*--sp)); \
-    SET_TOS(IntResult(expr));                                   \
-    NEXT_KEEP(1);                                               \
+// Integer arithmetic: unsigned operations wrap, the result keeps 31 bits on the device and 32
+// with Java's numbers (whose shifts have their own handlers: the count's low five bits).
+#define INT_BINARY(name, expr)                                     \
+  L_##name : {                                                     \
+    const uint32_t b = static_cast<uint32_t>(N::DecodeInt(tos));   \
+    const uint32_t a = static_cast<uint32_t>(N::DecodeInt(*--sp)); \
+    SET_TOS(N::IntResult(expr));                                   \
+    NEXT_KEEP(1);                                                  \
   }
   ZV_INT_BINOPS(INT_BINARY)
 #undef INT_BINARY
 L_idiv : {
-  const int32_t b = DecodeInt(tos);
-  const int32_t a = DecodeInt(sp[-1]);
+  const int32_t b = N::DecodeInt(tos);
+  const int32_t a = N::DecodeInt(sp[-1]);
   if (b == 0) {
     sp -= 2;
     RAISE(RaiseError(ErrorIndex::kDivisionByZero));
   }
   --sp;
-  SET_TOS(IntResult(b == -1 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a / b)));
+  SET_TOS(N::IntResult(b == -1 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a / b)));
   NEXT_KEEP(1);
 }
 L_irem : {
-  const int32_t b = DecodeInt(tos);
-  const int32_t a = DecodeInt(sp[-1]);
+  const int32_t b = N::DecodeInt(tos);
+  const int32_t a = N::DecodeInt(sp[-1]);
   if (b == 0) {
     sp -= 2;
     RAISE(RaiseText("FATAL ERROR: VM division by zero\n"));
   }
   --sp;
-  SET_TOS(IntResult(b == -1 ? 0u : static_cast<uint32_t>(a % b)));
+  SET_TOS(N::IntResult(b == -1 ? 0u : static_cast<uint32_t>(a % b)));
   NEXT_KEEP(1);
 }
 L_ineg:
-  SET_TOS(IntResult(0u - static_cast<uint32_t>(DecodeInt(tos))));
+  SET_TOS(N::IntResult(0u - static_cast<uint32_t>(N::DecodeInt(tos))));
   NEXT_KEEP(1);
 
   // Float arithmetic in single precision.
-#define FLOAT_BINARY(label, expr)       \
-  label : {                             \
-    const float b = DecodeFloat(tos);   \
-    const float a = DecodeFloat(*--sp); \
-    SET_TOS(EncodeFloat(expr));         \
-    NEXT_KEEP(1);                       \
+#define FLOAT_BINARY(label, expr)          \
+  label : {                                \
+    const float b = N::DecodeFloat(tos);   \
+    const float a = N::DecodeFloat(*--sp); \
+    SET_TOS(N::EncodeFloat(expr));         \
+    NEXT_KEEP(1);                          \
   }
 #define FLOAT_BINARY_OP(name, expr) FLOAT_BINARY(L_##name, expr)
   ZV_FLOAT_BINOPS(FLOAT_BINARY_OP)
@@ -961,7 +1066,7 @@ L_fdiv : {
   const float b = POP_FLOAT();
   const float a = POP_FLOAT();
   if (b == 0.0f) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
-  PUSH(EncodeFloat(a / b));
+  PUSH(N::EncodeFloat(a / b));
   NEXT(1);
 }
 L_frem : {
@@ -969,17 +1074,17 @@ L_frem : {
   const float a = POP_FLOAT();
   if (b == 0.0f) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
   const float q = std::trunc(a / b);
-  PUSH(EncodeFloat(a - b * q));
+  PUSH(N::EncodeFloat(a - b * q));
   NEXT(1);
 }
 L_fneg:
-  SET_TOS(EncodeFloat(-DecodeFloat(tos)));
+  SET_TOS(N::EncodeFloat(-N::DecodeFloat(tos)));
   NEXT_KEEP(1);
 L_fcmpl:
 L_fcmpg : {
-  const float b = DecodeFloat(tos);
-  const float a = DecodeFloat(*--sp);
-  SET_TOS(a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u));
+  const float b = N::DecodeFloat(tos);
+  const float a = N::DecodeFloat(*--sp);
+  SET_TOS(a < b ? N::IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u));
   NEXT_KEEP(1);
 }
 
@@ -988,18 +1093,18 @@ L_i2l:
   --sp;
   NEXT(1);
 L_i2f:
-  SET_TOS(EncodeFloat(static_cast<float>(DecodeInt(tos))));
+  SET_TOS(N::EncodeFloat(static_cast<float>(N::DecodeInt(tos))));
   NEXT_KEEP(1);
 L_l2i:
   PUSH(0);
   NEXT(1);
 L_f2i:
-  SET_TOS(FloatToInt(DecodeFloat(tos)));
+  SET_TOS(FloatToInt(N::DecodeFloat(tos)));
   NEXT_KEEP(1);
 L_i2b:
 L_i2c:
 L_i2s:
-  SET_TOS(IntResult(static_cast<uint32_t>(DecodeInt(tos))));
+  SET_TOS(N::IntResult(static_cast<uint32_t>(N::DecodeInt(tos))));
   NEXT_KEEP(1);
 
   // The long group: 64-bit values do not exist, so these are stubs. The dispatch copy holds
@@ -1014,11 +1119,11 @@ L_lcmp:
   NEXT(1);
 
   // Branches.
-#define ZERO_BRANCH(label, op)        \
-  label : {                           \
-    const int32_t v = DecodeInt(tos); \
-    --sp;                             \
-    BRANCH_IF(v op 0);                \
+#define ZERO_BRANCH(label, op)           \
+  label : {                              \
+    const int32_t v = N::DecodeInt(tos); \
+    --sp;                                \
+    BRANCH_IF(v op 0);                   \
   }
   ZERO_BRANCH(L_ifeq, ==)
   ZERO_BRANCH(L_ifne, !=)
@@ -1029,12 +1134,12 @@ L_lcmp:
   ZERO_BRANCH(L_ifnull, ==)
   ZERO_BRANCH(L_ifnonnull, !=)
 #undef ZERO_BRANCH
-#define COMPARE_BRANCH(label, op)        \
-  label : {                              \
-    const int32_t b = DecodeInt(tos);    \
-    const int32_t a = DecodeInt(sp[-1]); \
-    sp -= 2;                             \
-    BRANCH_IF(a op b);                   \
+#define COMPARE_BRANCH(label, op)           \
+  label : {                                 \
+    const int32_t b = N::DecodeInt(tos);    \
+    const int32_t a = N::DecodeInt(sp[-1]); \
+    sp -= 2;                                \
+    BRANCH_IF(a op b);                      \
   }
   COMPARE_BRANCH(L_if_icmpeq, ==)
   COMPARE_BRANCH(L_if_icmpne, !=)
@@ -1048,10 +1153,10 @@ L_lcmp:
 L_goto_:
   BRANCH_TO(HERE + S16(pc + 1));
 L_jsr:
-  PUSH(IntResult(static_cast<uint32_t>(pc + 3 - entry)));
+  PUSH(N::IntResult(static_cast<uint32_t>(pc + 3 - entry)));
   BRANCH_TO(HERE + S16(pc + 1));
 L_ret:
-  BRANCH_TO((entry - data) + DecodeInt(locals[static_cast<int8_t>(pc[1])]));
+  BRANCH_TO((entry - data) + N::DecodeInt(locals[static_cast<int8_t>(pc[1])]));
 L_tableswitch : {
   // Padding aligns the table to the method entry's 4-byte grid, 1 to 4 bytes.
   const uint32_t distance = static_cast<uint32_t>(pc - entry) & 0xFFFF;
@@ -1216,6 +1321,9 @@ call : {
   {
     Word result;
     bool has_result;
+    // A long or double result with Java's numbers: its low word, below `result`.
+    [[maybe_unused]] Word result_low;
+    [[maybe_unused]] bool wide_result;
   L_ireturn:
   L_freturn:
   L_areturn:
@@ -1223,10 +1331,21 @@ call : {
     result = tos;
     --sp;
     has_result = true;
+    if constexpr (N::kJava) wide_result = false, result_low = 0;
+    goto do_return;
+  J_lreturn:
+  J_dreturn:
+    if (sp - 1 <= floor) RAISE(CStack::FloorUnderrun());
+    result = tos;
+    result_low = sp[-1];
+    sp -= 2;
+    has_result = true;
+    wide_result = true;
     goto do_return;
   L_return_:
     result = 0;
     has_result = false;
+    if constexpr (N::kJava) wide_result = false, result_low = 0;
   do_return:
     if (POP() != kFrameMarker) vm.Console("stack corrupted\n");
     if (sp == floor) {
@@ -1261,6 +1380,9 @@ call : {
     pc = data + resume;
     CHECK_STACK();
     if (has_result) {
+      if constexpr (N::kJava) {
+        if (wide_result) PUSH(result_low);
+      }
       PUSH_TOS(result);
     } else {
       tos = *sp;
@@ -1692,6 +1814,374 @@ L_fstore_3 : {  // SpareFused::StoreLoop
   NEXT(l.length);
 }
 
+  // Java's numbers (JavaNumbers): the handlers of the rows of opcodes_java.def, reached only
+  // through the Java model's table. An int is its 32-bit word, a float its IEEE pattern, and a
+  // long or double two words, the low one deeper (Wide). Rows that the dispatch copy of such an
+  // image never holds (JavaDispatchFormOf) share the handler of the form it holds instead.
+J_lconst_0:
+J_lconst_1:
+  PUSH(static_cast<Word>(*pc - static_cast<int>(Op::lconst_0)));
+  PUSH(0);
+  NEXT(1);
+J_fconst_2:
+  PUSH_TOS(FloatBits(2.0f));
+  NEXT_KEEP(1);
+J_dconst_0:
+J_dconst_1:
+  ++sp;
+  PutWide(sp, DoubleBits(*pc - static_cast<int>(Op::dconst_0)));
+  ++sp;
+  NEXT(1);
+J_ldc_w : {
+  const uint32_t k = U16(pc + 1);
+  if (k & kNumberConstantBit) {
+    const uint32_t n = k & ~uint32_t{kNumberConstantBit};
+    if (n >= numbers.size()) RAISE(Invalid());
+    PUSH_TOS(numbers[n]);
+  } else {
+    PUSH_TOS(kImageTag | k);
+  }
+  NEXT_KEEP(3);
+}
+J_ldc2_w : {
+  const uint32_t k = U16(pc + 1);
+  if (size_t{k} + 2 > numbers.size()) RAISE(Invalid());
+  PUSH(numbers[k]);
+  PUSH(numbers[k + 1]);
+  NEXT(3);
+}
+J_lload:
+J_dload : {
+  const int n = static_cast<int8_t>(pc[1]);
+  PUSH(locals[n]);
+  PUSH(locals[n + 1]);
+  NEXT(2);
+}
+J_lload_0:
+J_lload_1:
+J_lload_2:
+J_lload_3:
+J_dload_0:
+J_dload_1:
+J_dload_2:
+J_dload_3 : {
+  const int k = (*pc - static_cast<int>(Op::lload_0)) & 3;
+  PUSH(locals[k]);
+  PUSH(locals[k + 1]);
+  NEXT(1);
+}
+J_lstore:
+J_dstore : {
+  if (sp - 1 <= floor) RAISE(CStack::FloorUnderrun());
+  const int n = static_cast<int8_t>(pc[1]);
+  const Word high = sp[0], low = sp[-1];
+  sp -= 2;
+  locals[n] = low;
+  locals[n + 1] = high;
+  NEXT(2);
+}
+J_lstore_0:
+J_lstore_1:
+J_lstore_2:
+J_lstore_3:
+J_dstore_0:
+J_dstore_1:
+J_dstore_2:
+J_dstore_3 : {
+  if (sp - 1 <= floor) RAISE(CStack::FloorUnderrun());
+  const int k = (*pc - static_cast<int>(Op::lstore_0)) & 7;
+  const Word high = sp[0], low = sp[-1];
+  sp -= 2;
+  locals[k] = low;
+  locals[k + 1] = high;
+  NEXT(1);
+}
+
+  // Arrays: byte and short elements sign-extend, long and double elements are 8 bytes.
+J_laload:
+J_daload : {
+  const int32_t i = static_cast<int32_t>(tos);
+  --sp;
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 8);
+  uint64_t v;
+  std::memcpy(&v, e, 8);
+  ++sp;
+  PutWide(sp, v);
+  ++sp;
+  NEXT(1);
+}
+J_baload : {
+  const int32_t i = static_cast<int32_t>(tos);
+  --sp;
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 1);
+  PUSH_TOS(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(*e))));
+  NEXT_KEEP(1);
+}
+J_saload : {
+  const int32_t i = static_cast<int32_t>(tos);
+  --sp;
+  const Word ref = POP();
+  ELEMENT(e, ref, i, 2);
+  int16_t v;
+  std::memcpy(&v, e, 2);
+  PUSH_TOS(static_cast<Word>(static_cast<int32_t>(v)));
+  NEXT_KEEP(1);
+}
+J_lastore:
+J_dastore : {
+  if (sp - 3 <= floor) RAISE(CStack::FloorUnderrun());
+  const uint64_t v = Wide(sp - 1);
+  const int32_t i = static_cast<int32_t>(sp[-2]);
+  const Word ref = sp[-3];
+  sp -= 4;
+  ELEMENT(e, ref, i, 8);
+  std::memcpy(e, &v, 8);
+  NEXT(1);
+}
+J_sastore:
+  goto L_castore;
+J_newarray:
+  goto L_newarray;
+
+  // Stack: dup2_x1 as the JVM has it; the other forms move words alike on both models.
+J_dup2_x1 : {
+  const Word t1 = POP();
+  const Word t2 = POP();
+  const Word t3 = POP();
+  PUSH(t2);
+  PUSH(t1);
+  PUSH(t3);
+  PUSH(t2);
+  PUSH(t1);
+  NEXT(1);
+}
+
+  // Int shifts take the count's low five bits.
+J_ishl:
+  --sp;
+  SET_TOS(*sp << (tos & 31));
+  NEXT_KEEP(1);
+J_ishr:
+  --sp;
+  SET_TOS(static_cast<Word>(static_cast<int32_t>(*sp) >> (tos & 31)));
+  NEXT_KEEP(1);
+J_iushr:
+  --sp;
+  SET_TOS(*sp >> (tos & 31));
+  NEXT_KEEP(1);
+
+  // Longs: two operands of two words each, or a long and an int count for the shifts.
+#define LONG_BINARY(name, expr)      \
+  J_##name : {                       \
+    const uint64_t b = Wide(sp - 1); \
+    const uint64_t a = Wide(sp - 3); \
+    sp -= 2;                         \
+    PutWide(sp - 1, (expr));         \
+    NEXT(1);                         \
+  }
+  LONG_BINARY(ladd, a + b)
+  LONG_BINARY(lsub, a - b)
+  LONG_BINARY(lmul, a * b)
+  LONG_BINARY(land, a & b)
+  LONG_BINARY(lor, a | b)
+  LONG_BINARY(lxor, a ^ b)
+#undef LONG_BINARY
+J_ldiv:
+J_lrem : {
+  const int64_t b = static_cast<int64_t>(Wide(sp - 1));
+  const int64_t a = static_cast<int64_t>(Wide(sp - 3));
+  const bool quotient = *pc == static_cast<uint8_t>(Op::ldiv);
+  if (b == 0) {
+    sp -= 4;
+    if (quotient) RAISE(RaiseError(ErrorIndex::kDivisionByZero));
+    RAISE(RaiseText("FATAL ERROR: VM division by zero\n"));
+  }
+  sp -= 2;
+  // MIN_VALUE / -1 overflows in C; Java gives MIN_VALUE and a remainder of 0.
+  const uint64_t r = b == -1 ? (quotient ? 0u - static_cast<uint64_t>(a) : 0u)
+                             : static_cast<uint64_t>(quotient ? a / b : a % b);
+  PutWide(sp - 1, r);
+  NEXT(1);
+}
+J_lneg:
+  PutWide(sp - 1, 0u - Wide(sp - 1));
+  NEXT(1);
+J_lshl : {
+  const uint32_t count = tos & 63;
+  --sp;
+  PutWide(sp - 1, Wide(sp - 1) << count);
+  NEXT(1);
+}
+J_lshr : {
+  const uint32_t count = tos & 63;
+  --sp;
+  PutWide(sp - 1, static_cast<uint64_t>(static_cast<int64_t>(Wide(sp - 1)) >> count));
+  NEXT(1);
+}
+J_lushr : {
+  const uint32_t count = tos & 63;
+  --sp;
+  PutWide(sp - 1, Wide(sp - 1) >> count);
+  NEXT(1);
+}
+J_lcmp : {
+  const int64_t b = static_cast<int64_t>(Wide(sp - 1));
+  const int64_t a = static_cast<int64_t>(Wide(sp - 3));
+  sp -= 3;
+  SET_TOS(CompareWord(a, b, 0));
+  NEXT_KEEP(1);
+}
+
+  // Floats and doubles: IEEE arithmetic on the patterns; no division error.
+J_fdiv:
+  --sp;
+  SET_TOS(FloatBits(AsFloat(*sp) / AsFloat(tos)));
+  NEXT_KEEP(1);
+J_frem:
+  --sp;
+  SET_TOS(FloatBits(std::fmod(AsFloat(*sp), AsFloat(tos))));
+  NEXT_KEEP(1);
+J_fcmpl:
+J_fcmpg:
+  --sp;
+  SET_TOS(CompareWord(AsFloat(*sp), AsFloat(tos), *pc == static_cast<uint8_t>(Op::fcmpl) ? -1 : 1));
+  NEXT_KEEP(1);
+#define DOUBLE_BINARY(name, expr)            \
+  J_##name : {                               \
+    const double b = AsDouble(Wide(sp - 1)); \
+    const double a = AsDouble(Wide(sp - 3)); \
+    sp -= 2;                                 \
+    PutWide(sp - 1, DoubleBits(expr));       \
+    NEXT(1);                                 \
+  }
+  DOUBLE_BINARY(dadd, a + b)
+  DOUBLE_BINARY(dsub, a - b)
+  DOUBLE_BINARY(dmul, a * b)
+  DOUBLE_BINARY(ddiv, a / b)
+  DOUBLE_BINARY(drem, std::fmod(a, b))
+#undef DOUBLE_BINARY
+J_dneg:
+  PutWide(sp - 1, DoubleBits(-AsDouble(Wide(sp - 1))));
+  NEXT(1);
+J_dcmpl:
+J_dcmpg : {
+  const double b = AsDouble(Wide(sp - 1));
+  const double a = AsDouble(Wide(sp - 3));
+  sp -= 3;
+  SET_TOS(CompareWord(a, b, *pc == static_cast<uint8_t>(Op::dcmpl) ? -1 : 1));
+  NEXT_KEEP(1);
+}
+
+// Conversions. A result of another width replaces its operand's words.
+#define CONVERT_TO_WIDE(name, from_words, expr) \
+  J_##name : {                                  \
+    sp -= (from_words)-1;                       \
+    PutWide(sp, (expr));                        \
+    ++sp;                                       \
+    NEXT(1);                                    \
+  }
+  CONVERT_TO_WIDE(i2l, 1, static_cast<uint64_t>(int64_t{static_cast<int32_t>(sp[0])}))
+  CONVERT_TO_WIDE(i2d, 1, DoubleBits(static_cast<int32_t>(sp[0])))
+  CONVERT_TO_WIDE(l2d, 2, DoubleBits(static_cast<double>(static_cast<int64_t>(Wide(sp)))))
+  CONVERT_TO_WIDE(f2l, 1, static_cast<uint64_t>(JavaTruncate<int64_t>(AsFloat(sp[0]))))
+  CONVERT_TO_WIDE(f2d, 1, DoubleBits(AsFloat(sp[0])))
+  CONVERT_TO_WIDE(d2l, 2, static_cast<uint64_t>(JavaTruncate<int64_t>(AsDouble(Wide(sp)))))
+#undef CONVERT_TO_WIDE
+#define CONVERT_FROM_WIDE(name, expr) \
+  J_##name : {                        \
+    const uint64_t v = Wide(sp - 1);  \
+    --sp;                             \
+    SET_TOS(expr);                    \
+    NEXT_KEEP(1);                     \
+  }
+  CONVERT_FROM_WIDE(l2i, static_cast<Word>(v))
+  CONVERT_FROM_WIDE(l2f, FloatBits(static_cast<float>(static_cast<int64_t>(v))))
+  CONVERT_FROM_WIDE(d2i, static_cast<Word>(JavaTruncate<int32_t>(AsDouble(v))))
+  CONVERT_FROM_WIDE(d2f, FloatBits(static_cast<float>(AsDouble(v))))
+#undef CONVERT_FROM_WIDE
+J_f2i:
+  SET_TOS(static_cast<Word>(JavaTruncate<int32_t>(AsFloat(tos))));
+  NEXT_KEEP(1);
+J_i2b:
+  SET_TOS(static_cast<Word>(static_cast<int32_t>(static_cast<int8_t>(tos))));
+  NEXT_KEEP(1);
+J_i2c:
+  SET_TOS(static_cast<Word>(static_cast<uint16_t>(tos)));
+  NEXT_KEEP(1);
+J_i2s:
+  SET_TOS(static_cast<Word>(static_cast<int32_t>(static_cast<int16_t>(tos))));
+  NEXT_KEEP(1);
+
+  // Fields and statics: the operand's low 14 bits name the first word, its top two bits say
+  // what the words hold (FieldKind), which for the loop is how many there are.
+J_getstatic : {
+  const uint32_t k = U16(pc + 1);
+  const uint32_t n = k & kFieldIndexMask;
+  const uint32_t kind = k >> kFieldKindShift;
+  const uint32_t words = kind == static_cast<uint32_t>(FieldKind::kWide) ? 2 : 1;
+  if (kind > static_cast<uint32_t>(FieldKind::kWide)) RAISE(Invalid());
+  if (n + words > CVM::kStaticWords) RAISE(IllegalReference());
+  if (words == 2) PUSH(vm.GetStatic(n));
+  PUSH_TOS(vm.GetStatic(n + words - 1));
+  NEXT_KEEP(3);
+}
+J_putstatic : {
+  const uint32_t k = U16(pc + 1);
+  const uint32_t n = k & kFieldIndexMask;
+  const uint32_t kind = k >> kFieldKindShift;
+  const uint32_t words = kind == static_cast<uint32_t>(FieldKind::kWide) ? 2 : 1;
+  if (kind > static_cast<uint32_t>(FieldKind::kWide)) RAISE(Invalid());
+  if (n + words > CVM::kStaticWords) RAISE(IllegalReference());
+  if (words == 2) vm.SetStatic(n + 1, POP());
+  vm.SetStatic(n, POP());
+  NEXT(3);
+}
+J_getfield : {
+  if (sp <= floor) RAISE(CStack::FloorUnderrun());
+  const uint32_t k = U16(pc + 1);
+  const int32_t field = static_cast<int32_t>(k & kFieldIndexMask);
+  const uint32_t kind = k >> kFieldKindShift;
+  if (kind > static_cast<uint32_t>(FieldKind::kWide)) RAISE(Invalid());
+  const Word ref = tos;
+  --sp;
+  FIELD(e, ref, field);
+  if (kind == static_cast<uint32_t>(FieldKind::kWide)) {
+    FIELD(high, ref, field + 1);
+    PUSH(LoadWord(e));
+    PUSH_TOS(LoadWord(high));
+  } else {
+    PUSH_TOS(LoadWord(e));
+  }
+  NEXT_KEEP(3);
+}
+J_putfield : {
+  const uint32_t k = U16(pc + 1);
+  const int32_t field = static_cast<int32_t>(k & kFieldIndexMask);
+  const uint32_t kind = k >> kFieldKindShift;
+  if (kind > static_cast<uint32_t>(FieldKind::kWide)) RAISE(Invalid());
+  const bool wide = kind == static_cast<uint32_t>(FieldKind::kWide);
+  if (sp - (wide ? 2 : 1) <= floor) RAISE(CStack::FloorUnderrun());
+  const Word high = tos;
+  const Word low = wide ? sp[-1] : 0;
+  sp -= wide ? 2 : 1;
+  const Word ref = *sp--;
+  FIELD(e, ref, field);
+  if (wide) {
+    FIELD(second, ref, field + 1);
+    StoreWord(e, low);
+    StoreWord(second, high);
+  } else {
+    StoreWord(e, high);
+  }
+  NEXT(3);
+}
+
+J_jsr:
+J_ret:
+  goto L_unsupported_high;
+
 L_unsupported_high:
   SYNC();
   throw FatalError::Opcode(*pc);
@@ -1738,6 +2228,7 @@ stack_out_of_range:
 #undef FIELD
 #undef PAUSE_HERE
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace vm
