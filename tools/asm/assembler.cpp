@@ -5,13 +5,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "asm/syntax.h"
 #include "image/image_writer.h"
+#include "natives/native_table.h"
 #include "vm/image.h"
+#include "vm/java_section.h"
 #include "vm/opcodes.h"
 
 namespace tools {
@@ -97,6 +104,110 @@ int64_t Number(const Token& token, int line, std::string_view what) {
   return *value;
 }
 
+// A number constant of an image with Java's numbers: `int V`, `float V`, `long V` or `double V`.
+// Floats and doubles are written as C writes them (1.5, -0.0, 1e-45, inf, nan, 0x1p-3); ints and
+// longs in decimal or 0x hexadecimal, hexadecimal taking the unsigned range too.
+std::optional<uint64_t> ParseInteger(std::string_view text, int bits) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  uint64_t magnitude = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const uint64_t signed_limit = uint64_t{1} << (bits - 1);
+  const uint64_t unsigned_limit = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+  if (negative ? magnitude > signed_limit
+               : magnitude > (base == 16 ? unsigned_limit : signed_limit - 1)) {
+    return std::nullopt;
+  }
+  const uint64_t value = negative ? 0 - magnitude : magnitude;
+  return bits == 64 ? value : value & unsigned_limit;
+}
+
+template <class F>
+std::optional<F> ParseFloating(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  const F value =
+      std::is_same_v<F, float> ? std::strtof(text.c_str(), &end) : std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The words of a typed constant, low word first; nullopt for a type this instruction does not
+// take (words: 1 for ldc_w, 2 for ldc2_w).
+std::optional<std::vector<uint32_t>> ConstantWords(const std::string& type, const Token& value,
+                                                   int words, int line) {
+  const bool one = type == "int" || type == "float";
+  const bool two = type == "long" || type == "double";
+  if (!(words == 1 ? one : two)) return std::nullopt;
+  const auto bad = [&]() -> AsmError {
+    return AsmError(line, "'" + value.text + "' is not " + (type == "int" ? "an " : "a ") + type);
+  };
+  if (value.quoted) throw bad();
+  uint64_t bits = 0;
+  if (type == "int" || type == "long") {
+    const auto v = ParseInteger(value.text, type == "int" ? 32 : 64);
+    if (!v) throw bad();
+    bits = *v;
+  } else if (type == "float") {
+    const auto v = ParseFloating<float>(value.text);
+    if (!v) throw bad();
+    bits = std::bit_cast<uint32_t>(*v);
+  } else {
+    const auto v = ParseFloating<double>(value.text);
+    if (!v) throw bad();
+    bits = std::bit_cast<uint64_t>(*v);
+  }
+  if (words == 1) return std::vector<uint32_t>{uint32_t(bits)};
+  return std::vector<uint32_t>{uint32_t(bits), uint32_t(bits >> 32)};
+}
+
+// The kind a field or static operand names: none (one number word), int or float (the same),
+// ref, or long, double or wide (two number words).
+std::optional<vm::FieldKind> FieldKindNamed(std::string_view name) {
+  if (name == "int" || name == "float") return vm::FieldKind::kNumber;
+  if (name == "ref") return vm::FieldKind::kReference;
+  if (name == "long" || name == "double" || name == "wide") return vm::FieldKind::kWide;
+  return std::nullopt;
+}
+
+// `refs=I+J+...`: the word numbers that hold references, below `count`.
+vm::BitList References(const Token& token, uint32_t count, int line) {
+  vm::BitList bits;
+  bits.Resize(count);
+  std::string_view rest = token.text;
+  while (!rest.empty()) {
+    const size_t plus = rest.find('+');
+    const std::string item(rest.substr(0, plus));
+    const auto n = asm_syntax::ParseNumber(item);
+    if (!n || *n < 0 || uint64_t(*n) >= count) {
+      throw AsmError(line,
+                     "refs: '" + item + "' is not a word number below " + std::to_string(count));
+    }
+    bits.Set(uint32_t(*n));
+    rest.remove_prefix(plus == std::string_view::npos ? rest.size() : plus + 1);
+  }
+  return bits;
+}
+
+// `result=none|int|float|ref|long|double`.
+vm::ResultKind ResultNamed(const Token& token, int line) {
+  const std::string& t = token.text;
+  if (t == "none") return vm::ResultKind::kNone;
+  if (t == "int" || t == "float") return vm::ResultKind::kNumber;
+  if (t == "ref") return vm::ResultKind::kReference;
+  if (t == "long" || t == "double") return vm::ResultKind::kWide;
+  throw AsmError(line, "result is none, int, float, ref, long or double, not '" + t + "'");
+}
+
 void PutBig(std::vector<uint8_t>& out, int64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i)
     out.push_back(uint8_t(uint64_t(value) >> (8 * i)));
@@ -153,14 +264,24 @@ class Assembler {
     return Reference(strings_by_name_, token, line, "string");
   }
 
-  std::vector<uint8_t> Code(const PendingMethod& method) const;
+  std::vector<uint8_t> Code(const PendingMethod& method);
   void Encode(const CodeItem& item, size_t pos, const std::map<std::string, size_t>& labels,
-              std::vector<uint8_t>& out) const;
+              std::vector<uint8_t>& out);
+  const std::array<vm::OpInfo, 256>& Table() const { return vm::OpTableFor(numbers_); }
+  // The Java section of an image with Java's numbers: what the directives say, and where they
+  // say nothing what the code does.
+  vm::JavaSection Section(const ImageDef& image) const;
+  // The index of these words in the number table, added at its end unless they are there.
+  size_t NumberIndex(const std::vector<uint32_t>& words);
 
   bool raw_image_ = false;
   std::vector<uint8_t> raw_bytes_;
   std::optional<std::array<uint8_t, 5>> magic_;
   bool java_origin_ = false;  // .origin java: the header's first bytes are the converter's mark
+  vm::NumberModel numbers_ = vm::NumberModel::kDevice;  // .numbers java: Java's numbers
+  std::vector<uint32_t> number_table_;                  // what ldc_w and ldc2_w constants push
+  std::optional<std::pair<int, std::vector<Token>>> statics_;  // .statics
+  std::vector<std::pair<int, std::vector<Token>>> natives_;    // .native lines
   std::optional<std::pair<int, Token>> main_;
   std::optional<uint8_t> reserved_;
   std::vector<PendingClass> classes_;
@@ -274,6 +395,9 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
                      "the bytes 'Z' 'V' 'J' mark an image built from Java: write .origin java");
     }
     if (java_origin_) throw AsmError(line, ".origin java sets the header's first bytes");
+    if (numbers_ == vm::NumberModel::kJava) {
+      throw AsmError(line, ".numbers java sets the header's first bytes");
+    }
   } else if (name == ".origin") {
     need(1, 1);
     if (tokens[1].quoted || (tokens[1].text != "java" && tokens[1].text != "device")) {
@@ -281,7 +405,44 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
     }
     if (tokens[1].text == "java") {
       if (magic_) throw AsmError(line, ".origin java sets the header's first bytes");
+      if (numbers_ == vm::NumberModel::kJava) {
+        throw AsmError(line, ".numbers java already makes an image built from Java");
+      }
       java_origin_ = true;
+    }
+  } else if (name == ".numbers") {
+    need(1, 1);
+    if (tokens[1].quoted || (tokens[1].text != "java" && tokens[1].text != "device")) {
+      throw AsmError(line, ".numbers is java or device");
+    }
+    if (!methods_.empty()) throw AsmError(line, ".numbers must come before the first method");
+    if (tokens[1].text == "java") {
+      if (magic_) throw AsmError(line, ".numbers java sets the header's first bytes");
+      if (java_origin_) {
+        throw AsmError(line, ".numbers java already makes an image built from Java");
+      }
+      numbers_ = vm::NumberModel::kJava;
+    }
+  } else if (name == ".number-words") {
+    if (numbers_ != vm::NumberModel::kJava) {
+      throw AsmError(line, name + " is for an image with Java's numbers (.numbers java)");
+    }
+    // The number table's words in order, ahead of the constants the code adds.
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      const auto word = tokens[i].quoted ? std::nullopt : ParseInteger(tokens[i].text, 32);
+      if (!word) throw AsmError(line, "'" + tokens[i].text + "' is not a 32-bit word");
+      number_table_.push_back(uint32_t(*word));
+    }
+  } else if (name == ".statics" || name == ".native") {
+    if (numbers_ != vm::NumberModel::kJava) {
+      throw AsmError(line, name + " is for an image with Java's numbers (.numbers java)");
+    }
+    if (tokens.size() < 2) throw AsmError(line, name + " needs a number");
+    if (name == ".native") {
+      natives_.emplace_back(line, tokens);
+    } else {
+      if (statics_) throw AsmError(line, ".statics given twice");
+      statics_.emplace(line, tokens);
     }
   } else if (name == ".main") {
     need(1, 1);
@@ -341,7 +502,15 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
   }
 }
 
-std::vector<uint8_t> Assembler::Code(const PendingMethod& method) const {
+size_t Assembler::NumberIndex(const std::vector<uint32_t>& words) {
+  const auto found =
+      std::search(number_table_.begin(), number_table_.end(), words.begin(), words.end());
+  if (found != number_table_.end()) return size_t(found - number_table_.begin());
+  number_table_.insert(number_table_.end(), words.begin(), words.end());
+  return number_table_.size() - words.size();
+}
+
+std::vector<uint8_t> Assembler::Code(const PendingMethod& method) {
   // Labels first: every item's position follows from the lengths before it.
   std::map<std::string, size_t> labels;
   std::vector<size_t> positions;
@@ -358,7 +527,7 @@ std::vector<uint8_t> Assembler::Code(const PendingMethod& method) const {
         pos += item.operands.size();
         break;
       case CodeItem::Kind::Instruction: {
-        const vm::OpInfo& info = vm::kOpTable[item.opcode];
+        const vm::OpInfo& info = Table()[item.opcode];
         if (info.kind == OperandKind::Switch) {
           // Padding: 4 - (position mod 4) bytes, 1 to 4; the default, low and high words; the
           // jump offsets (all operands after the first two).
@@ -378,8 +547,7 @@ std::vector<uint8_t> Assembler::Code(const PendingMethod& method) const {
 }
 
 void Assembler::Encode(const CodeItem& item, size_t pos,
-                       const std::map<std::string, size_t>& labels,
-                       std::vector<uint8_t>& out) const {
+                       const std::map<std::string, size_t>& labels, std::vector<uint8_t>& out) {
   const int line = item.line;
   if (item.kind == CodeItem::Kind::Label) return;
   if (item.kind == CodeItem::Kind::Bytes) {
@@ -387,7 +555,7 @@ void Assembler::Encode(const CodeItem& item, size_t pos,
       out.push_back(uint8_t(Fit(Number(t, line, "byte"), 8, line, "byte")));
     return;
   }
-  const vm::OpInfo& info = vm::kOpTable[item.opcode];
+  const vm::OpInfo& info = Table()[item.opcode];
   const std::vector<Token>& ops = item.operands;
   const std::string mnemonic(info.mnemonic);
   auto need = [&](size_t count, std::string_view form) {
@@ -451,6 +619,50 @@ void Assembler::Encode(const CodeItem& item, size_t pos,
       PutBig(out, Fit(StringRef(ops[0], line), bits, line, "string number"), bits / 8);
       break;
     }
+    case OperandKind::TextOrNumber:
+    case OperandKind::NumberPair: {
+      // `int V` / `float V` (ldc_w), `long V` / `double V` (ldc2_w): a number-table constant;
+      // otherwise a string (ldc_w) or a number-table index (ldc2_w).
+      const int words = info.kind == OperandKind::TextOrNumber ? 1 : 2;
+      const std::string form = words == 1 ? "a string, or int or float and a number"
+                                          : "long or double and a number, or a table index";
+      if (ops.size() == 2) {
+        const auto constant =
+            ops[0].quoted ? std::nullopt : ConstantWords(ops[0].text, ops[1], words, line);
+        if (!constant) throw AsmError(line, mnemonic + " takes " + form);
+        const size_t index = NumberIndex(*constant);
+        if (index + words > (words == 1 ? 0x8000u : 0x10000u)) {
+          throw AsmError(line, "more number constants than " + mnemonic + " can reach");
+        }
+        PutBig(out, int64_t(index) | (words == 1 ? vm::kNumberConstantBit : 0), 2);
+      } else {
+        need(1, form);
+        PutBig(out,
+               words == 1 ? Fit(StringRef(ops[0], line), 16, line, "string number")
+                          : Fit(Number(ops[0], line, "table index"), 16, line, "table index"),
+               2);
+      }
+      break;
+    }
+    case OperandKind::TypedStatic:
+    case OperandKind::TypedField: {
+      // The word's number, then what it holds: ref, long/double/wide, or int/float (the default).
+      if (ops.size() != 1 && ops.size() != 2) {
+        throw AsmError(line, mnemonic + " takes a word number and int, float, ref, long or double");
+      }
+      const auto kind = ops.size() == 1 ? std::optional(vm::FieldKind::kNumber)
+                        : ops[1].quoted ? std::nullopt
+                                        : FieldKindNamed(ops[1].text);
+      if (!kind) {
+        throw AsmError(line, "'" + ops[1].text + "' is not int, float, ref, long or double");
+      }
+      const int64_t n = Number(ops[0], line, "operand");
+      if (n < 0 || n > vm::kFieldIndexMask) {
+        throw AsmError(line, "word number " + std::to_string(n) + " does not fit in 14 bits");
+      }
+      PutBig(out, n | int64_t(*kind) << vm::kFieldKindShift, 2);
+      break;
+    }
     case OperandKind::LocalInc:
       need(2, "a local and an increment");
       PutBig(out, Fit(Number(ops[0], line, "local"), 8, line, "local"), 1);
@@ -512,6 +724,148 @@ void Assembler::Encode(const CodeItem& item, size_t pos,
   }
 }
 
+vm::JavaSection Assembler::Section(const ImageDef& image) const {
+  vm::JavaSection section;
+  section.numbers = number_table_;
+  // What the code does: the static words it reaches and their kinds, the field words it reaches
+  // as references, the natives it calls, each method's returns and its arguments loaded as
+  // references.
+  uint32_t static_words = 0;
+  vm::BitList static_refs;
+  std::set<uint32_t> field_refs;
+  std::map<uint16_t, int> natives_called;  // reference -> a line that calls it
+  std::vector<vm::CallSignature> methods(image.methods.size());
+  for (size_t m = 0; m < image.methods.size(); ++m) {
+    const std::vector<uint8_t>& code = image.methods[m].code;
+    const int args = std::max(0, int(image.methods[m].args));
+    methods[m].references.Resize(uint32_t(args));
+    bool returns = false;
+    for (size_t pos = 0; pos < code.size();) {
+      const vm::OpInfo& info = vm::kJavaOpTable[code[pos]];
+      const auto op = vm::Op(code[pos]);
+      const uint32_t operand =
+          pos + 2 < code.size() ? uint32_t(code[pos + 1] << 8 | code[pos + 2]) : 0;
+      const uint32_t index = operand & vm::kFieldIndexMask;
+      const auto kind = vm::FieldKind(operand >> vm::kFieldKindShift);
+      if (info.kind == OperandKind::TypedStatic) {
+        static_words = std::max(static_words, index + (kind == vm::FieldKind::kWide ? 2 : 1));
+        if (kind == vm::FieldKind::kReference) static_refs.Set(index);
+      } else if (info.kind == OperandKind::TypedField && kind == vm::FieldKind::kReference) {
+        field_refs.insert(index);
+      } else if (info.kind == OperandKind::Method && int8_t(operand >> 8) >= 16) {
+        natives_called.emplace(uint16_t(operand), 0);
+      }
+      int loaded = -1;
+      if (op == vm::Op::aload && pos + 1 < code.size()) loaded = code[pos + 1];
+      if (op >= vm::Op::aload_0 && op <= vm::Op::aload_3) loaded = int(op) - int(vm::Op::aload_0);
+      if (loaded >= 0 && loaded < args) methods[m].references.Set(uint32_t(loaded));
+      if (!returns) {
+        returns = true;
+        if (op == vm::Op::ireturn || op == vm::Op::freturn) {
+          methods[m].result = vm::ResultKind::kNumber;
+        } else if (op == vm::Op::areturn) {
+          methods[m].result = vm::ResultKind::kReference;
+        } else if (op == vm::Op::lreturn || op == vm::Op::dreturn) {
+          methods[m].result = vm::ResultKind::kWide;
+        } else if (op != vm::Op::return_) {
+          returns = false;
+        }
+      }
+      if (info.kind == OperandKind::Switch) {
+        const size_t table = pos + 1 + (4 - pos % 4);
+        if (table + 12 > code.size()) break;
+        auto word = [&](size_t at) {
+          return int32_t(code[at] << 24 | code[at + 1] << 16 | code[at + 2] << 8 | code[at + 3]);
+        };
+        pos = table + 12 + 4 * size_t(std::max(0, word(table + 8) - word(table + 4) + 1));
+      } else {
+        pos += info.length;
+      }
+    }
+  }
+
+  // What the directives say instead.
+  if (statics_) {
+    const auto& [line, tokens] = *statics_;
+    static_words = uint32_t(Fit(Number(tokens[1], line, "static word count"), 16, line,
+                                "static word count", Range::Any));
+    const Attributes attributes(tokens, 2, line, {"refs"});
+    static_refs = attributes.Has("refs") ? References(attributes.Get("refs"), static_words, line)
+                                         : vm::BitList{};
+  }
+  static_refs.Resize(static_words);
+  section.static_references = static_refs;
+
+  for (size_t c = 0; c < image.classes.size(); ++c) {
+    const uint32_t fields = image.classes[c].field_count;
+    const Attributes attributes(classes_[c].attributes, 2, classes_[c].line,
+                                {"super", "fields", "refs"});
+    vm::BitList bits;
+    if (attributes.Has("refs")) {
+      bits = References(attributes.Get("refs"), fields, classes_[c].line);
+    } else {
+      for (const uint32_t f : field_refs) {
+        if (f < fields) bits.Set(f);
+      }
+    }
+    bits.Resize(fields);
+    section.field_references.push_back(std::move(bits));
+  }
+
+  for (size_t m = 0; m < methods_.size(); ++m) {
+    const PendingMethod& pending = methods_[m];
+    const Attributes attributes(
+        pending.attributes, 2, pending.line,
+        {"class", "id", "args", "locals", "flags", "clinit", "spare", "result", "refs"});
+    if (attributes.Has("result"))
+      methods[m].result = ResultNamed(attributes.Get("result"), pending.line);
+    if (attributes.Has("refs")) {
+      methods[m].references =
+          References(attributes.Get("refs"), methods[m].references.count, pending.line);
+    }
+  }
+  section.methods = std::move(methods);
+
+  // Natives: each one called gets its row's words, the receiver and any text a reference and
+  // no result beyond what the row pushes (a number); .native says otherwise.
+  for (const auto& [reference, unused] : natives_called) {
+    vm::CallSignature signature;
+    if (const natives::NativeMethod* row = natives::FindNative(reference)) {
+      signature.references.Resize(row->arg_words);
+      if (row->arg_words > 0) signature.references.Set(0);
+      std::string_view params = row->params;
+      for (uint32_t word = 1; !params.empty() && word < row->arg_words; ++word) {
+        const size_t comma = params.find(", ");
+        if (params.substr(0, comma) == "text") signature.references.Set(word);
+        params.remove_prefix(comma == std::string_view::npos ? params.size() : comma + 2);
+      }
+      signature.result = row->result_words ? vm::ResultKind::kNumber : vm::ResultKind::kNone;
+    }
+    section.natives[reference] = signature;
+  }
+  for (const auto& [line, tokens] : natives_) {
+    const std::string& text = tokens[1].text;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) throw AsmError(line, ".native takes CLASS:METHOD first");
+    const int64_t cls =
+        Fit(Number(Token{text.substr(0, colon)}, line, "native class"), 8, line, "native class");
+    const int64_t method =
+        Fit(Number(Token{text.substr(colon + 1)}, line, "native method"), 8, line, "native method");
+    const uint16_t reference = uint16_t((cls & 0xFF) << 8 | (method & 0xFF));
+    const Attributes attributes(tokens, 2, line, {"args", "refs", "result"});
+    vm::CallSignature& signature = section.natives[reference];
+    if (attributes.Has("args")) {
+      signature.references.Resize(uint32_t(
+          Fit(Number(attributes.Get("args"), line, "argument words"), 8, line, "argument words")));
+    }
+    if (attributes.Has("refs")) {
+      signature.references = References(attributes.Get("refs"), signature.references.count, line);
+    }
+    if (attributes.Has("result")) signature.result = ResultNamed(attributes.Get("result"), line);
+  }
+  return section;
+}
+
 std::vector<uint8_t> Assembler::Run(std::string_view source) {
   int line = 0;
   while (!source.empty()) {
@@ -527,6 +881,7 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
   ImageDef image;
   if (magic_) image.magic = *magic_;
   if (java_origin_) image.magic = kJavaImageHeader;
+  if (numbers_ == vm::NumberModel::kJava) image.magic = kJavaNumbersImageHeader;
   image.reserved_words = reserved_.value_or(0);
   if (main_) {
     image.main_method =
@@ -535,7 +890,10 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
     image.main_method = uint16_t(it->second);
   }
   for (const PendingClass& c : classes_) {
-    const Attributes attributes(c.attributes, 2, c.line, {"super", "fields"});
+    const Attributes attributes(c.attributes, 2, c.line, {"super", "fields", "refs"});
+    if (attributes.Has("refs") && numbers_ != vm::NumberModel::kJava) {
+      throw AsmError(c.line, "refs= is for an image with Java's numbers (.numbers java)");
+    }
     ClassDef def;
     if (attributes.Has("super")) {
       def.superclass =
@@ -548,8 +906,13 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
     image.classes.push_back(def);
   }
   for (const PendingMethod& m : methods_) {
-    const Attributes attributes(m.attributes, 2, m.line,
-                                {"class", "id", "args", "locals", "flags", "clinit", "spare"});
+    const Attributes attributes(
+        m.attributes, 2, m.line,
+        {"class", "id", "args", "locals", "flags", "clinit", "spare", "result", "refs"});
+    if ((attributes.Has("result") || attributes.Has("refs")) &&
+        numbers_ != vm::NumberModel::kJava) {
+      throw AsmError(m.line, "result= and refs= are for an image with Java's numbers");
+    }
     auto byte = [&](const char* key, std::string_view what) {
       return uint8_t(Fit(Number(attributes.Get(key), m.line, what), 8, m.line, what));
     };
@@ -575,6 +938,8 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
       }
     }
   }
+
+  if (numbers_ == vm::NumberModel::kJava) image.java = Section(image);
 
   std::vector<uint8_t> bytes;
   try {

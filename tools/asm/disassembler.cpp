@@ -4,6 +4,7 @@
 // same bytes is printed raw, so asm -> dis -> asm keeps every byte.
 #include "asm/disassembler.h"
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -40,6 +41,33 @@ std::string NativeComment(uint16_t reference) {
   return std::string(name) + ": no method " + std::to_string(reference & 0xFF);
 }
 
+// ` refs=I+J+...` of a bit list (empty when none is set: the list is given all the same).
+std::string RefsOf(const vm::BitList& bits) {
+  std::string out = " refs=";
+  bool first = true;
+  for (uint32_t i = 0; i < bits.count; ++i) {
+    if (!bits.Test(i)) continue;
+    if (!first) out += '+';
+    out += std::to_string(i);
+    first = false;
+  }
+  return out;
+}
+
+std::string_view ResultName(vm::ResultKind kind) {
+  switch (kind) {
+    case vm::ResultKind::kNone:
+      return "none";
+    case vm::ResultKind::kNumber:
+      return "int";
+    case vm::ResultKind::kReference:
+      return "ref";
+    case vm::ResultKind::kWide:
+      return "long";
+  }
+  return "none";
+}
+
 uint32_t Big(std::span<const uint8_t> code, size_t at, size_t n) {
   uint32_t v = 0;
   for (size_t i = 0; i < n; ++i)
@@ -49,9 +77,13 @@ uint32_t Big(std::span<const uint8_t> code, size_t at, size_t n) {
 
 // The length of the instruction at pos, or 0 when the bytes there are not a whole instruction
 // that the assembler would write the same way.
-size_t InstructionLength(std::span<const uint8_t> code, size_t pos) {
-  const vm::OpInfo& info = vm::kOpTable[code[pos]];
+size_t InstructionLength(std::span<const uint8_t> code, size_t pos, vm::NumberModel model) {
+  const vm::OpInfo& info = vm::OpTableFor(model)[code[pos]];
   if (info.mnemonic.empty()) return 0;
+  if ((info.kind == OperandKind::TypedStatic || info.kind == OperandKind::TypedField) &&
+      pos + 3 <= code.size() && code[pos + 1] >> 6 == 3) {
+    return 0;  // a kind the model does not have
+  }
   if (info.kind != OperandKind::Switch) return pos + info.length <= code.size() ? info.length : 0;
   const size_t pad = 4 - pos % 4;
   const size_t table = pos + 1 + pad;
@@ -68,7 +100,12 @@ size_t InstructionLength(std::span<const uint8_t> code, size_t pos) {
 class Printer {
  public:
   Printer(const ImageDef& image, std::ostringstream& out, const vm::Symbols* symbols)
-      : image_(image), out_(out), symbols_(symbols) {}
+      : image_(image),
+        out_(out),
+        symbols_(symbols),
+        numbers_(image.magic == kJavaNumbersImageHeader ? vm::NumberModel::kJava
+                                                        : vm::NumberModel::kDevice),
+        table_(vm::OpTableFor(numbers_)) {}
   void Image(const std::vector<size_t>& trailing_zeros);
 
  private:
@@ -89,12 +126,16 @@ class Printer {
   const ImageDef& image_;
   std::ostringstream& out_;
   const vm::Symbols* symbols_;
-  std::set<size_t> labels_;  // positions in the current method that a label marks
+  const vm::NumberModel numbers_;
+  const std::array<vm::OpInfo, 256>& table_;  // the opcode table of the image's number model
+  std::set<size_t> labels_;                   // positions in the current method that a label marks
 };
 
 void Printer::Image(const std::vector<size_t>& trailing_zeros) {
   out_ << "; Zorvik program image\n";
-  if (vm::OriginOf(image_.magic.data(), image_.magic.size()) == vm::ImageOrigin::kJava) {
+  if (numbers_ == vm::NumberModel::kJava) {
+    out_ << ".numbers java";
+  } else if (vm::OriginOf(image_.magic.data(), image_.magic.size()) == vm::ImageOrigin::kJava) {
     // Built from Java: the mark goes back as the directive that alone writes it (with other
     // bytes after the mark than the converter's, the image comes out raw).
     out_ << ".origin java";
@@ -105,6 +146,27 @@ void Printer::Image(const std::vector<size_t>& trailing_zeros) {
   }
   out_ << "\n.main " << MethodName(image_.main_method) << "\n.reserved "
        << int(image_.reserved_words) << "\n";
+  // The Java section, in full: what the assembler would derive from the code is given anyway.
+  const vm::JavaSection* java = image_.java ? &*image_.java : nullptr;
+  if (java) {
+    for (size_t i = 0; i < java->numbers.size(); i += 8) {
+      out_ << ".number-words";
+      for (size_t k = i; k < java->numbers.size() && k < i + 8; ++k)
+        out_ << ' ' << Hex(java->numbers[k], 8);
+      out_ << "\n";
+    }
+    out_ << ".statics " << java->static_references.count << RefsOf(java->static_references) << "\n";
+    std::map<uint16_t, vm::CallSignature> natives(java->natives.begin(), java->natives.end());
+    for (const auto& [reference, signature] : natives) {
+      out_ << ".native " << (reference >> 8) << ':' << (reference & 0xFF)
+           << " args=" << signature.references.count << RefsOf(signature.references)
+           << " result=" << ResultName(signature.result);
+      if (const std::string comment = NativeComment(reference); !comment.empty()) {
+        out_ << " ; " << comment;
+      }
+      out_ << "\n";
+    }
+  }
   if (!image_.classes.empty()) out_ << "\n";
   for (size_t c = 0; c < image_.classes.size(); ++c) {
     if (symbols_ && !symbols_->ClassName(uint32_t(c)).empty()) {
@@ -112,7 +174,9 @@ void Printer::Image(const std::vector<size_t>& trailing_zeros) {
     }
     out_ << ".class " << ClassName(uint32_t(c))
          << " super=" << ClassName(image_.classes[c].superclass)
-         << " fields=" << int(image_.classes[c].field_count) << "\n";
+         << " fields=" << int(image_.classes[c].field_count);
+    if (java && c < java->field_references.size()) out_ << RefsOf(java->field_references[c]);
+    out_ << "\n";
   }
   if (!image_.strings.empty()) out_ << "\n";
   for (size_t k = 0; k < image_.strings.size(); ++k) {
@@ -154,6 +218,10 @@ void Printer::Method(size_t index, size_t trailing_zeros) {
   }
   out_ << ".method " << MethodName(uint32_t(index)) << " class=" << ClassName(m.class_id)
        << " id=" << int(m.id) << " args=" << int(m.args) << " locals=" << int(m.locals);
+  if (image_.java && index < image_.java->methods.size()) {
+    const vm::CallSignature& signature = image_.java->methods[index];
+    out_ << " result=" << ResultName(signature.result) << RefsOf(signature.references);
+  }
   if (m.flags == 1) {
     out_ << " clinit";
   } else if (m.flags != 0) {
@@ -170,7 +238,7 @@ void Printer::Method(size_t index, size_t trailing_zeros) {
   std::vector<Item> items;
   size_t pos = 0;
   while (pos < m.code.size()) {
-    const size_t length = InstructionLength(code, pos);
+    const size_t length = InstructionLength(code, pos, numbers_);
     items.push_back(Item{pos, length == 0 ? 1 : length, length == 0});
     pos += items.back().length;
   }
@@ -187,7 +255,7 @@ void Printer::Method(size_t index, size_t trailing_zeros) {
   };
   for (const Item& item : items) {
     if (item.raw) continue;
-    const OperandKind kind = vm::kOpTable[code[item.pos]].kind;
+    const OperandKind kind = table_[code[item.pos]].kind;
     if (kind == OperandKind::Branch) mark(item.pos, int16_t(Big(code, item.pos + 1, 2)));
     if (kind == OperandKind::Switch) {
       const size_t table = item.pos + 1 + (4 - item.pos % 4);
@@ -224,7 +292,7 @@ void Printer::Method(size_t index, size_t trailing_zeros) {
 
 void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
   const size_t pos = item.pos;
-  const vm::OpInfo& info = vm::kOpTable[code[pos]];
+  const vm::OpInfo& info = table_[code[pos]];
   out_ << "    " << info.mnemonic;
   auto u8 = [&](size_t i) { return uint32_t(code[pos + i]); };
   auto u16 = [&] { return Big(code, pos + 1, 2); };
@@ -292,6 +360,37 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
       } else {
         out_ << ' ' << Hex(v, 4);
       }
+      break;
+    }
+    case OperandKind::TextOrNumber: {
+      // A number-table word keeps its index (bit 15 set), its word in the comment; a string is
+      // named as with ldc.
+      const uint32_t k = u16();
+      if (!(k & vm::kNumberConstantBit)) {
+        out_ << ' ' << StringName(int32_t(k));
+        break;
+      }
+      out_ << ' ' << k;
+      const uint32_t n = k & ~uint32_t{vm::kNumberConstantBit};
+      if (image_.java && n < image_.java->numbers.size()) {
+        comment = Hex(image_.java->numbers[n], 8);
+      }
+      break;
+    }
+    case OperandKind::NumberPair: {
+      const uint32_t k = u16();
+      out_ << ' ' << k;
+      if (image_.java && size_t{k} + 2 <= image_.java->numbers.size()) {
+        comment = Hex(image_.java->numbers[k + 1], 8) + Hex(image_.java->numbers[k], 8).substr(2);
+      }
+      break;
+    }
+    case OperandKind::TypedStatic:
+    case OperandKind::TypedField: {
+      out_ << ' ' << (u16() & vm::kFieldIndexMask);
+      // Kind 3 names nothing: InstructionLength leaves such bytes to .bytes.
+      static constexpr std::array<std::string_view, 3> kKinds = {"", " ref", " wide"};
+      out_ << kKinds[(u16() >> vm::kFieldKindShift) % 3];
       break;
     }
     case OperandKind::ArrayType: {
