@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "image/image_reader.h"
+#include "vm/java_section.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -196,6 +199,25 @@ TEST(Assembler, ErrorsNameTheLine) {
        "a label marks code, not .method"},
       {".class A super=B\n", 1, "unknown class 'B'"},
       {".group\n.subgroup\n.entry 0x1801 run\n", 3, "unknown method 'run'"},
+      {".numbers java\n.magic 1 2 3 4 5\n", 2, ".numbers java sets the header's first bytes"},
+      {".origin java\n.numbers java\n", 2, "already makes an image built from Java"},
+      {".numbers jvm\n", 1, ".numbers is java or device"},
+      {".statics 3\n", 1, ".statics is for an image with Java's numbers"},
+      {".class A refs=1\n", 1, "refs= is for an image with Java's numbers"},
+      {".numbers java\n.method m class=0 id=0 args=0 locals=0\n ldc_w int 4294967296", 3,
+       "'4294967296' is not an int"},
+      {".numbers java\n.method m class=0 id=0 args=0 locals=0\n ldc_w long 1", 3,
+       "ldc_w takes a string, or int or float and a number"},
+      {".numbers java\n.method m class=0 id=0 args=0 locals=0\n ldc2_w double x", 3,
+       "'x' is not a double"},
+      {".numbers java\n.method m class=0 id=0 args=0 locals=0\n getfield 1 byte", 3,
+       "'byte' is not int, float, ref, long or double"},
+      {".numbers java\n.method m class=0 id=0 args=0 locals=0\n getstatic 16384", 3,
+       "word number 16384 does not fit in 14 bits"},
+      {".numbers java\n.method m class=0 id=0 args=1 locals=1 refs=1\n return", 2,
+       "refs: '1' is not a word number below 1"},
+      {".numbers java\n.method m class=0 id=0 args=0 locals=0 result=short\n return", 2,
+       "result is none, int, float, ref, long or double"},
   };
   for (const Case& c : cases) {
     try {
@@ -230,6 +252,128 @@ TEST(Assembler, TooManyClassesOrMethods) {
   } catch (const tools::AsmError& e) {
     EXPECT_EQ(e.line(), 256);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The Java section of an image with Java's numbers, as the assembler wrote it.
+vm::JavaSection SectionOf(const std::string& source) {
+  const auto read = tools::ReadImage(tools::Assemble(".numbers java\n" + source));
+  if (!read || !read->image.java) {
+    ADD_FAILURE() << "no Java section for:\n" << source;
+    return {};
+  }
+  return *read->image.java;
+}
+
+std::vector<uint32_t> Set(const vm::BitList& bits) {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < bits.count; ++i) {
+    if (bits.Test(i)) out.push_back(i);
+  }
+  return out;
+}
+
+// Where the author says nothing, the section says what the code does: the static words it names
+// and their kinds, the field words named as references, each method's return and the arguments
+// it loads as references, and each native it calls by its row; constants go into the number
+// table once each, in the order of first use.
+TEST(Assembler, JavaSectionFromWhatTheCodeDoes) {
+  const vm::JavaSection section = SectionOf(R"(
+      .class A fields=3
+      .class B super=A fields=1
+      .method main class=A id=0 args=0 locals=1
+          ldc2_w long 0x100000002
+          putstatic 4 long
+          aconst_null
+          putstatic 1 ref
+          ldc_w int 7
+          ldc_w int 7
+          ldc2_w double 1.0
+          return
+      .method f class=A id=1 args=3 locals=3
+          aload_0
+          getfield 2 ref
+          aload 2
+          areturn
+      .method g class=A id=2 args=2 locals=2
+          new native 18
+          iload_1
+          invokevirtual native 18:2
+          lconst_0
+          lreturn
+  )");
+  EXPECT_EQ(section.numbers, (std::vector<uint32_t>{2, 1, 7, 0, 0x3FF00000}));
+  EXPECT_EQ(section.static_references.count, 6u);
+  EXPECT_EQ(Set(section.static_references), (std::vector<uint32_t>{1}));
+  ASSERT_EQ(section.field_references.size(), 2u);
+  EXPECT_EQ(section.field_references[0].count, 3u);
+  EXPECT_EQ(Set(section.field_references[0]), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(section.field_references[1].count, 1u);
+  EXPECT_EQ(Set(section.field_references[1]), (std::vector<uint32_t>{}));
+  ASSERT_EQ(section.methods.size(), 3u);
+  EXPECT_EQ(section.methods[0].result, vm::ResultKind::kNone);
+  EXPECT_EQ(section.methods[1].result, vm::ResultKind::kReference);
+  EXPECT_EQ(Set(section.methods[1].references), (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(section.methods[1].references.count, 3u);
+  EXPECT_EQ(section.methods[2].result, vm::ResultKind::kWide);
+  ASSERT_EQ(section.natives.count(0x1202), 1u);
+  EXPECT_EQ(section.natives.at(0x1202).references.count, 2u);
+  EXPECT_EQ(Set(section.natives.at(0x1202).references), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(section.natives.at(0x1202).result, vm::ResultKind::kNone);
+}
+
+TEST(Assembler, JavaSectionAsTheDirectivesSay) {
+  const vm::JavaSection section = SectionOf(R"(
+      .number-words 0xDEADBEEF 5
+      .statics 9 refs=0+8
+      .native 20:3 args=2 refs=0 result=ref
+      .class A fields=4 refs=1+3
+      .method main class=A id=0 args=0 locals=0
+          ldc_w int 5
+          return
+      .method h class=A id=1 args=2 locals=2 result=double refs=
+          aload_0
+          pop
+          dconst_0
+          dreturn
+  )");
+  // The code's constant 5 is found among the given words.
+  EXPECT_EQ(section.numbers, (std::vector<uint32_t>{0xDEADBEEF, 5}));
+  EXPECT_EQ(section.static_references.count, 9u);
+  EXPECT_EQ(Set(section.static_references), (std::vector<uint32_t>{0, 8}));
+  ASSERT_EQ(section.natives.count(0x1403), 1u);
+  EXPECT_EQ(Set(section.natives.at(0x1403).references), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(section.natives.at(0x1403).result, vm::ResultKind::kReference);
+  EXPECT_EQ(Set(section.field_references[0]), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(section.methods[1].result, vm::ResultKind::kWide);
+  EXPECT_EQ(Set(section.methods[1].references), (std::vector<uint32_t>{}));
+}
+
+// The Java model's forms: lengths from its own table, field kinds in the operand's top bits,
+// number constants with bit 15.
+TEST(Assembler, JavaModelOperands) {
+  const Bytes image = tools::Assemble(R"(
+      .numbers java
+      .class C
+      .method m class=C id=0 args=0 locals=4
+          lload 2
+          dstore 1
+          getfield 5 wide
+          putstatic 3 ref
+          getstatic 16383
+          ldc_w float 1.5
+          ldc2_w long 1
+  )");
+  ASSERT_GE(image.size(), 5u);
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + 5), Bytes({'Z', 'V', 'J', 0, 2}));
+  // Header, one class, an empty interface table and string table: the code starts at 28.
+  ASSERT_GE(image.size(), 28u + 19u);
+  const Bytes code(image.begin() + 28, image.begin() + 28 + 19);
+  EXPECT_EQ(code, Bytes({22, 2, 57, 1, 180, 0x80, 5, 179, 0x40, 3, 178, 0x3F, 0xFF, 19, 0x80, 0, 20,
+                         0, 1}));
 }
 
 }  // namespace

@@ -120,6 +120,34 @@ TEST(Disassembler, KeepsTheImageOrigin) {
   }
 }
 
+// An image with Java's numbers comes back with its model, its operand forms and its Java
+// section in full, and assembles to the same bytes.
+TEST(Disassembler, KeepsJavaNumbers) {
+  const std::string text = RoundTrip(tools::Assemble(R"(
+      .numbers java
+      .class A fields=3 refs=0+2
+      .method main class=A id=0 args=0 locals=3
+          ldc2_w double 1.5
+          dstore_1
+          aconst_null
+          getfield 0 wide
+          putstatic 2 long
+          ldc_w int -1
+          new native 18
+          swap
+          invokevirtual native 18:2
+          return
+  )"));
+  EXPECT_FALSE(IsRaw(text)) << text;
+  for (const char* expected :
+       {".numbers java\n", ".number-words 0x00000000 0x3FF80000 0xFFFFFFFF\n", ".statics 4 refs=\n",
+        ".native 18:2 args=2 refs=0 result=none", ".class c0 super=c0 fields=3 refs=0+2\n",
+        "result=none refs=\n", "    ldc2_w 0 ; 0x3FF8000000000000\n", "    dstore_1\n",
+        "    getfield 0 wide\n", "    putstatic 2 wide\n", "    ldc_w 32770 ; 0xFFFFFFFF\n"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
 // Native references are named after them from the native table; the comment changes nothing
 // that assembles.
 TEST(Disassembler, NamesNativeReferences) {
