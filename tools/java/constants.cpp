@@ -1,100 +1,65 @@
-// Building int and float constants from instructions.
+// Pushing constants: the short forms, else the image's number table.
 #include "java/constants.h"
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
-
-#include "vm/value.h"
 
 namespace tools::java {
 
 using vm::Op;
 
-int32_t WrapTo31Bits(int64_t v) {
-  const uint32_t low = static_cast<uint32_t>(v) & 0x7FFFFFFFu;
-  return static_cast<int32_t>((low & 0x40000000u) ? (low | 0x80000000u) : low);
+uint16_t NumberTable::Word(uint32_t word) {
+  if (auto it = word_index_.find(word); it != word_index_.end()) return it->second;
+  if (words_.size() >= kNumberTableOperand)
+    throw CodeError("more than 32768 words of number constants");
+  const auto index = static_cast<uint16_t>(words_.size());
+  words_.push_back(word);
+  word_index_.emplace(word, index);
+  return index;
 }
 
-void EmitIntConstant(CodeBuffer& code, int32_t value) {
-  const int32_t v = WrapTo31Bits(value);
+uint16_t NumberTable::Pair(uint64_t v) {
+  if (auto it = pair_index_.find(v); it != pair_index_.end()) return it->second;
+  if (words_.size() + 2 > 0xFFFF) throw CodeError("more than 65535 words of number constants");
+  const auto index = static_cast<uint16_t>(words_.size());
+  words_.push_back(static_cast<uint32_t>(v));
+  words_.push_back(static_cast<uint32_t>(v >> 32));
+  // Word never hands out a word of a pair, so its indices stay below 0x8000.
+  pair_index_.emplace(v, index);
+  return index;
+}
+
+void EmitIntConstant(CodeBuffer& code, NumberTable& numbers, int32_t v) {
   if (v >= -1 && v <= 5) {
     code.Emit(static_cast<Op>(static_cast<int>(Op::iconst_0) + v));
-    return;
-  }
-  if (v >= -128 && v <= 127) {
+  } else if (v >= -128 && v <= 127) {
     code.EmitU8(Op::bipush, static_cast<uint8_t>(v));
-    return;
-  }
-  if (v >= -32768 && v <= 32767) {
+  } else if (v >= -32768 && v <= 32767) {
     code.EmitU16(Op::sipush, static_cast<uint16_t>(v));
-    return;
-  }
-  // A mask of k low bits: all ones shifted right logically.
-  const uint32_t u = static_cast<uint32_t>(v);
-  if (v > 0 && (u & (u + 1)) == 0) {
-    code.Emit(Op::iconst_m1);
-    code.EmitU8(Op::bipush, static_cast<uint8_t>(32 - std::popcount(u)));
-    code.Emit(Op::iushr);
-    return;
-  }
-  // A short number shifted left.
-  const int zeros = std::countr_zero(u);
-  if (zeros >= 1) {
-    const int32_t base = v >> zeros;
-    if (base >= -32768 && base <= 32767) {
-      EmitIntConstant(code, base);
-      code.EmitU8(Op::bipush, static_cast<uint8_t>(zeros));
-      code.Emit(Op::ishl);
-      return;
-    }
-  }
-  // High and low halves: v = high * 65536 + low, low sign-extended so high stays short.
-  const int32_t low = static_cast<int16_t>(u & 0xFFFF);
-  const int32_t high = static_cast<int32_t>((int64_t{v} - low) >> 16);
-  EmitIntConstant(code, high);
-  code.EmitU8(Op::bipush, 16);
-  code.Emit(Op::ishl);
-  if (low != 0) {
-    EmitIntConstant(code, low);
-    code.Emit(Op::iadd);
+  } else {
+    code.EmitU16(Op::ldc_w, kNumberTableOperand | numbers.Word(static_cast<uint32_t>(v)));
   }
 }
 
-void EmitFloatConstant(CodeBuffer& code, float f) {
-  const float held = vm::DecodeFloat(vm::EncodeFloat(f));
-  const bool negative = std::signbit(held);
-  const float magnitude = std::fabs(held);
-  if (magnitude == 0.0f || magnitude == 1.0f || magnitude == 2.0f) {
-    code.Emit(magnitude == 0.0f ? Op::fconst_0 : magnitude == 1.0f ? Op::fconst_1 : Op::fconst_2);
-    if (negative) code.Emit(Op::fneg);
-    return;
-  }
-  // magnitude = mantissa * 2^exponent with an odd mantissa below 2^24.
-  int exponent = 0;
-  const float fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-  int32_t mantissa = static_cast<int32_t>(std::ldexp(fraction, 24));
-  exponent -= 24;
-  while ((mantissa & 1) == 0) {
-    mantissa >>= 1;
-    ++exponent;
-  }
-  EmitIntConstant(code, negative ? -mantissa : mantissa);
-  code.Emit(Op::i2f);
-  // Each step scales by at most 2^29, a power of two that a positive int holds; the products
-  // stay exact because every intermediate lies between the mantissa and the result.
-  while (exponent != 0) {
-    const int step = exponent > 0 ? std::min(exponent, 29) : std::min(-exponent, 29);
-    EmitIntConstant(code, int32_t{1} << step);
-    code.Emit(Op::i2f);
-    code.Emit(exponent > 0 ? Op::fmul : Op::fdiv);
-    exponent += exponent > 0 ? -step : step;
-  }
+void EmitFloatConstant(CodeBuffer& code, NumberTable& numbers, float f) {
+  const uint32_t bits = std::bit_cast<uint32_t>(f);
+  if (bits == std::bit_cast<uint32_t>(0.0f)) return code.Emit(Op::fconst_0);
+  if (bits == std::bit_cast<uint32_t>(1.0f)) return code.Emit(Op::fconst_1);
+  if (bits == std::bit_cast<uint32_t>(2.0f)) return code.Emit(Op::fconst_2);
+  code.EmitU16(Op::ldc_w, kNumberTableOperand | numbers.Word(bits));
 }
 
-}  // namespace tools::java
+void EmitLongConstant(CodeBuffer& code, NumberTable& numbers, int64_t v) {
+  if (v == 0) return code.Emit(Op::lconst_0);
+  if (v == 1) return code.Emit(Op::lconst_1);
+  code.EmitU16(Op::ldc2_w, numbers.Pair(static_cast<uint64_t>(v)));
+}
 
-namespace tools::java {
+void EmitDoubleConstant(CodeBuffer& code, NumberTable& numbers, double d) {
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  if (bits == std::bit_cast<uint64_t>(0.0)) return code.Emit(Op::dconst_0);
+  if (bits == std::bit_cast<uint64_t>(1.0)) return code.Emit(Op::dconst_1);
+  code.EmitU16(Op::ldc2_w, numbers.Pair(bits));
+}
 
 void EmitStringConstant(CodeBuffer& code, int number) {
   if (number < 128) {

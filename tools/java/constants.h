@@ -1,27 +1,46 @@
-// Numbers that no single instruction holds. The runtime's only constants are the strings, so ints
-// beyond sipush's range are built from shorter ones and floats from an integer mantissa scaled by
-// powers of two, each in the shortest sequence the converter knows.
+// Constants no short instruction holds. A program built from Java keeps its numbers in the
+// image's number table: ints and floats beyond the short forms are one word of it (ldc_w with bit
+// 15 of the operand set), longs and doubles two consecutive words, the low half first (ldc2_w).
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "java/code_buffer.h"
 
 namespace tools::java {
 
-// The int as the runtime's 31-bit arithmetic holds it: bit 30 is the sign.
-int32_t WrapTo31Bits(int64_t v);
+// The image's number table, each value kept once. Throws CodeError when it is full.
+class NumberTable {
+ public:
+  // The table index of one word: below 0x8000, so that ldc_w can mark it with bit 15.
+  uint16_t Word(uint32_t word);
+  // The index of the first of two consecutive words holding v, its low half first.
+  uint16_t Pair(uint64_t v);
 
-// Pushes v taken modulo 2^31 (as every integer result of the runtime is).
-void EmitIntConstant(CodeBuffer& code, int32_t v);
+  const std::vector<uint32_t>& Words() const { return words_; }
 
-// Pushes the float the runtime makes of f: exact within the runtime's float range; tiny
-// magnitudes become zero, huge ones and infinities the largest magnitude, NaN zero.
-void EmitFloatConstant(CodeBuffer& code, float f);
+ private:
+  std::vector<uint32_t> words_;
+  std::map<uint32_t, uint16_t> word_index_;
+  std::map<uint64_t, uint16_t> pair_index_;
+};
 
-}  // namespace tools::java
+// Marks an ldc_w operand as a number table index rather than a text number.
+inline constexpr uint16_t kNumberTableOperand = 0x8000;
 
-namespace tools::java {
+// Pushes the int: iconst, bipush, sipush, or a word of the table.
+void EmitIntConstant(CodeBuffer& code, NumberTable& numbers, int32_t v);
+
+// Pushes the float's exact pattern: fconst_0 (only +0.0), fconst_1, fconst_2, or a table word.
+void EmitFloatConstant(CodeBuffer& code, NumberTable& numbers, float f);
+
+// Pushes the long's two words: lconst_0, lconst_1 or two table words.
+void EmitLongConstant(CodeBuffer& code, NumberTable& numbers, int64_t v);
+
+// Pushes the double's two words: dconst_0 (only +0.0), dconst_1 or two table words.
+void EmitDoubleConstant(CodeBuffer& code, NumberTable& numbers, double d);
 
 // Pushes string k of the image: ldc below 128, ldc_w above.
 void EmitStringConstant(CodeBuffer& code, int number);

@@ -37,20 +37,6 @@ bool IsApiClass(const std::string& name) {
   return name.rfind("zorvik/", 0) == 0;
 }
 
-bool HasLongOrDouble(const std::string& descriptor) {
-  // Field descriptors and the parameter and return parts of method descriptors; class names
-  // never hold J or D outside an L...; form.
-  for (size_t i = 0; i < descriptor.size(); ++i) {
-    if (descriptor[i] == 'L') {
-      i = descriptor.find(';', i);
-      if (i == std::string::npos) return false;
-    } else if (descriptor[i] == 'J' || descriptor[i] == 'D') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // A name as the symbols file holds it: dotted, one word.
 std::string Symbol(std::string name) {
   std::replace(name.begin(), name.end(), '/', '.');
@@ -91,7 +77,11 @@ class Builder {
     FindRuntimeUse();
     OrderMethods();
     ImageDef image;
+    // The converter's format 0 2: Java's numbers, with the Java section below.
     image.magic = kJavaImageHeader;
+    image.magic[3] = vm::kJavaNumbersFormat[0];
+    image.magic[4] = vm::kJavaNumbersFormat[1];
+    vm::JavaSection java;
     image.main_method = static_cast<uint16_t>(MainMethod().index);
     for (const ProgramClass* c : by_id_) {
       ClassDef def;
@@ -99,6 +89,7 @@ class Builder {
       if (symbols_) symbols_->AddClass(static_cast<uint32_t>(c->class_id), Symbol(c->file->name));
       def.field_count = static_cast<uint8_t>(c->field_count);
       image.classes.push_back(def);
+      java.field_references.push_back(c->field_references);
     }
     for (const ProgramMethod& m : program_.methods) {
       MethodDef def;
@@ -106,6 +97,7 @@ class Builder {
       def.class_id = static_cast<uint8_t>(m.owner->class_id);
       def.flags = m.info->name == "<clinit>" ? 1 : 0;
       def.args = static_cast<int8_t>(m.arg_words);
+      java.methods.push_back(SignatureOf(m.info->descriptor, !(m.info->access & kAccStatic)));
       if (symbols_) {
         symbols_->AddMethod(static_cast<uint32_t>(m.index),
                             Symbol(m.owner->file->name) + "." + m.info->name,
@@ -132,6 +124,10 @@ class Builder {
     }
     image.groups = InterfaceGroups();
     image.strings = program_.strings;
+    java.numbers = program_.numbers.Words();
+    java.static_references = static_references_;
+    java.natives.insert(program_.natives.begin(), program_.natives.end());
+    image.java = std::move(java);
     return image;
   }
 
@@ -213,40 +209,45 @@ class Builder {
       by_id_[i]->class_id = static_cast<int>(i);
   }
 
+  // Field and static words in declaration order; a long or double takes two consecutive words.
+  // The Java section records which words hold references.
   void LayOutFields() {
     int next_static = 0;
     auto statics = [&](ProgramClass& c) {
       for (const FieldInfo& f : c.file->fields) {
         if (!(f.access & kAccStatic)) continue;
-        if (HasLongOrDouble(f.descriptor)) {
-          Refuse({c.file, nullptr, 0},
-                 "field " + f.name + ": long and double values are not supported");
-        }
-        c.own_statics[f.name] = next_static++;
+        c.own_statics[f.name] = next_static;
+        if (FieldKindOf(f.descriptor) == FieldKind::kReference)
+          static_references_.Set(static_cast<uint32_t>(next_static));
+        next_static += TypeWords(f.descriptor.empty() ? 'I' : f.descriptor[0]);
       }
     };
     for (ProgramClass* c : by_id_) {
       c->field_count = c->super ? c->super->field_count : 0;
+      if (c->super) c->field_references = c->super->field_references;
       if (c->is_enum) {
         // java.lang.Enum's own fields: the constant's name and ordinal.
+        c->field_references.Set(static_cast<uint32_t>(c->field_count));
         c->own_fields["<name>"] = c->field_count++;
         c->own_fields["<ordinal>"] = c->field_count++;
       }
       for (const FieldInfo& f : c->file->fields) {
         if (f.access & kAccStatic) continue;
-        if (HasLongOrDouble(f.descriptor)) {
-          Refuse({c->file, nullptr, 0},
-                 "field " + f.name + ": long and double values are not supported");
-        }
-        c->own_fields[f.name] = c->field_count++;
+        c->own_fields[f.name] = c->field_count;
+        if (FieldKindOf(f.descriptor) == FieldKind::kReference)
+          c->field_references.Set(static_cast<uint32_t>(c->field_count));
+        c->field_count += TypeWords(f.descriptor.empty() ? 'I' : f.descriptor[0]);
       }
-      if (c->field_count > 255) Refuse({c->file, nullptr, 0}, "more than 255 instance fields");
+      if (c->field_count > 255) Refuse({c->file, nullptr, 0}, "more than 255 instance field words");
+      c->field_references.Resize(static_cast<uint32_t>(c->field_count));
       statics(*c);
     }
     for (ProgramClass& c : program_.classes) {
       if (c.is_interface || c.is_runtime) statics(c);
     }
-    if (next_static > 65535) throw ConvertError("more than 65535 static fields");
+    // Field and static operands keep bits 14 and 15 for the kind.
+    if (next_static > 0x3FFF) throw ConvertError("more than 16383 static field words");
+    static_references_.Resize(static_cast<uint32_t>(next_static));
   }
 
   void AssignInterfaceKeys() {
@@ -271,9 +272,6 @@ class Builder {
     pm.info = &m;
     pm.index = static_cast<int>(program_.methods.size());
     pm.arg_words = ParameterWords(place, m.descriptor) + ((m.access & kAccStatic) ? 0 : 1);
-    if (HasLongOrDouble(m.descriptor.substr(m.descriptor.find(')')))) {
-      Refuse(place, "long and double values are not supported");
-    }
     // Methods that can override or be overridden share an id per name and descriptor; every
     // other method gets an id of its own so that virtual dispatch can never select it.
     const bool is_virtual =
@@ -488,6 +486,7 @@ class Builder {
   std::string main_class_;
   Program program_;
   std::vector<ProgramClass*> by_id_;
+  vm::BitList static_references_;
   std::map<std::string, int> virtual_ids_;
   int next_id_ = 0;
 };

@@ -15,11 +15,10 @@ using vm::Op;
 
 // How a row's call is put together around its native reference.
 enum class Shape : uint8_t {
-  kCall,          // the native's stack effect is the Java method's
-  kCallThenPop,   // a constructor whose native leaves its receiver
-  kNothing,       // the value already is the result (toString, boxing and unboxing of ints)
-  kNormalise,     // Integer.valueOf: the int word in its 31-bit form, so equal ints are equal words
-  kCallMaskChar,  // charAt: the native sign-extends the character; Java's char is unsigned
+  kCall,             // the native's stack effect is the Java method's
+  kCallThenPop,      // a constructor whose native leaves its receiver
+  kNothing,          // the value already is the result (toString, boxing and unboxing of ints)
+  kCallMaskChar,     // charAt: the native sign-extends the character; Java's char is unsigned
   kEmptyTextBelow,   // String.valueOf(x): "" appended with x
   kDupThenCall,      // firstElement: the native takes one word more than the receiver
   kCallPushTrue,     // Vector.add: the native returns nothing, Java returns true
@@ -98,7 +97,7 @@ constexpr Row kRows[] = {
     {kString, "valueOf", "(F)Ljava/lang/String;", Text("append(float)"), Shape::kEmptyTextBelow},
     {"java/lang/Integer", "toString", "(I)Ljava/lang/String;", Text("append(int)"),
      Shape::kEmptyTextBelow},
-    {"java/lang/Integer", "valueOf", "(I)Ljava/lang/Integer;", 0, Shape::kNormalise},
+    {"java/lang/Integer", "valueOf", "(I)Ljava/lang/Integer;", 0, Shape::kNothing},
     {"java/lang/Integer", "intValue", "()I", 0, Shape::kNothing},
     // Small integer helpers, inline.
     {"java/lang/Math", "abs", "(I)I", 0, Shape::kAbs},
@@ -251,8 +250,57 @@ constexpr bool RowsFitTheNativeTable() {
 }
 static_assert(RowsFitTheNativeTable(), "a library row does not fit its native's words");
 
-void Call(CodeBuffer& code, uint16_t native) {
-  code.EmitU16(Op::invokevirtual, native);
+// The argument words a row's native takes, deepest first, and its result, as the Java section
+// records them: the Java method's (a static one's receiver is the empty text the converter
+// pushes in its place), with what the shape changes.
+vm::CallSignature NativeSignature(const Row& row) {
+  vm::CallSignature s;
+  uint32_t word = 0;
+  s.references.Set(word++);  // the receiver, or the text in its place
+  std::string_view d = row.descriptor;
+  size_t i = 1;
+  while (i < d.size() && d[i] != ')') {
+    const char first = d[i];
+    while (d[i] == '[')
+      ++i;
+    if (d[i] == 'L') i = d.find(';', i);
+    ++i;
+    // A boolean or float the shape turns into a text first is a reference.
+    const bool becomes_text = row.shape == Shape::kBooleanAsText || row.shape == Shape::kPrintFloat;
+    if (first == 'L' || first == '[' || becomes_text) s.references.Set(word);
+    word += first == 'J' || first == 'D' ? 2 : 1;
+  }
+  const char result = d[i + 1];
+  s.result = result == 'V'                    ? vm::ResultKind::kNone
+             : result == 'L' || result == '[' ? vm::ResultKind::kReference
+             : result == 'J' || result == 'D' ? vm::ResultKind::kWide
+                                              : vm::ResultKind::kNumber;
+  switch (row.shape) {
+    case Shape::kDupThenCall:     // the receiver twice
+    case Shape::kPrintEmptyLine:  // the empty text
+      s.references.Set(word++);
+      break;
+    case Shape::kPopArgThenCall:
+      word = 1;
+      break;
+    case Shape::kCallThenPop:
+    case Shape::kCopyText:
+      s.result = vm::ResultKind::kReference;
+      break;
+    case Shape::kCallPushTrue:
+    case Shape::kCallOrPeekFirst:
+      s.result = vm::ResultKind::kNone;
+      break;
+    default:
+      break;
+  }
+  s.references.Resize(word);
+  return s;
+}
+
+void Call(LibraryContext& context, uint16_t native, const vm::CallSignature& signature) {
+  context.UseNative(native, signature);
+  context.Code().EmitU16(Op::invokevirtual, native);
 }
 
 // Keeps the smaller (or larger) of the two top words: dup2; if_icmp<keep-lower>; swap; pop.
@@ -263,6 +311,48 @@ void MinMax(CodeBuffer& code, Op keep_lower) {
   code.Emit(Op::swap);
   code.Bind(keep);
   code.Emit(Op::pop);
+}
+
+// What the Java method gives back: what a peeking native pushes.
+vm::ResultKind FindRowResult(const Row& row) {
+  const char result = row.descriptor.back() == ';' ? 'L' : row.descriptor.back();
+  return result == 'L' ? vm::ResultKind::kReference : vm::ResultKind::kNumber;
+}
+
+// append(float): the text and the float, giving the new text.
+vm::CallSignature AppendFloatSignature() {
+  vm::CallSignature s;
+  s.references.Set(0);
+  s.references.Resize(2);
+  s.result = vm::ResultKind::kReference;
+  return s;
+}
+
+// Puts text `text` below the arguments a static call has pushed (all the signature's words but
+// the first): a swap or a dup_x2 reaches one or two words, scratch locals more.
+void PushBelowArguments(LibraryContext& context, const vm::CallSignature& signature, int text) {
+  CodeBuffer& code = context.Code();
+  const int words = static_cast<int>(signature.references.count) - 1;
+  if (words == 0) {
+    EmitStringConstant(code, text);
+  } else if (words == 1) {
+    EmitStringConstant(code, text);
+    code.Emit(Op::swap);
+  } else if (words == 2) {
+    EmitStringConstant(code, text);
+    code.Emit(Op::dup_x2);
+    code.Emit(Op::pop);
+  } else {
+    const unsigned scratch = context.Scratch(words);
+    const auto word_op = [&](int k, Op number, Op reference) {
+      return signature.references.Test(static_cast<uint32_t>(k + 1)) ? reference : number;
+    };
+    for (int k = words - 1; k >= 0; --k)
+      code.EmitU8(word_op(k, Op::istore, Op::astore), static_cast<uint8_t>(scratch + k));
+    EmitStringConstant(code, text);
+    for (int k = 0; k < words; ++k)
+      code.EmitU8(word_op(k, Op::iload, Op::aload), static_cast<uint8_t>(scratch + k));
+  }
 }
 
 const Row* FindRow(const MemberRef& method) {
@@ -288,36 +378,32 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
   const Row* row = FindRow(method);
   if (!row) return false;
   CodeBuffer& code = context.Code();
+  const vm::CallSignature signature = NativeSignature(*row);
   switch (row->shape) {
     case Shape::kCall:
-      Call(code, row->native);
+      Call(context, row->native, signature);
       break;
     case Shape::kCallThenPop:
-      Call(code, row->native);
+      Call(context, row->native, signature);
       code.Emit(Op::pop);
       break;
     case Shape::kNothing:
       break;
-    case Shape::kNormalise:
-      code.Emit(Op::iconst_0);
-      code.Emit(Op::iadd);
-      break;
     case Shape::kCallMaskChar:
-      Call(code, row->native);
+      Call(context, row->native, signature);
       code.EmitU16(Op::sipush, 0xFF);
       code.Emit(Op::iand);
       break;
     case Shape::kEmptyTextBelow:
-      EmitStringConstant(code, context.StringNumber(U""));
-      code.Emit(Op::swap);
-      Call(code, row->native);
+      PushBelowArguments(context, signature, context.StringNumber(U""));
+      Call(context, row->native, signature);
       break;
     case Shape::kDupThenCall:
       code.Emit(Op::dup);
-      Call(code, row->native);
+      Call(context, row->native, signature);
       break;
     case Shape::kCallPushTrue:
-      Call(code, row->native);
+      Call(context, row->native, signature);
       if (context.NextIsPop()) {
         context.SkipNext();
       } else {
@@ -330,30 +416,32 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
       } else {
         // vector, x -> vector, x, vector, x -> vector, x, result -> result, vector, x
         code.Emit(Op::dup2);
-        Call(code, row->peek);
+        vm::CallSignature peek = signature;
+        peek.result = FindRowResult(*row);
+        Call(context, row->peek, peek);
         code.Emit(Op::dup_x2);
         code.Emit(Op::pop);
       }
-      Call(code, row->native);
+      Call(context, row->native, signature);
       break;
     case Shape::kPopArgThenCall:
       code.Emit(Op::pop);
-      Call(code, row->native);
+      Call(context, row->native, signature);
       break;
     case Shape::kCopyText:
-      Call(code, row->native);
+      Call(context, row->native, signature);
       code.Emit(Op::swap);
       code.Emit(Op::pop);
       break;
     case Shape::kPrintFloat:
       EmitStringConstant(code, context.StringNumber(U""));
       code.Emit(Op::swap);
-      Call(code, Text("append(float)"));
-      Call(code, row->native);
+      Call(context, Text("append(float)"), AppendFloatSignature());
+      Call(context, row->native, signature);
       break;
     case Shape::kPrintEmptyLine:
       EmitStringConstant(code, context.StringNumber(U""));
-      Call(code, row->native);
+      Call(context, row->native, signature);
       break;
     case Shape::kBooleanAsText: {
       const CodeBuffer::Label is_false = code.NewLabel(), done = code.NewLabel();
@@ -363,7 +451,7 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
       code.Bind(is_false);
       EmitStringConstant(code, context.StringNumber(U"false"));
       code.Bind(done);
-      Call(code, row->native);
+      Call(context, row->native, signature);
       break;
     }
     case Shape::kAbs: {

@@ -12,6 +12,7 @@
 #include "java/class_file.h"
 #include "java/code_buffer.h"
 #include "natives/native_table.h"
+#include "vm/java_section.h"
 
 namespace tools::java {
 
@@ -24,6 +25,10 @@ class LibraryContext {
   // True when the next instruction is a pop that no branch reaches: the call's result is unused.
   virtual bool NextIsPop() = 0;
   virtual void SkipNext() = 0;
+  // The first of `words` scratch locals the call may use.
+  virtual unsigned Scratch(int words) = 0;
+  // Records the words a native the code calls takes and pushes.
+  virtual void UseNative(uint16_t reference, const vm::CallSignature& signature) = 0;
   [[noreturn]] virtual void Fail(const std::string& what) = 0;
 };
 

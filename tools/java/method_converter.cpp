@@ -41,7 +41,20 @@ constexpr bool Takes(uint16_t reference, int args, int results) {
 }
 static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
               Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
-              Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0));
+              Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0) &&
+              Takes(kThreadSleep, 2, 0));
+
+// The argument words of a native the translation calls, 'r' a reference and 'n' a number word,
+// deepest first, and its result.
+vm::CallSignature Signature(std::string_view args, vm::ResultKind result) {
+  vm::CallSignature s;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == 'r') s.references.Set(static_cast<uint32_t>(k));
+  }
+  s.references.Resize(static_cast<uint32_t>(args.size()));
+  s.result = result;
+  return s;
+}
 
 struct Instruction {
   size_t offset = 0;
@@ -167,11 +180,6 @@ std::optional<RuntimeTarget> RuntimeMakeFor(const Program& program, const std::s
                          false);
 }
 
-// The Java stack words a field or method type takes: two for long and double.
-int TypeWords(char type) {
-  return type == 'J' || type == 'D' ? 2 : type == 'V' ? 0 : 1;
-}
-
 // The words a method's parameters take and the words its result takes, as the Java stack counts
 // them; nothing for a malformed descriptor.
 std::optional<std::pair<int, int>> DescriptorWords(const std::string& d) {
@@ -258,7 +266,11 @@ class Translator : public LibraryContext {
         out.lines.emplace_back(static_cast<uint32_t>(code_.Size()), l);
         line = l;
       }
-      Translate(insns_[current_]);
+      try {
+        Translate(insns_[current_]);
+      } catch (const CodeError& e) {
+        Stop(e.what());
+      }
     }
     if (locals_ > kMaxLocals) Stop("more than 127 local words");
     try {
@@ -276,11 +288,38 @@ class Translator : public LibraryContext {
     return program_.StringNumber(Here(), text);
   }
   bool NextIsPop() override { return FollowingOp() == JvmOp::pop; }
+  void UseNative(uint16_t reference, const vm::CallSignature& signature) override {
+    program_.UseNative(Here(), reference, signature);
+  }
   void SkipNext() override { reachable_[current_ + 1] = false; }
   [[noreturn]] void Fail(const std::string& what) override { Stop(what); }
 
  private:
   [[noreturn]] void Stop(const std::string& what) const { Refuse(Here(), what); }
+
+  // Calls one of the natives the translation itself uses (texts, printing, sleeping).
+  void CallNative(uint16_t reference) {
+    using vm::ResultKind;
+    vm::CallSignature s;
+    if (reference == kTextAppendText) {
+      s = Signature("rr", ResultKind::kReference);
+    } else if (reference == kTextAppendInt || reference == kTextAppendChar ||
+               reference == kTextAppendFloat) {
+      s = Signature("rn", ResultKind::kReference);
+    } else if (reference == kTextCharAt) {
+      s = Signature("rn", ResultKind::kNumber);
+    } else if (reference == kTextLength) {
+      s = Signature("r", ResultKind::kNumber);
+    } else if (reference == kPrintLine) {
+      s = Signature("rr", ResultKind::kNone);
+    } else if (reference == kThreadSleep) {
+      s = Signature("nn", ResultKind::kNone);  // the first word is not read
+    } else {
+      Stop("no signature for a native of the translation");
+    }
+    UseNative(reference, s);
+    code_.EmitU16(Op::invokevirtual, reference);
+  }
 
   Place Here() const {
     const size_t offset = current_ < insns_.size() ? insns_[current_].offset : 0;
@@ -384,9 +423,7 @@ class Translator : public LibraryContext {
           if (IsBuilderClass(ref.owner) && ref.name == "append" && ref.descriptor.size() > 2 &&
               ref.descriptor.back() == ';') {
             const std::string type = AppendedType(ref);
-            const bool inline_type = type == "Ljava/lang/String;" || type == "I" || type == "C" ||
-                                     type == "F" || type == "Z";
-            if (above == 1 && inline_type) {
+            if (InlineAppend(type) && above == TypeWords(type[0])) {
               appends.push_back(j);
               above = 0;
               continue;
@@ -444,24 +481,15 @@ class Translator : public LibraryContext {
         code_.EmitBranch(Op::ifnonnull, known);
         EmitStringConstant(code_, StringNumber(U""));
         code_.Emit(Op::swap);
-        code_.EmitU16(Op::invokevirtual, kTextAppendText);
+        CallNative(kTextAppendText);
         code_.Bind(known);
         return true;
       }
       case Piece::kAppend:
-        code_.EmitU16(Op::invokevirtual, AppendNative(file_.Member(decoder_.U2(insn.offset + 1))));
+        CallNative(AppendNative(file_.Member(decoder_.U2(insn.offset + 1))));
         return true;
     }
     return false;
-  }
-
-  // Narrowing within the runtime's 31-bit ints: bit (bits - 1) is moved to bit 30, the sign
-  // bit, and shifted back arithmetically.
-  void SignExtend(int bits) {
-    code_.EmitU8(Op::bipush, static_cast<uint8_t>(31 - bits));
-    code_.Emit(Op::ishl);
-    code_.EmitU8(Op::bipush, static_cast<uint8_t>(31 - bits));
-    code_.Emit(Op::ishr);
   }
 
   // javac tests a loop's condition at the top and jumps back to it from the bottom. When the test
@@ -506,35 +534,16 @@ class Translator : public LibraryContext {
     return insns_[next].op;
   }
 
-  // A loaded byte or short only tested against zero needs no sign: extending keeps zero zero.
-  bool OnlyTestedForZero() const {
-    const JvmOp next = FollowingOp();
-    return next == JvmOp::ifeq || next == JvmOp::ifne;
-  }
-
   // A narrowed value stored at once into elements of that width loses the same bits again.
   bool StoredAtWidth(int bits) const {
     const JvmOp next = FollowingOp();
     return bits == 8 ? next == JvmOp::bastore : next == JvmOp::castore || next == JvmOp::sastore;
   }
 
-  // Java shifts by the count's low 5 bits; the runtime shifts by its low 8 and gives 0 (or all
-  // sign bits) from 32 on. A constant count of 0..31, the usual case, needs no mask.
-  void MaskShiftCount() {
-    if (current_ > 0 && !is_target_[current_] && reachable_[current_ - 1]) {
-      const Instruction& prev = insns_[current_ - 1];
-      int count = -1;
-      if (prev.op >= JvmOp::iconst_m1 && prev.op <= JvmOp::iconst_5)
-        count = static_cast<int>(prev.op) - static_cast<int>(JvmOp::iconst_0);
-      if (prev.op == JvmOp::bipush) count = static_cast<int8_t>(decoder_.U1(prev.offset + 1));
-      if (count >= 0 && count <= 31) return;
-    }
-    code_.EmitU8(Op::bipush, 31);
-    code_.Emit(Op::iand);
-  }
-
+  // A local instruction; a long or double one reaches the local after the index too.
   void Local(Op op, unsigned index) {
-    if (index > kMaxLocals) Stop("more than 127 local words");
+    const bool wide = op == Op::lload || op == Op::dload || op == Op::lstore || op == Op::dstore;
+    if (index + (wide ? 1 : 0) > kMaxLocals) Stop("more than 127 local words");
     if (index <= 3 && (op == Op::iload || op == Op::istore)) {
       code_.Emit(
           static_cast<Op>(static_cast<int>(op == Op::iload ? Op::iload_0 : Op::istore_0) + index));
@@ -543,75 +552,71 @@ class Translator : public LibraryContext {
     }
   }
 
-  void Constant(uint16_t index) {
-    if (index == 0 || index >= file_.pool.size()) throw ClassFileError("bad constant index");
-    const PoolEntry& e = file_.pool[index];
+  void Constant(uint16_t index) { PushConstantOf(file_, index); }
+
+  // A constant of a class's pool: an ldc, ldc_w or ldc2_w, or a static final that javac did not
+  // fold.
+  void PushConstantOf(const ClassFile& owner, uint16_t index) {
+    if (index == 0 || index >= owner.pool.size()) throw ClassFileError("bad constant index");
+    const PoolEntry& e = owner.pool[index];
+    NumberTable& numbers = program_.numbers;
     switch (e.tag) {
       case PoolTag::kInteger:
-        EmitIntConstant(code_, static_cast<int32_t>(e.bits));
-        break;
+        return EmitIntConstant(code_, numbers, static_cast<int32_t>(e.bits));
       case PoolTag::kFloat:
-        EmitFloatConstant(code_, std::bit_cast<float>(e.bits));
-        break;
-      case PoolTag::kString:
-        EmitStringConstant(code_,
-                           program_.StringNumber(Here(), file_.Entry(e.a, PoolTag::kUtf8).chars));
-        break;
+        return EmitFloatConstant(code_, numbers, std::bit_cast<float>(e.bits));
       case PoolTag::kLong:
+        return EmitLongConstant(code_, numbers,
+                                static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low));
       case PoolTag::kDouble:
-        Stop("long and double values are not supported");
+        return EmitDoubleConstant(code_, numbers,
+                                  std::bit_cast<double>(uint64_t{e.bits} << 32 | e.low));
+      case PoolTag::kString:
+        return EmitStringConstant(
+            code_, program_.StringNumber(Here(), owner.Entry(e.a, PoolTag::kUtf8).chars));
       default:
         Stop("class literals and method handles are not supported");
     }
   }
 
-  // Thread.sleep(long): the long argument is accepted when it is made right before the call,
-  // from a constant or an int; the native takes one ignored word below the milliseconds.
-  void LongArgument(const Instruction& insn) {
-    if (insn.op == JvmOp::ldc2_w) {
-      const uint16_t index = decoder_.U2(insn.offset + 1);
-      if (index == 0 || index >= file_.pool.size()) throw ClassFileError("bad constant index");
-      const PoolEntry& e = file_.pool[index];
-      if (e.tag == PoolTag::kDouble) {
-        // A double constant within an expression is a float, as every double value is.
-        EmitFloatConstant(
-            code_, static_cast<float>(std::bit_cast<double>(uint64_t{e.bits} << 32 | e.low)));
-        return;
-      }
-    }
+  // True when the next instruction, reached only from this one, calls Thread.sleep(long).
+  bool SleepFollows() const {
     const size_t next = current_ + 1;
-    bool sleep = false, seed = false;
-    if (next < insns_.size() && !is_target_[next] && insns_[next].op >= JvmOp::invokevirtual &&
-        insns_[next].op <= JvmOp::invokestatic) {
-      const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
-      sleep = ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V";
-      seed = ref.owner == "java/util/Random" && ref.descriptor == "(J)V";
+    if (next >= insns_.size() || is_target_[next] || !reachable_[next] ||
+        insns_[next].op != JvmOp::invokestatic) {
+      return false;
     }
-    if (!sleep && !seed) Stop("long and double values are not supported");
-    if (insn.op == JvmOp::ldc2_w) {
-      const PoolEntry& e = file_.Entry(decoder_.U2(insn.offset + 1), PoolTag::kLong);
-      const int64_t v = static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low);
-      if (sleep && (v < 0 || v > 0x3FFFFFFF)) Stop("Thread.sleep: the time does not fit an int");
-      if (seed && (v < -0x40000000 || v > 0x3FFFFFFF)) Stop("a Random seed must fit an int");
-      EmitIntConstant(code_, static_cast<int32_t>(v));
-    } else if (insn.op != JvmOp::i2l) {
-      code_.Emit(insn.op == JvmOp::lconst_0 ? Op::iconst_0 : Op::iconst_1);
+    const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
+    return ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V";
+  }
+
+  // Thread.sleep's native takes an int below which lies one word it does not read. A time made
+  // as a long right before the call (a constant, or an int widened) is made as that int.
+  bool SleepOnInt(std::optional<int64_t> constant) {
+    if (!SleepFollows()) return false;
+    if (constant) {
+      if (*constant < 0 || *constant > INT32_MAX) return false;
+      EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(*constant));
     }
-    if (!sleep) return;  // the seed is an int argument of the runtime's Random
     code_.Emit(Op::dup);
-    code_.EmitU16(Op::invokevirtual, kThreadSleep);
+    CallNative(kThreadSleep);
     SkipNext();
+    return true;
+  }
+
+  void Sleep() {
+    code_.Emit(Op::l2i);
+    code_.Emit(Op::dup);
+    CallNative(kThreadSleep);
   }
 
   void Switch(const Instruction& insn) {
     const size_t t = Decoder::SwitchTable(insn.offset);
     const CodeBuffer::Label fallback = LabelAt(insn.targets[0]);
-    // Keys are compared with 31-bit ints: each is taken as the runtime holds it (the hashes of a
-    // switch on strings are the usual keys beyond 31 bits).
     std::map<int64_t, CodeBuffer::Label> cases;
     const auto add = [&](int64_t key, size_t target) {
-      if (!cases.emplace(WrapTo31Bits(key), LabelAt(insn.targets[target])).second) {
-        Stop("two case keys of a switch are the same 31-bit number");
+      if (!cases.emplace(key, LabelAt(insn.targets[target])).second) {
+        Stop("two case keys of a switch are the same number");
       }
     };
     if (insn.op == JvmOp::tableswitch) {
@@ -638,7 +643,7 @@ class Translator : public LibraryContext {
       // The runtime reads a table's bounds as unsigned 16-bit numbers: other keys are shifted.
       int32_t table_low = static_cast<int32_t>(low);
       if (low < 0 || high > 0xFFFF) {
-        EmitIntConstant(code_, static_cast<int32_t>(low));
+        EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(low));
         code_.Emit(Op::isub);
         table_low = 0;
       }
@@ -651,7 +656,7 @@ class Translator : public LibraryContext {
     Local(Op::istore, static_cast<unsigned>(scratch));
     for (const auto& [key, label] : cases) {
       Local(Op::iload, static_cast<unsigned>(scratch));
-      EmitIntConstant(code_, static_cast<int32_t>(key));
+      EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(key));
       code_.EmitBranch(Op::if_icmpeq, label);
     }
     code_.EmitBranch(Op::goto_, fallback);
@@ -665,6 +670,12 @@ class Translator : public LibraryContext {
   [[noreturn]] void UnsupportedMember(const MemberRef& ref, const char* kind) {
     Stop(std::string("the library ") + kind + " " + Dotted(ref.owner) + "." + ref.name +
          (kind[0] == 'm' ? ref.descriptor : "") + " is not supported");
+  }
+
+  // The operand: the field's first word in bits 0..13, its kind in bits 14 and 15.
+  void EmitField(JvmOp op, int word, const std::string& descriptor) {
+    const auto kind = static_cast<uint16_t>(FieldKindOf(descriptor));
+    code_.EmitU16(SameVmOp(op), static_cast<uint16_t>(kind << 14 | word));
   }
 
   void Field(const Instruction& insn) {
@@ -688,26 +699,11 @@ class Translator : public LibraryContext {
       }
       const auto n = program_.StaticNumber(ref.owner, ref.name);
       if (!n) Stop("unknown static field " + Dotted(ref.owner) + "." + ref.name);
-      code_.EmitU16(SameVmOp(insn.op), static_cast<uint16_t>(*n));
+      EmitField(insn.op, *n, ref.descriptor);
     } else {
       const auto i = program_.FieldIndex(ref.owner, ref.name);
       if (!i) Stop("unknown field " + Dotted(ref.owner) + "." + ref.name);
-      code_.EmitU16(SameVmOp(insn.op), static_cast<uint16_t>(*i));
-    }
-  }
-
-  void PushConstantOf(const ClassFile& owner, uint16_t index) {
-    if (index == 0 || index >= owner.pool.size()) throw ClassFileError("bad constant index");
-    const PoolEntry& e = owner.pool[index];
-    if (e.tag == PoolTag::kInteger) {
-      EmitIntConstant(code_, static_cast<int32_t>(e.bits));
-    } else if (e.tag == PoolTag::kFloat) {
-      EmitFloatConstant(code_, std::bit_cast<float>(e.bits));
-    } else if (e.tag == PoolTag::kString) {
-      EmitStringConstant(code_,
-                         program_.StringNumber(Here(), owner.Entry(e.a, PoolTag::kUtf8).chars));
-    } else {
-      Stop("long and double values are not supported");
+      EmitField(insn.op, *i, ref.descriptor);
     }
   }
 
@@ -747,8 +743,15 @@ class Translator : public LibraryContext {
         Stop("calling " + ref.name + " through an interface class is not supported");
       UnsupportedMember({"java/lang/Object", ref.name, ref.descriptor, false}, "method");
     }
-    if (ref.owner == "java/lang/Thread" && ref.name == "sleep") {
-      Stop("Thread.sleep needs its time as an int or a constant right at the call");
+    if (ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V") {
+      return Sleep();
+    }
+    if (ref.owner == "java/lang/System" && ref.descriptor == "()J" &&
+        (ref.name == "currentTimeMillis" || ref.name == "nanoTime")) {
+      // The device's clock is an int of milliseconds; its own method says so.
+      const std::string call = "System." + ref.name + "()";
+      Stop("the library method " + call + " is not supported; use ZvISL.millis() instead of " +
+           call);
     }
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
   }
@@ -767,27 +770,27 @@ class Translator : public LibraryContext {
     const std::string& d = ref.descriptor;
     if (ref.name == "<init>" && d == "(Ljava/lang/String;I)V") {
       const unsigned scratch = Scratch(2);
-      Local(Op::astore, scratch + 1);
+      Local(Op::istore, scratch + 1);
       Local(Op::astore, scratch);
       code_.Emit(Op::dup);
       Local(Op::aload, scratch);
-      code_.EmitU16(Op::putfield, 0);
-      Local(Op::aload, scratch + 1);
-      code_.EmitU16(Op::putfield, 1);
+      EmitField(JvmOp::putfield, 0, "Ljava/lang/String;");
+      Local(Op::iload, scratch + 1);
+      EmitField(JvmOp::putfield, 1, "I");
       return true;
     }
     if ((ref.name == "name" || ref.name == "toString") && d == "()Ljava/lang/String;") {
-      code_.EmitU16(Op::getfield, 0);
+      EmitField(JvmOp::getfield, 0, "Ljava/lang/String;");
       return true;
     }
     if (ref.name == "ordinal" && d == "()I") {
-      code_.EmitU16(Op::getfield, 1);
+      EmitField(JvmOp::getfield, 1, "I");
       return true;
     }
     if (ref.name == "compareTo" && d == "(Ljava/lang/Enum;)I") {
-      code_.EmitU16(Op::getfield, 1);
+      EmitField(JvmOp::getfield, 1, "I");
       code_.Emit(Op::swap);
-      code_.EmitU16(Op::getfield, 1);
+      EmitField(JvmOp::getfield, 1, "I");
       code_.Emit(Op::swap);
       code_.Emit(Op::isub);
       return true;
@@ -814,7 +817,7 @@ class Translator : public LibraryContext {
     return m->index;
   }
 
-  unsigned Scratch(int words) {
+  unsigned Scratch(int words) override {
     const int base = java_.max_locals;
     locals_ = std::max(locals_, base + words);
     return static_cast<unsigned>(base);
@@ -837,6 +840,11 @@ class Translator : public LibraryContext {
     EmitStringConstant(code_, StringNumber(U"false"));
     code_.Bind(done);
     return kTextAppendText;
+  }
+
+  // The types an append translates inline, each with a native of its own.
+  static bool InlineAppend(const std::string& type) {
+    return type == "Ljava/lang/String;" || type == "I" || type == "C" || type == "F" || type == "Z";
   }
 
   static std::string AppendedType(const MemberRef& ref) {
@@ -871,19 +879,41 @@ class Translator : public LibraryContext {
     } else if (ref.name == "length" && d == "()I") {
       code_.Emit(Op::iconst_0);
       code_.Emit(Op::aaload);
-      code_.EmitU16(Op::invokevirtual, kTextLength);
+      CallNative(kTextLength);
       return;
     } else if (ref.name == "charAt" && d == "(I)C") {
       code_.Emit(Op::swap);
       code_.Emit(Op::iconst_0);
       code_.Emit(Op::aaload);
       code_.Emit(Op::swap);
-      code_.EmitU16(Op::invokevirtual, kTextCharAt);
+      CallNative(kTextCharAt);
       code_.EmitU16(Op::sipush, 0xFF);
       code_.Emit(Op::iand);
       return;
     } else if (ref.name == "append") {
       if (const uint16_t native = AppendNative(ref)) {
+        const std::string type = AppendedType(ref);
+        if (TypeWords(type[0]) == 2) {
+          // The same with a long or double x of two words: they move as one with dup2_x1 and
+          // pop2, and the text goes below them with dup_x2 and pop.
+          code_.Emit(Op::dup2_x1);
+          code_.Emit(Op::pop2);
+          code_.Emit(Op::dup_x2);
+          if (NextIsPop()) {
+            SkipNext();
+          } else {
+            code_.Emit(Op::dup_x2);
+          }
+          code_.Emit(Op::iconst_0);
+          code_.Emit(Op::aaload);
+          code_.Emit(Op::dup_x2);
+          code_.Emit(Op::pop);
+          CallNative(native);
+          code_.Emit(Op::iconst_0);
+          code_.Emit(Op::swap);
+          code_.Emit(Op::aastore);
+          return;
+        }
         // buffer, x -> x, buffer -> buffer, x, buffer [-> buffer, buffer, x, buffer]
         code_.Emit(Op::swap);
         code_.Emit(Op::dup_x1);
@@ -896,7 +926,7 @@ class Translator : public LibraryContext {
         code_.Emit(Op::iconst_0);
         code_.Emit(Op::aaload);
         code_.Emit(Op::swap);
-        code_.EmitU16(Op::invokevirtual, native);
+        CallNative(native);
         code_.Emit(Op::iconst_0);
         code_.Emit(Op::swap);
         code_.Emit(Op::aastore);
@@ -941,7 +971,7 @@ class Translator : public LibraryContext {
   // a program tests or casts) picks a bit of the mask of the classes that qualify.
   void EmitClassTest(uint32_t mask) {
     code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(program_.class_id_method));
-    EmitIntConstant(code_, static_cast<int32_t>(mask));
+    EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(mask));
     code_.Emit(Op::swap);
     code_.Emit(Op::ishr);
     code_.Emit(Op::iconst_1);
@@ -980,15 +1010,15 @@ class Translator : public LibraryContext {
     code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(program_.class_name_method));
     EmitStringConstant(code_, StringNumber(U"ClassCastException: class "));
     code_.Emit(Op::swap);
-    code_.EmitU16(Op::invokevirtual, kTextAppendText);
+    CallNative(kTextAppendText);
     std::u32string tail = U" cannot be cast to class ";
     for (char ch : Dotted(target))
       tail.push_back(static_cast<unsigned char>(ch));
     EmitStringConstant(code_, StringNumber(tail));
-    code_.EmitU16(Op::invokevirtual, kTextAppendText);
+    CallNative(kTextAppendText);
     code_.Emit(Op::aconst_null);
     code_.Emit(Op::swap);
-    code_.EmitU16(Op::invokevirtual, kPrintLine);
+    CallNative(kPrintLine);
     code_.Emit(Op::aconst_null);  // ends the program as an illegal reference
     code_.Emit(Op::arraylength);
     code_.Bind(ok);
@@ -1007,22 +1037,11 @@ class Translator : public LibraryContext {
     return 0;  // arrays of arrays, and of library types without a native class
   }
 
+  // The JVM's element type codes are the runtime's: 4 boolean and 8 byte take a byte, 5 char
+  // and 9 short two, 6 float and 10 int four, 7 double and 11 long eight.
   void NewArray(uint8_t type) {
-    static constexpr uint8_t kRuntimeType[] = {
-        0,  0, 0, 0,
-        4,   // boolean: bytes
-        9,   // char: 16-bit elements, so that caload and castore agree
-        10,  // float: word elements, reached by faload and fastore
-        0,   // double
-        8,   // byte
-        9,   // short
-        10,  // int
-        0,   // long
-    };
-    if (type >= std::size(kRuntimeType) || kRuntimeType[type] == 0) {
-      Stop(type == 7 || type == 11 ? "long and double values are not supported" : "bad array type");
-    }
-    code_.EmitU8(Op::newarray, kRuntimeType[type]);
+    if (type < 4 || type > 11) Stop("bad array type");
+    code_.EmitU8(Op::newarray, type);
   }
 
   // new T[a][b] becomes a loop that fills an array of a references with arrays of b elements,
@@ -1107,26 +1126,12 @@ class Translator : public LibraryContext {
     }
   }
 
-  [[noreturn]] void NoLongOrDouble() { Stop("long and double values are not supported"); }
-
   // The same instruction in the runtime.
   void Same(const Instruction& insn) { code_.Emit(SameVmOp(insn.op)); }
 
   void TranslateConstant(const Instruction& insn) {
     const size_t pc = insn.offset;
     switch (insn.op) {
-      case JvmOp::aconst_null:
-      case JvmOp::iconst_m1:
-      case JvmOp::iconst_0:
-      case JvmOp::iconst_1:
-      case JvmOp::iconst_2:
-      case JvmOp::iconst_3:
-      case JvmOp::iconst_4:
-      case JvmOp::iconst_5:
-      case JvmOp::fconst_0:
-      case JvmOp::fconst_1:
-      case JvmOp::fconst_2:
-        return Same(insn);
       case JvmOp::bipush:
         return code_.EmitU8(Op::bipush, decoder_.U1(pc + 1));
       case JvmOp::sipush:
@@ -1135,53 +1140,35 @@ class Translator : public LibraryContext {
         return Constant(decoder_.U1(pc + 1));
       case JvmOp::ldc_w:
         return Constant(decoder_.U2(pc + 1));
+      case JvmOp::ldc2_w: {
+        const uint16_t index = decoder_.U2(pc + 1);
+        if (index != 0 && index < file_.pool.size() && file_.pool[index].tag == PoolTag::kLong) {
+          const PoolEntry& e = file_.pool[index];
+          if (SleepOnInt(static_cast<int64_t>(uint64_t{e.bits} << 32 | e.low))) return;
+        }
+        return Constant(index);
+      }
       case JvmOp::lconst_0:
       case JvmOp::lconst_1:
-      case JvmOp::ldc2_w:
-        return LongArgument(insn);
-      // Double values inside an expression (Math's functions, double constants) are floats.
-      case JvmOp::dconst_0:
-        return code_.Emit(Op::fconst_0);
-      case JvmOp::dconst_1:
-        return code_.Emit(Op::fconst_1);
-      default:
-        NoLongOrDouble();
+        if (SleepOnInt(insn.op == JvmOp::lconst_0 ? 0 : 1)) return;
+        return Same(insn);
+      default:  // aconst_null, iconst_*, fconst_*, dconst_*
+        return Same(insn);
     }
   }
 
   void TranslateLocal(const Instruction& insn) {
     const size_t pc = insn.offset;
     switch (insn.op) {
-      case JvmOp::iload_0:
-      case JvmOp::iload_1:
-      case JvmOp::iload_2:
-      case JvmOp::iload_3:
-      case JvmOp::fload_0:
-      case JvmOp::fload_1:
-      case JvmOp::fload_2:
-      case JvmOp::fload_3:
-      case JvmOp::aload_0:
-      case JvmOp::aload_1:
-      case JvmOp::aload_2:
-      case JvmOp::aload_3:
-      case JvmOp::istore_0:
-      case JvmOp::istore_1:
-      case JvmOp::istore_2:
-      case JvmOp::istore_3:
-      case JvmOp::fstore_0:
-      case JvmOp::fstore_1:
-      case JvmOp::fstore_2:
-      case JvmOp::fstore_3:
-      case JvmOp::astore_0:
-      case JvmOp::astore_1:
-      case JvmOp::astore_2:
-      case JvmOp::astore_3:
-        return Same(insn);
       case JvmOp::iload:
+      case JvmOp::lload:
       case JvmOp::fload:
+      case JvmOp::dload:
       case JvmOp::aload:
       case JvmOp::istore:
+      case JvmOp::lstore:
       case JvmOp::fstore:
+      case JvmOp::dstore:
       case JvmOp::astore:
         return Local(SameVmOp(insn.op), decoder_.U1(pc + 1));
       case JvmOp::iinc:
@@ -1192,161 +1179,54 @@ class Translator : public LibraryContext {
         if (decoder_.U1(pc + 1) != static_cast<uint8_t>(JvmOp::iinc))
           Stop("more than 127 local words");
         Local(Op::iload, decoder_.U2(pc + 2));
-        EmitIntConstant(code_, decoder_.S2(pc + 4));
+        EmitIntConstant(code_, program_.numbers, decoder_.S2(pc + 4));
         code_.Emit(Op::iadd);
         Local(Op::istore, decoder_.U2(pc + 2));
         return;
-      default:
-        NoLongOrDouble();
+      default:  // the forms with the local in the opcode: <t>load_<n>, <t>store_<n>
+        return Same(insn);
     }
   }
 
   void TranslateStack(const Instruction& insn) {
-    switch (insn.op) {
-      case JvmOp::nop:
-        return;
-      case JvmOp::pop:
-      case JvmOp::pop2:
-      case JvmOp::dup:
-      case JvmOp::dup_x1:
-      case JvmOp::dup_x2:
-      case JvmOp::dup2:
-      case JvmOp::dup2_x2:
-      case JvmOp::swap:
-        return Same(insn);
-      case JvmOp::dup2_x1: {
-        // dup2_x1: t3 t2 t1 -> t2 t1 t3 t2 t1, which the runtime lacks. dup_x2 gives t1 t3 t2 t1;
-        // t1 waits in a scratch local while a second dup_x2 puts t2 below t3.
-        const unsigned scratch = Scratch(1);
-        code_.Emit(Op::dup_x2);
-        Local(Op::astore, scratch);
-        code_.Emit(Op::dup_x2);
-        Local(Op::aload, scratch);
-        return;
-      }
-      default:
-        NoLongOrDouble();
-    }
+    if (insn.op == JvmOp::nop) return;
+    Same(insn);  // pop, pop2, dup and its forms, swap: words moved as the JVM moves them
   }
 
-  void TranslateArithmetic(const Instruction& insn) {
-    switch (insn.op) {
-      case JvmOp::iadd:
-      case JvmOp::fadd:
-      case JvmOp::isub:
-      case JvmOp::fsub:
-      case JvmOp::imul:
-      case JvmOp::fmul:
-      case JvmOp::idiv:
-      case JvmOp::fdiv:
-      case JvmOp::irem:
-      case JvmOp::frem:
-      case JvmOp::ineg:
-      case JvmOp::fneg:
-      case JvmOp::iand:
-      case JvmOp::ior:
-      case JvmOp::ixor:
-        return Same(insn);
-      case JvmOp::ishl:
-      case JvmOp::ishr:
-      case JvmOp::iushr:
-        MaskShiftCount();
-        return Same(insn);
-      // Doubles within an expression are floats.
-      case JvmOp::dadd:
-        return code_.Emit(Op::fadd);
-      case JvmOp::dsub:
-        return code_.Emit(Op::fsub);
-      case JvmOp::dmul:
-        return code_.Emit(Op::fmul);
-      case JvmOp::ddiv:
-        return code_.Emit(Op::fdiv);
-      case JvmOp::drem:
-        return code_.Emit(Op::frem);
-      case JvmOp::dneg:
-        return code_.Emit(Op::fneg);
-      default:
-        NoLongOrDouble();
-    }
-  }
+  // Every arithmetic instruction is the runtime's, with Java's meaning: ints wrap at 32 bits and
+  // shifts take the count's low 5 (or 6) bits.
+  void TranslateArithmetic(const Instruction& insn) { Same(insn); }
 
   void TranslateConversion(const Instruction& insn) {
     switch (insn.op) {
-      case JvmOp::i2f:
-      case JvmOp::f2i:
-        return Same(insn);
       case JvmOp::i2b:
-        if (!StoredAtWidth(8)) SignExtend(8);
+        if (!StoredAtWidth(8)) Same(insn);
         return;
       case JvmOp::i2s:
-        if (!StoredAtWidth(16)) SignExtend(16);
-        return;
       case JvmOp::i2c:
-        if (StoredAtWidth(16)) return;
-        EmitIntConstant(code_, 0xFFFF);
-        code_.Emit(Op::iand);
+        if (!StoredAtWidth(16)) Same(insn);
         return;
       case JvmOp::i2l:
-        return LongArgument(insn);
-      // Doubles within an expression are floats.
-      case JvmOp::f2d:
-      case JvmOp::d2f:
-        return;
-      case JvmOp::i2d:
-        return code_.Emit(Op::i2f);
-      case JvmOp::d2i:
-        return code_.Emit(Op::f2i);
+        if (SleepOnInt(std::nullopt)) return;
+        return Same(insn);
       default:
-        NoLongOrDouble();
+        return Same(insn);
     }
   }
 
-  void TranslateCompare(const Instruction& insn) {
-    switch (insn.op) {
-      case JvmOp::fcmpl:
-      case JvmOp::fcmpg:
-        return Same(insn);
-      case JvmOp::dcmpl:
-        return code_.Emit(Op::fcmpl);
-      case JvmOp::dcmpg:
-        return code_.Emit(Op::fcmpg);
-      default:
-        NoLongOrDouble();
-    }
-  }
+  void TranslateCompare(const Instruction& insn) { Same(insn); }
 
   void TranslateArray(const Instruction& insn) {
     const size_t pc = insn.offset;
     switch (insn.op) {
-      case JvmOp::iaload:
-      case JvmOp::faload:
-      case JvmOp::aaload:
-      case JvmOp::caload:
-      case JvmOp::iastore:
-      case JvmOp::fastore:
-      case JvmOp::aastore:
-      case JvmOp::bastore:
-      case JvmOp::castore:
-      case JvmOp::arraylength:
-        return Same(insn);
-      case JvmOp::baload:  // Java's bytes are signed
-        code_.Emit(Op::baload);
-        if (!OnlyTestedForZero()) SignExtend(8);
-        return;
-      case JvmOp::saload:
-        code_.Emit(Op::caload);
-        if (!OnlyTestedForZero()) SignExtend(16);
-        return;
-      case JvmOp::sastore:
-        return code_.Emit(Op::castore);
       case JvmOp::newarray:
         return NewArray(decoder_.U1(pc + 1));
       case JvmOp::anewarray:
         return code_.EmitU16(Op::anewarray, ClassWord(file_.ClassName(decoder_.U2(pc + 1)), false));
       case JvmOp::multianewarray:
         return MultiNewArray(insn);
-      default:
-        NoLongOrDouble();
+      default:  // the loads and stores of every element type, and arraylength
+        return Same(insn);
     }
   }
 
@@ -1366,17 +1246,7 @@ class Translator : public LibraryContext {
     }
   }
 
-  void TranslateReturn(const Instruction& insn) {
-    switch (insn.op) {
-      case JvmOp::ireturn:
-      case JvmOp::freturn:
-      case JvmOp::areturn:
-      case JvmOp::return_:
-        return Same(insn);
-      default:
-        NoLongOrDouble();
-    }
-  }
+  void TranslateReturn(const Instruction& insn) { Same(insn); }
 
   void TranslateInvoke(const Instruction& insn) {
     if (insn.op == JvmOp::invokedynamic)

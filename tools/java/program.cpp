@@ -30,25 +30,65 @@ void Refuse(const Place& place, const std::string& what) {
   throw ConvertError(text + what);
 }
 
-int ParameterWords(const Place& place, const std::string& descriptor) {
-  int words = 0;
+int TypeWords(char type) {
+  return type == 'J' || type == 'D' ? 2 : type == 'V' ? 0 : 1;
+}
+
+namespace {
+
+// Walks a method descriptor's parameters, calling `each` with each one's first character ('['
+// for an array); returns the index of the result type. Throws for a malformed descriptor.
+template <typename F>
+size_t ForEachParameter(const std::string& descriptor, F each) {
   size_t i = 1;
+  if (descriptor.empty() || descriptor[0] != '(') {
+    throw ConvertError("malformed method descriptor " + descriptor);
+  }
   while (i < descriptor.size() && descriptor[i] != ')') {
-    const char c = descriptor[i];
-    if (c == 'J' || c == 'D') Refuse(place, "long and double values are not supported");
+    const char first = descriptor[i];
     while (i < descriptor.size() && descriptor[i] == '[')
       ++i;
     if (i < descriptor.size() && descriptor[i] == 'L') i = descriptor.find(';', i);
     if (i == std::string::npos || i >= descriptor.size()) {
       throw ConvertError("malformed method descriptor " + descriptor);
     }
+    each(first);
     ++i;
-    ++words;
   }
-  if (descriptor.empty() || descriptor[0] != '(' || i >= descriptor.size()) {
-    throw ConvertError("malformed method descriptor " + descriptor);
-  }
+  if (i + 1 >= descriptor.size()) throw ConvertError("malformed method descriptor " + descriptor);
+  return i + 1;
+}
+
+}  // namespace
+
+int ParameterWords(const Place&, const std::string& descriptor) {
+  int words = 0;
+  ForEachParameter(descriptor, [&](char type) { words += TypeWords(type); });
   return words;
+}
+
+vm::CallSignature SignatureOf(const std::string& descriptor, bool receiver) {
+  vm::CallSignature s;
+  uint32_t word = 0;
+  if (receiver) s.references.Set(word++);
+  const size_t result = ForEachParameter(descriptor, [&](char type) {
+    if (IsReferenceType(type)) s.references.Set(word);
+    word += static_cast<uint32_t>(TypeWords(type));
+  });
+  s.references.Resize(word);
+  const char r = descriptor[result];
+  s.result = r == 'V'             ? vm::ResultKind::kNone
+             : IsReferenceType(r) ? vm::ResultKind::kReference
+             : TypeWords(r) == 2  ? vm::ResultKind::kWide
+                                  : vm::ResultKind::kNumber;
+  return s;
+}
+
+FieldKind FieldKindOf(const std::string& descriptor) {
+  const char type = descriptor.empty() ? 'I' : descriptor[0];
+  return IsReferenceType(type)  ? FieldKind::kReference
+         : TypeWords(type) == 2 ? FieldKind::kWide
+                                : FieldKind::kNumber;
 }
 
 const ProgramClass* Program::FindClass(const std::string& name) const {
@@ -99,7 +139,7 @@ const FieldInfo* Program::ConstantField(const std::string& owner, const std::str
 
 namespace {
 
-// A descriptor's parameter types, one string each; long becomes int and double float.
+// A descriptor's parameter types, one string each.
 std::vector<std::string> ParameterTypes(const std::string& descriptor) {
   std::vector<std::string> out;
   size_t i = 1;
@@ -110,10 +150,7 @@ std::vector<std::string> ParameterTypes(const std::string& descriptor) {
     if (i < descriptor.size() && descriptor[i] == 'L') i = descriptor.find(';', i);
     if (i == std::string::npos || i >= descriptor.size()) return {};
     ++i;
-    std::string type = descriptor.substr(start, i - start);
-    if (type == "J") type = "I";
-    if (type == "D") type = "F";
-    out.push_back(type);
+    out.push_back(descriptor.substr(start, i - start));
   }
   return out;
 }
@@ -139,7 +176,14 @@ std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
       if (have.empty()) continue;
       have.erase(have.begin());
     }
-    if (have == wanted) return RuntimeTarget{c, &m};
+    if (have != wanted) continue;
+    // The result takes the words the caller expects: the same type, or any reference for a
+    // reference (a buffer's operations give back the new text).
+    const char got = m.descriptor[m.descriptor.find(')') + 1];
+    const char expected = ref.descriptor[ref.descriptor.find(')') + 1];
+    if (got == expected || (IsReferenceType(got) && IsReferenceType(expected))) {
+      return RuntimeTarget{c, &m};
+    }
   }
   return std::nullopt;
 }
@@ -196,6 +240,16 @@ int Program::StringNumber(const Place& place, const std::u32string& text) {
     strings.push_back(bytes);
   }
   return it->second;
+}
+
+void Program::UseNative(const Place& place, uint16_t reference,
+                        const vm::CallSignature& signature) {
+  auto [it, added] = natives.try_emplace(reference, signature);
+  if (!added && !(it->second == signature)) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", reference);
+    Refuse(place, std::string("the native ") + hex + " is called with two different signatures");
+  }
 }
 
 }  // namespace tools::java

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "java/class_file.h"
+#include "java/constants.h"
+#include "vm/java_section.h"
 
 namespace tools::java {
 
@@ -22,8 +24,9 @@ struct ProgramClass {
   int class_id = -1;           // -1 for interfaces
   const ProgramClass* super = nullptr;     // nullptr when the superclass is java/lang/Object
   int field_count = 0;                     // instance fields, inherited ones included
-  std::map<std::string, int> own_fields;   // instance field name -> field index
-  std::map<std::string, int> own_statics;  // static field name -> static field number
+  std::map<std::string, int> own_fields;   // instance field name -> first field word
+  std::map<std::string, int> own_statics;  // static field name -> first static word
+  vm::BitList field_references;            // which field words hold references (inherited too)
 };
 
 // Methods the converter writes itself, for instanceof and checked casts.
@@ -49,7 +52,7 @@ inline constexpr const char* kClassNameMethod = "<classname>";
 
 // The runtime library's stand-in for a library method: the static method of zorvik/rt/J<Name>
 // with the method's name ("init" for a constructor) whose parameters are the receiver (when the
-// call has one) and then the method's, with long read as int and double as float.
+// call has one) and then the method's.
 struct RuntimeTarget {
   const ProgramClass* owner = nullptr;
   const MethodInfo* info = nullptr;
@@ -63,8 +66,22 @@ struct Place {
 };
 [[noreturn]] void Refuse(const Place& place, const std::string& what);
 
-// Words a method descriptor's parameters take; refuses long and double.
+// Words a method descriptor's parameters take: two for a long or a double.
 int ParameterWords(const Place& place, const std::string& descriptor);
+
+// The words a value of a field type takes (0 for V), and whether it is a reference.
+int TypeWords(char type);
+inline bool IsReferenceType(char type) {
+  return type == 'L' || type == '[';
+}
+
+// A method's argument words (the receiver first, when it has one) and its result, as the Java
+// section records them. Throws ConvertError for a malformed descriptor.
+vm::CallSignature SignatureOf(const std::string& descriptor, bool receiver);
+
+// The kind bits of a field or static operand: one number word, a reference, two number words.
+enum class FieldKind : uint16_t { kNumber = 0, kReference = 1, kWide = 2 };
+FieldKind FieldKindOf(const std::string& descriptor);
 
 class Program {
  public:
@@ -97,6 +114,10 @@ class Program {
   // The string table number of a text (added when new); refuses what 8-bit text cannot hold.
   int StringNumber(const Place& place, const std::u32string& text);
 
+  // Records the argument and result words of a native the code calls; every call of one native
+  // must agree.
+  void UseNative(const Place& place, uint16_t reference, const vm::CallSignature& signature);
+
   std::vector<ProgramClass> classes;   // interfaces included
   std::vector<ProgramMethod> methods;  // in method index order
   std::map<std::string, size_t> class_by_name;
@@ -104,6 +125,8 @@ class Program {
   std::map<std::string, uint16_t> interface_keys;  // name + descriptor
   std::vector<std::string> strings;
   std::map<std::string, int> string_numbers;
+  NumberTable numbers;
+  std::map<uint16_t, vm::CallSignature> natives;  // every native the code calls
   int class_id_method = -1;    // a row of the synthetic class-id method, when casts need it
   int class_name_method = -1;  // and of the class-name method
 };

@@ -1,102 +1,128 @@
-// Int and float constants built from instructions read back exactly, run on the VM.
+// Constants: the short forms where one exists, else the image's number table, each value once.
 #include "java/constants.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <string>
-
-#include "support/run_capture.h"
-#include "vm/value.h"
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace tools::java {
 namespace {
 
-using vm::Op;
+using Bytes = std::vector<uint8_t>;
 
-// main: print(emit()) through the print stream's integer method.
-std::string PrintedInt(void (*emit)(CodeBuffer&)) {
+template <typename T>
+Bytes Emitted(void (*emit)(CodeBuffer&, NumberTable&, T), T value, NumberTable& numbers) {
   CodeBuffer code;
-  code.Emit(Op::aconst_null);
-  emit(code);
-  code.EmitU16(Op::invokevirtual, 0x1202);
-  code.Emit(Op::return_);
-  ImageDef image;
-  image.classes.push_back({});
-  MethodDef m;
-  m.locals = 1;
-  m.code = code.Finish();
-  image.methods.push_back(m);
-  return testing_support::RunImage(image).out;
+  emit(code, numbers, value);
+  return code.Finish();
 }
 
-TEST(IntConstants, EveryShapeReadsBackAsTheNumber) {
-  static int32_t value;
-  for (int32_t v :
-       {0,          -1,          5,       6,         -128,       127,        128,
-        -32768,     32767,       32768,   -32769,    65535,      70000,      -70000,
-        0x3FFFFFFF, -0x40000000, 1 << 20, 123456789, -123456789, 0x12345678, 0x7FFF8000 >> 1,
-        0x1FFFF}) {
-    value = v;
-    SCOPED_TRACE(v);
-    EXPECT_EQ(PrintedInt([](CodeBuffer& c) { EmitIntConstant(c, value); }),
-              std::to_string(v) + "\n");
+// The table words a constant put in, read back from its instruction.
+std::vector<uint32_t> TableWords(const Bytes& code, const NumberTable& numbers) {
+  const std::vector<uint32_t>& words = numbers.Words();
+  if (code.size() != 3) return {};
+  const unsigned operand = code[1] << 8 | code[2];
+  if (code[0] == static_cast<uint8_t>(vm::Op::ldc_w)) {
+    EXPECT_TRUE(operand & kNumberTableOperand) << "a text number, not a table word";
+    return {words.at(operand & 0x7FFF)};
   }
+  EXPECT_EQ(code[0], static_cast<uint8_t>(vm::Op::ldc2_w));
+  return {words.at(operand), words.at(operand + 1)};
 }
 
-TEST(IntConstants, JavaIntsBeyond31BitsWrapLikeTheRuntimeArithmetic) {
-  EXPECT_EQ(WrapTo31Bits(0x7FFFFFFF), -1);
-  EXPECT_EQ(WrapTo31Bits(0x40000000), -0x40000000);
-  EXPECT_EQ(PrintedInt([](CodeBuffer& c) { EmitIntConstant(c, 0x7FFFFFFF); }), "-1\n");
-}
-
-TEST(IntConstants, ShortFormsStayShort) {
-  const auto size = [](int32_t v) {
-    CodeBuffer c;
-    EmitIntConstant(c, v);
-    return c.Size();
+TEST(NumberConstants, IntsTakeTheShortestFormElseOneTableWord) {
+  struct Case {
+    int32_t v;
+    Bytes code;  // empty: a table word
   };
-  EXPECT_EQ(size(3), 1u);
-  EXPECT_EQ(size(100), 2u);
-  EXPECT_EQ(size(1000), 3u);
-  EXPECT_EQ(size(0xFFFF), 4u);      // all ones shifted right
-  EXPECT_EQ(size(70000), 6u);       // 4375 << 4
-  EXPECT_EQ(size(123456789), 10u);  // halves
-}
-
-// Stores the float in an int-element array with fastore and prints the word iaload reads: the
-// full single-precision pattern, printed as the integer that word decodes to.
-std::string Bits(float f) {
-  return std::to_string(vm::DecodeInt(std::bit_cast<uint32_t>(f))) + "\n";
-}
-
-std::string PrintedFloatBits(float f) {
-  static float value;
-  value = f;
-  return PrintedInt([](CodeBuffer& c) {
-    c.Emit(Op::iconst_1);
-    c.EmitU8(Op::newarray, 10);
-    c.Emit(Op::dup);
-    c.Emit(Op::iconst_0);
-    EmitFloatConstant(c, value);
-    c.Emit(Op::fastore);
-    c.Emit(Op::iconst_0);
-    c.Emit(Op::iaload);
-  });
-}
-
-TEST(FloatConstants, AreExactWithinTheRuntimeRange) {
-  for (float f : {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -2.0f, 0.5f, 0.1f, -3.75f, 1234.5678f, 3e9f,
-                  1e-15f, 1.5e19f, 16777215.0f, 0.333333343f}) {
-    SCOPED_TRACE(f);
-    EXPECT_EQ(PrintedFloatBits(f), Bits(f));
+  const Case cases[] = {{0, {0x03}},
+                        {-1, {0x02}},
+                        {5, {0x08}},
+                        {6, {0x10, 6}},
+                        {-128, {0x10, 0x80}},
+                        {128, {0x11, 0x00, 0x80}},
+                        {-32768, {0x11, 0x80, 0x00}},
+                        {32768, {}},
+                        {-32769, {}},
+                        {0x3FFFFFFF, {}},
+                        {0x40000000, {}},
+                        {std::numeric_limits<int32_t>::max(), {}},
+                        {std::numeric_limits<int32_t>::min(), {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    NumberTable numbers;
+    const Bytes code = Emitted(EmitIntConstant, c.v, numbers);
+    if (!c.code.empty()) {
+      EXPECT_EQ(code, c.code);
+      EXPECT_TRUE(numbers.Words().empty());
+    } else {
+      EXPECT_EQ(TableWords(code, numbers), std::vector<uint32_t>{static_cast<uint32_t>(c.v)});
+    }
   }
 }
 
-TEST(FloatConstants, OutsideTheRangeBecomeWhatTheRuntimeHolds) {
-  const float largest = vm::DecodeFloat(vm::kFloatMaxMagnitude);
-  EXPECT_EQ(PrintedFloatBits(1e30f), Bits(largest));
-  EXPECT_EQ(PrintedFloatBits(1e-30f), "0\n");
+TEST(NumberConstants, FloatsKeepTheirExactPattern) {
+  const float nan = std::bit_cast<float>(0x7FC00001u);  // a NaN with a payload
+  for (float f :
+       {0.1f, -0.0f, -1.0f, 0.33333334f, 3e38f, 1e-45f, std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), nan}) {
+    SCOPED_TRACE(f);
+    NumberTable numbers;
+    EXPECT_EQ(TableWords(Emitted(EmitFloatConstant, f, numbers), numbers),
+              std::vector<uint32_t>{std::bit_cast<uint32_t>(f)});
+  }
+  NumberTable numbers;
+  EXPECT_EQ(Emitted(EmitFloatConstant, 0.0f, numbers), Bytes{0x0B});  // only +0.0 is fconst_0
+  EXPECT_EQ(Emitted(EmitFloatConstant, 1.0f, numbers), Bytes{0x0C});
+  EXPECT_EQ(Emitted(EmitFloatConstant, 2.0f, numbers), Bytes{0x0D});
+  EXPECT_TRUE(numbers.Words().empty());
+}
+
+TEST(NumberConstants, LongsAndDoublesAreTwoWordsLowHalfFirst) {
+  for (int64_t v : {int64_t{2}, int64_t{-1}, int64_t{1} << 40, std::numeric_limits<int64_t>::min(),
+                    std::numeric_limits<int64_t>::max(), int64_t{0x123456789ABCDEF0}}) {
+    SCOPED_TRACE(v);
+    NumberTable numbers;
+    const auto u = static_cast<uint64_t>(v);
+    EXPECT_EQ(TableWords(Emitted(EmitLongConstant, v, numbers), numbers),
+              (std::vector<uint32_t>{static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32)}));
+  }
+  for (double d :
+       {0.1, -0.0, 2.0, 1e308, 4.9e-324, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(d);
+    NumberTable numbers;
+    const auto u = std::bit_cast<uint64_t>(d);
+    EXPECT_EQ(TableWords(Emitted(EmitDoubleConstant, d, numbers), numbers),
+              (std::vector<uint32_t>{static_cast<uint32_t>(u), static_cast<uint32_t>(u >> 32)}));
+  }
+  NumberTable numbers;
+  EXPECT_EQ(Emitted(EmitLongConstant, int64_t{0}, numbers), Bytes{0x09});
+  EXPECT_EQ(Emitted(EmitLongConstant, int64_t{1}, numbers), Bytes{0x0A});
+  EXPECT_EQ(Emitted(EmitDoubleConstant, 0.0, numbers), Bytes{0x0E});
+  EXPECT_EQ(Emitted(EmitDoubleConstant, 1.0, numbers), Bytes{0x0F});
+  EXPECT_TRUE(numbers.Words().empty());
+}
+
+TEST(NumberConstants, EachValueIsKeptOnce) {
+  NumberTable numbers;
+  const Bytes a = Emitted(EmitIntConstant, 100000, numbers);
+  EXPECT_EQ(Emitted(EmitIntConstant, 100000, numbers), a);
+  const Bytes pi = Emitted(EmitDoubleConstant, 3.141592653589793, numbers);
+  EXPECT_EQ(Emitted(EmitDoubleConstant, 3.141592653589793, numbers), pi);
+  // The float with the same pattern as the int is the same word.
+  EXPECT_EQ(Emitted(EmitFloatConstant, std::bit_cast<float>(100000), numbers), a);
+  EXPECT_EQ(numbers.Words().size(), 3u);
+}
+
+TEST(NumberConstants, AFullTableIsAnError) {
+  NumberTable numbers;
+  for (uint32_t k = 0; k < kNumberTableOperand; ++k)
+    numbers.Word(k);
+  EXPECT_THROW(numbers.Word(kNumberTableOperand), CodeError);
+  EXPECT_EQ(numbers.Word(7), 7);  // what is there is still found
 }
 
 }  // namespace

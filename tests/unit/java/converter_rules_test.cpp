@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "java/converter.h"
@@ -156,6 +157,30 @@ class Library {
     System.out.println(Math.min(3, 4) + Math.max(3, 4) + Math.abs(-3));
   }
 }
+class Wide {
+  long a;
+  String s;
+  double d;
+  int i;
+  static double sd;
+  static Object so;
+  static long sl;
+  long twice(long x, Object o, double y) { return x * 2; }
+  static Object ref(int k, long w) { return null; }
+  public static void main(String[] args) {
+    Wide w = new Wide();
+    w.a = 1L << 40;
+    w.d = 0.1;
+    sd = 2.5;
+    sl = w.a + w.twice(7, w, sd);
+    long[] la = new long[2];
+    double[] da = new double[2];
+    la[1] = sl;
+    da[0] = w.d;
+    ref(1, la[1]);
+    System.out.println("x" + w.i);
+  }
+}
 class Strings {
   public static void main(String[] args) {
     System.out.println("s0");
@@ -286,22 +311,17 @@ TEST_F(ConverterRules, NarrowingAndSmallArraysBehaveAsInJava) {
   EXPECT_EQ(Output("Narrow"), "-56\n-25536\n4464\n97\n-2\n-25536\nz\n60000\n1\n5\n7\n");
 }
 
-// A narrowing stored at once at its width, and a small element only tested against zero, need
-// no shifts or mask; printing a loaded byte or short does.
+// A narrowing stored at once at its width loses the same bits again: it needs no instruction.
 TEST_F(ConverterRules, NarrowingIsLeftOutWhereTheNextInstructionMakesItNeedless) {
   EXPECT_EQ(Output("NarrowStores"), "-56\n4464\n4529\nset\nzero\n");
-  const ImageDef image = Image("NarrowStores");
-  const auto& code = Main(image).code;
-  const auto count = [&](std::vector<uint8_t> sequence) {
-    int n = 0;
-    for (auto it = code.begin();
-         (it = std::search(it, code.end(), sequence.begin(), sequence.end())) != code.end(); ++it)
-      ++n;
-    return n;
+  const auto narrowings = [](const ImageDef& image) {
+    const auto& code = Main(image).code;
+    return std::count_if(code.begin(), code.end(), [](uint8_t op) {
+      return op == 0x91 || op == 0x92 || op == 0x93;  // i2b, i2c, i2s
+    });
   };
-  EXPECT_EQ(count({0x10, 23, 0x78}), 1);  // bipush 23; ishl: only before printing b[0]
-  EXPECT_EQ(count({0x10, 15, 0x78}), 1);  // bipush 15; ishl: only before printing sh[0]
-  EXPECT_EQ(count({0x7E}), 0);            // no iand: (char) is stored at once
+  EXPECT_EQ(narrowings(Image("NarrowStores")), 0);
+  EXPECT_EQ(narrowings(Image("Narrow")), 3);  // (byte), (short) and (char), each printed
 }
 
 // Each loop's jump back to its test at the top becomes the test itself, reversed.
@@ -316,13 +336,88 @@ TEST_F(ConverterRules, LoopsRepeatTheirTestAtTheBottomInsteadOfJumpingBack) {
   EXPECT_TRUE(Contains(code, {0xC7}));        // o != null again: ifnonnull
 }
 
-TEST_F(ConverterRules, CharArraysAre16BitAndShortStoresUseCastore) {
+TEST_F(ConverterRules, ArraysKeepTheJvmElementTypes) {
   const ImageDef image = Image("Narrow");
   const auto& code = Main(image).code;
-  EXPECT_TRUE(Contains(code, {0xBC, 9}));   // newarray: char and short as 16-bit elements
-  EXPECT_TRUE(Contains(code, {0xBC, 10}));  // float as word elements
-  EXPECT_FALSE(Contains(code, {0xBC, 5}));  // never 8-bit chars
-  EXPECT_TRUE(Contains(code, {0x55}));      // castore; sastore would not run at all
+  for (uint8_t type : {4, 5, 6, 8, 9})  // boolean, char, float, byte, short
+    EXPECT_TRUE(Contains(code, {0xBC, type})) << int{type};
+  EXPECT_TRUE(Contains(code, {0x56}));  // sastore
+  const auto& wide = Main(Image("Wide")).code;
+  EXPECT_TRUE(Contains(wide, {0xBC, 11}));  // long[]
+  EXPECT_TRUE(Contains(wide, {0xBC, 7}));   // double[]
+  EXPECT_TRUE(Contains(wide, {0x50}));      // lastore
+  EXPECT_TRUE(Contains(wide, {0x52}));      // dastore
+}
+
+// Longs and doubles take two field, static and argument words; the operands of field
+// instructions carry the kind of what they reach, and the Java section says where references are.
+TEST_F(ConverterRules, WideValuesTakeTwoWordsAndTheJavaSectionNamesEveryReference) {
+  const ImageDef image = Image("Wide");
+  ASSERT_TRUE(image.java.has_value());
+  EXPECT_EQ(image.magic[3], 0);
+  EXPECT_EQ(image.magic[4], 2);
+  const vm::JavaSection& java = *image.java;
+  ASSERT_EQ(image.classes.size(), 1u);
+  EXPECT_EQ(image.classes[0].field_count, 6);  // a: 0-1, s: 2, d: 3-4, i: 5
+  vm::BitList fields;
+  fields.Set(2);
+  fields.Resize(6);
+  ASSERT_EQ(java.field_references.size(), 1u);
+  EXPECT_EQ(java.field_references[0], fields);
+  vm::BitList statics;  // sd: 0-1, so: 2, sl: 3-4
+  statics.Set(2);
+  statics.Resize(5);
+  EXPECT_EQ(java.static_references, statics);
+
+  const auto& code = Main(image).code;
+  EXPECT_TRUE(Contains(code, {0xB5, 0x80, 0x00}));  // putfield a: two number words at 0
+  EXPECT_TRUE(Contains(code, {0xB5, 0x80, 0x03}));  // putfield d
+  EXPECT_TRUE(Contains(code, {0xB4, 0x00, 0x05}));  // getfield i: one number word
+  EXPECT_TRUE(Contains(code, {0xB3, 0x80, 0x00}));  // putstatic sd
+  EXPECT_TRUE(Contains(code, {0xB3, 0x80, 0x03}));  // putstatic sl
+
+  // Every method's argument words and result.
+  ASSERT_EQ(java.methods.size(), image.methods.size());
+  int checked = 0;
+  for (size_t m = 0; m < image.methods.size(); ++m) {
+    const vm::CallSignature& s = java.methods[m];
+    EXPECT_EQ(s.references.count, static_cast<uint32_t>(image.methods[m].args)) << m;
+    if (image.methods[m].args == 6) {  // twice(long, Object, double) and its receiver
+      EXPECT_EQ(s.result, vm::ResultKind::kWide);
+      for (uint32_t w = 0; w < 6; ++w)
+        EXPECT_EQ(s.references.Test(w), w == 0 || w == 3) << w;
+      ++checked;
+    } else if (image.methods[m].args == 3) {  // ref(int, long)
+      EXPECT_EQ(s.result, vm::ResultKind::kReference);
+      for (uint32_t w = 0; w < 3; ++w)
+        EXPECT_FALSE(s.references.Test(w));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2);
+
+  // The natives it calls: append(int) takes a text and a number, println(text) two references.
+  const uint16_t append_int = 0x1403, println_text = 0x1201;
+  ASSERT_EQ(java.natives.count(append_int), 1u);
+  EXPECT_EQ(java.natives.at(append_int).references.count, 2u);
+  EXPECT_TRUE(java.natives.at(append_int).references.Test(0));
+  EXPECT_FALSE(java.natives.at(append_int).references.Test(1));
+  EXPECT_EQ(java.natives.at(append_int).result, vm::ResultKind::kReference);
+  ASSERT_EQ(java.natives.count(println_text), 1u);
+  EXPECT_EQ(java.natives.at(println_text).result, vm::ResultKind::kNone);
+
+  // The constants beyond the short forms, each two words, low half first.
+  const std::vector<uint32_t>& n = java.numbers;
+  const auto has_pair = [&](uint64_t v) {
+    for (size_t k = 0; k + 1 < n.size(); ++k) {
+      if (n[k] == static_cast<uint32_t>(v) && n[k + 1] == static_cast<uint32_t>(v >> 32))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_pair(uint64_t{1} << 40));
+  EXPECT_TRUE(has_pair(std::bit_cast<uint64_t>(0.1)));
+  EXPECT_TRUE(has_pair(std::bit_cast<uint64_t>(2.5)));
 }
 
 TEST_F(ConverterRules, DenseSparseAndShiftedSwitchesRun) {

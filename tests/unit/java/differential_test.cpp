@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 // Each program exercises a group of features.
 const char* const kPrograms[] = {
-    "arithmetic", "arrays",  "objects",          "switches", "strings",      "vectors",
-    "threads",    "garbage", "stack_shapes",     "builders", "text_library", "casts",
-    "math",       "random",  "vector_iteration", "enums",    "concatenation"};
+    "arithmetic",   "arrays",        "objects",      "switches",        "strings",
+    "vectors",      "threads",       "garbage",      "stack_shapes",    "builders",
+    "text_library", "casts",         "math",         "random",          "vector_iteration",
+    "enums",        "concatenation", "int_overflow", "long_arithmetic", "float_double"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;

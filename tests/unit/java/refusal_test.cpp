@@ -14,8 +14,8 @@ using testing_support::RefusalOf;
 
 // One class per refused construct; the line of the offending statement is the class's line.
 const char* const kSources =
-    R"(class LongValue { public static void main(String[] a) { long x = a.length; System.out.println((int) (x * 3)); } }
-class DoubleValue { public static void main(String[] a) { double d = a.length; System.out.println((int) d); } }
+    R"(class Millis { public static void main(String[] a) { long t = System.currentTimeMillis(); System.out.println((int) (t * 3)); } }
+class NanoTime { public static void main(String[] a) { double d = System.nanoTime(); System.out.println((int) d); } }
 class TryCatch { static void f() {} public static void main(String[] a) { try { f(); } catch (RuntimeException e) { } } }
 class Throw { static void f(RuntimeException e) { throw e; } public static void main(String[] a) { } }
 class SyncMethod { synchronized void f() {} public static void main(String[] a) { } }
@@ -49,8 +49,9 @@ class Refusals : public ::testing::Test {
 std::vector<ClassFile> Refusals::all_;
 
 TEST_F(Refusals, TheMessageNamesSourceLineClassAndMethod) {
-  EXPECT_EQ(MessageFor("LongValue"),
-            "Refused.java:1: LongValue.main: long and double values are not supported");
+  EXPECT_EQ(MessageFor("Millis"),
+            "Refused.java:1: Millis.main: the library method System.currentTimeMillis() is not "
+            "supported; use ZvISL.millis() instead of System.currentTimeMillis()");
 }
 
 TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
@@ -58,7 +59,9 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
     const char* name;
     const char* message;
   } cases[] = {
-      {"DoubleValue", "Refused.java:2: DoubleValue.main: long and double values are not supported"},
+      {"NanoTime",
+       "Refused.java:2: NanoTime.main: the library method System.nanoTime() is not supported; use "
+       "ZvISL.millis() instead of System.nanoTime()"},
       {"TryCatch", "Refused.java:3: TryCatch.main: exceptions (try/catch) are not supported"},
       {"Throw", "Refused.java:4: Throw.f: exceptions (throw) are not supported"},
       {"SyncMethod", "Refused.java: SyncMethod.f: synchronized is not supported"},

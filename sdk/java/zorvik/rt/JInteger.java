@@ -1,6 +1,6 @@
 package zorvik.rt;
 
-/** Integer's parsing and helpers, within the runtime's 31-bit ints. */
+/** Integer's parsing and helpers. */
 public final class JInteger {
   private JInteger() {}
 
@@ -19,11 +19,16 @@ public final class JInteger {
       i = 1;
       if (n == 1) Fail.number(s);
     }
+    // Digits accumulate as a negative number, which reaches Integer.MIN_VALUE; overflow fails.
+    int limit = negative ? Integer.MIN_VALUE : -Integer.MAX_VALUE;
+    int lowest = limit / radix;
     int v = 0;
     for (; i < n; i++) {
       int d = JCharacter.digit(s.charAt(i), radix);
-      if (d < 0) Fail.number(s);
-      v = v * radix - d;
+      if (d < 0 || v < lowest) Fail.number(s);
+      v *= radix;
+      if (v < limit + d) Fail.number(s);
+      v -= d;
     }
     return negative ? v : -v;
   }

@@ -1,25 +1,27 @@
 package zorvik.rt;
 
 /**
- * Math's float functions. Java computes them in double; a converted program computes them in
- * float, within 2 float ulps of Java's result cast to float (sin and cos for |x| up to 10000).
+ * Math's functions where no native computes them. The float overloads are Java's own (abs, min,
+ * max, signum, round); the double ones are exact where they only compare, round or scale, and
+ * the rest (sqrt, sin, cos, tan, atan, atan2) are computed in float, within 2 float ulps of
+ * Java's result cast to float (sin and cos for |x| up to 10000).
  */
 public final class JMath {
   private JMath() {}
 
   private static final float HALF_PI = 1.57079633f;
-  private static int[] generator;
+  private static Object generator;
 
   public static float abs(float x) {
     return x <= 0f ? 0f - x : x;
   }
 
   public static float min(float a, float b) {
-    return a <= b ? a : b;
+    return (float) min((double) a, (double) b);
   }
 
   public static float max(float a, float b) {
-    return a >= b ? a : b;
+    return (float) max((double) a, (double) b);
   }
 
   public static float signum(float x) {
@@ -165,11 +167,106 @@ public final class JMath {
     return y >= 0f ? PI_HI + (a + PI_LO) : (a - PI_LO) - PI_HI;
   }
 
-  public static float random() {
+  public static double random() {
     if (generator == null) {
-      generator = new int[4];
+      generator = JRandom.make();
       JRandom.init(generator);
     }
-    return JRandom.nextFloat(generator);
+    return JRandom.nextDouble(generator);
+  }
+
+  public static long abs(long x) {
+    return x < 0 ? -x : x;
+  }
+
+  public static long min(long a, long b) {
+    return a <= b ? a : b;
+  }
+
+  public static long max(long a, long b) {
+    return a >= b ? a : b;
+  }
+
+  public static double abs(double x) {
+    return x <= 0.0 ? 0.0 - x : x;
+  }
+
+  public static double min(double a, double b) {
+    if (a != a) return a;
+    if (a == 0.0 && b == 0.0) return 1 / a < 0 ? a : b;  // -0.0 is the smaller zero
+    return a <= b ? a : b;
+  }
+
+  public static double max(double a, double b) {
+    if (a != a) return a;
+    if (a == 0.0 && b == 0.0) return 1 / a > 0 ? a : b;
+    return a >= b ? a : b;
+  }
+
+  public static double signum(double x) {
+    return x > 0.0 ? 1.0 : x < 0.0 ? -1.0 : x;
+  }
+
+  // Beyond 2^52 every double is whole; NaN and the infinities are themselves.
+  private static final double WHOLE = 4503599627370496.0;
+
+  public static double floor(double x) {
+    if (!(x < WHOLE && x > -WHOLE) || x == 0.0) return x;
+    double t = (long) x;
+    if (t > x) t -= 1.0;
+    return t == 0.0 && x < 0.0 ? -0.0 : t;
+  }
+
+  public static double ceil(double x) {
+    if (!(x < WHOLE && x > -WHOLE) || x == 0.0) return x;
+    double t = (long) x;
+    if (t < x) t += 1.0;
+    return t == 0.0 && x < 0.0 ? -0.0 : t;
+  }
+
+  public static double rint(double x) {
+    if (!(x < WHOLE && x > -WHOLE) || x == 0.0) return x;
+    double f = floor(x);
+    double d = x - f;
+    double r = d > 0.5 || d == 0.5 && ((long) f & 1) != 0 ? f + 1.0 : f;
+    return r == 0.0 && x < 0.0 ? -0.0 : r;
+  }
+
+  /** floor(x + 0.5) of the exact sum: x - floor(x) loses nothing below 2^52. */
+  public static long round(double x) {
+    double f = floor(x);
+    return x - f >= 0.5 ? (long) f + 1 : (long) f;
+  }
+
+  public static double toRadians(double deg) {
+    return deg * 0.017453292519943295;
+  }
+
+  public static double toDegrees(double rad) {
+    return rad * 57.29577951308232;
+  }
+
+  public static double sqrt(double x) {
+    return sqrt((float) x);
+  }
+
+  public static double sin(double x) {
+    return sin((float) x);
+  }
+
+  public static double cos(double x) {
+    return cos((float) x);
+  }
+
+  public static double tan(double x) {
+    return tan((float) x);
+  }
+
+  public static double atan(double x) {
+    return atan((float) x);
+  }
+
+  public static double atan2(double y, double x) {
+    return atan2((float) y, (float) x);
   }
 }

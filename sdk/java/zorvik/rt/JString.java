@@ -52,7 +52,7 @@ public final class JString {
     return n - m;
   }
 
-  /** Java's hash (31 * h + c); the runtime's ints keep its low 31 bits. */
+  /** Java's hash: 31 * h + c over the characters. */
   public static int hashCode(String s) {
     int h = 0;
     int n = s.length();
