@@ -25,7 +25,7 @@ enum class Shape : uint8_t {
   kCallOrPeekFirst,  // Vector.remove: Java returns what the native only removes
   kPopArgThenCall,   // Vector(int capacity): the capacity has no native counterpart
   kCopyText,         // new String(s)
-  kPrintFloat,       // print(float): through the string buffer's float formatting
+  kPrintAsText,      // print of a number: its text (made by the row's `peek` native) printed
   kPrintEmptyLine,   // println()
   kBooleanAsText,    // a boolean argument becomes "true" or "false" for the text form of the call
   kAbs,
@@ -62,7 +62,8 @@ struct Row {
   std::string_view descriptor;
   uint16_t native;
   Shape shape;
-  uint16_t peek = 0;  // kCallOrPeekFirst: the native that reads the result first
+  uint16_t peek = 0;  // kCallOrPeekFirst: the native that reads the result first; kPrintAsText:
+                      // the native that makes the text
 };
 
 constexpr std::string_view kSb = "java/lang/StringBuilder";
@@ -79,14 +80,14 @@ constexpr Row kRows[] = {
     {kOut, "println", "(Ljava/lang/String;)V", Print("println(text)"), Shape::kCall},
     {kOut, "println", "(I)V", Print("println(int)"), Shape::kCall},
     {kOut, "println", "(C)V", Print("println(char)"), Shape::kCall},
-    {kOut, "println", "(F)V", Print("println(text)"), Shape::kPrintFloat},
+    {kOut, "println", "(F)V", Print("println(text)"), Shape::kPrintAsText, Text("append(float)")},
     {kOut, "println", "()V", Print("println(text)"), Shape::kPrintEmptyLine},
     {kOut, "println", "(Z)V", Print("println(text)"), Shape::kBooleanAsText},
     {kOut, "print", "(Z)V", Print("print(text)"), Shape::kBooleanAsText},
     {kOut, "print", "(Ljava/lang/String;)V", Print("print(text)"), Shape::kCall},
     {kOut, "print", "(I)V", Print("print(int)"), Shape::kCall},
     {kOut, "print", "(C)V", Print("print(char)"), Shape::kCall},
-    {kOut, "print", "(F)V", Print("print(text)"), Shape::kPrintFloat},
+    {kOut, "print", "(F)V", Print("print(text)"), Shape::kPrintAsText, Text("append(float)")},
     // Texts. String buffers are arrays of one text (see the method translation).
     {kString, "<init>", "(Ljava/lang/String;)V", Text("copy(text)"), Shape::kCopyText},
     {kString, "length", "()I", Text("length()"), Shape::kCall},
@@ -205,7 +206,6 @@ constexpr std::optional<Words> NativeDifference(Shape shape) {
     case Shape::kCall:
     case Shape::kCallMaskChar:
     case Shape::kEmptyTextBelow:
-    case Shape::kPrintFloat:  // the float becomes a text first
     case Shape::kBooleanAsText:
       return Words{0, 0};
     case Shape::kCallThenPop:  // the receiver it leaves
@@ -228,11 +228,23 @@ constexpr std::optional<Words> NativeDifference(Shape shape) {
 // a peeking native reads the same words and pushes the result.
 constexpr bool RowsFitTheNativeTable() {
   for (const Row& row : kRows) {
+    const Words java = JavaWords(row.descriptor);
+    if (row.shape == Shape::kPrintAsText) {
+      // The text native takes the empty text and the number, the print native the stream and
+      // the text.
+      const int text = natives::NativeRow(row.peek), print = natives::NativeRow(row.native);
+      if (text < 0 || print < 0 || natives::kNativeMethods[text].arg_words != java.args ||
+          natives::kNativeMethods[text].result_words != 1 ||
+          natives::kNativeMethods[print].arg_words != 2 ||
+          natives::kNativeMethods[print].result_words != 0) {
+        return false;
+      }
+      continue;
+    }
     const std::optional<Words> difference = NativeDifference(row.shape);
     if (!difference) continue;
     const int native = natives::NativeRow(row.native);
     if (native < 0) return false;
-    const Words java = JavaWords(row.descriptor);
     const uint8_t args = natives::kNativeMethods[native].arg_words;
     if (args != java.args + difference->args ||
         natives::kNativeMethods[native].result_words != java.results + difference->results) {
@@ -253,7 +265,7 @@ static_assert(RowsFitTheNativeTable(), "a library row does not fit its native's 
 // The argument words a row's native takes, deepest first, and its result, as the Java section
 // records them: the Java method's (a static one's receiver is the empty text the converter
 // pushes in its place), with what the shape changes.
-vm::CallSignature NativeSignature(const Row& row) {
+vm::CallSignature NativeSignature(const Row& row, bool as_text_native = false) {
   vm::CallSignature s;
   uint32_t word = 0;
   s.references.Set(word++);  // the receiver, or the text in its place
@@ -266,11 +278,12 @@ vm::CallSignature NativeSignature(const Row& row) {
     if (d[i] == 'L') i = d.find(';', i);
     ++i;
     // A boolean or float the shape turns into a text first is a reference.
-    const bool becomes_text = row.shape == Shape::kBooleanAsText || row.shape == Shape::kPrintFloat;
+    const bool becomes_text =
+        row.shape == Shape::kBooleanAsText || (row.shape == Shape::kPrintAsText && !as_text_native);
     if (first == 'L' || first == '[' || becomes_text) s.references.Set(word);
-    word += first == 'J' || first == 'D' ? 2 : 1;
+    word += (first == 'J' || first == 'D') && !becomes_text ? 2 : 1;
   }
-  const char result = d[i + 1];
+  const char result = as_text_native ? 'L' : d[i + 1];
   s.result = result == 'V'                    ? vm::ResultKind::kNone
              : result == 'L' || result == '[' ? vm::ResultKind::kReference
              : result == 'J' || result == 'D' ? vm::ResultKind::kWide
@@ -317,15 +330,6 @@ void MinMax(CodeBuffer& code, Op keep_lower) {
 vm::ResultKind FindRowResult(const Row& row) {
   const char result = row.descriptor.back() == ';' ? 'L' : row.descriptor.back();
   return result == 'L' ? vm::ResultKind::kReference : vm::ResultKind::kNumber;
-}
-
-// append(float): the text and the float, giving the new text.
-vm::CallSignature AppendFloatSignature() {
-  vm::CallSignature s;
-  s.references.Set(0);
-  s.references.Resize(2);
-  s.result = vm::ResultKind::kReference;
-  return s;
 }
 
 // Puts text `text` below the arguments a static call has pushed (all the signature's words but
@@ -433,12 +437,14 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context) {
       code.Emit(Op::swap);
       code.Emit(Op::pop);
       break;
-    case Shape::kPrintFloat:
-      EmitStringConstant(code, context.StringNumber(U""));
-      code.Emit(Op::swap);
-      Call(context, Text("append(float)"), AppendFloatSignature());
+    case Shape::kPrintAsText: {
+      // stream, number -> stream, "", number -> stream, text
+      vm::CallSignature text = NativeSignature(*row, /*as_text_native=*/true);
+      PushBelowArguments(context, text, context.StringNumber(U""));
+      Call(context, row->peek, text);
       Call(context, row->native, signature);
       break;
+    }
     case Shape::kPrintEmptyLine:
       EmitStringConstant(code, context.StringNumber(U""));
       Call(context, row->native, signature);

@@ -1,17 +1,18 @@
-// java.util.Random: Java's sequence for a seed (nextInt() keeps its low 31 bits, so it is printed
-// as the low 16), bounds that are powers of two and not, floats and booleans.
+// java.util.Random: Java's sequence for a seed, bounds that are powers of two and not, ints,
+// longs, floats, doubles and booleans.
 import java.util.Random;
 
 public class Main {
   public static void main(String[] args) {
-    int[] seeds = {0, 1, 42, -1, 123456789, -987654};
+    long[] seeds = {0, 1, 42, -1, 123456789, -987654, 0x123456789ABCL, Long.MIN_VALUE};
     int[] bounds = {1, 2, 7, 10, 64, 1000, 1 << 20, 1000000007};
     for (int s = 0; s < seeds.length; s++) {
       Random r = new Random(seeds[s]);
       StringBuilder line = new StringBuilder();
       line.append(seeds[s]).append(':');
       for (int k = 0; k < bounds.length; k++) line.append(' ').append(r.nextInt(bounds[k]));
-      line.append(' ').append(r.nextInt() & 0xFFFF).append(' ').append(r.nextBoolean());
+      line.append(' ').append(r.nextInt()).append(' ').append(r.nextBoolean());
+      line.append(' ').append(r.nextLong()).append(' ').append(r.nextDouble());
       line.append(' ').append((int) (r.nextFloat() * 16777216f));
       System.out.println(line.toString());
     }

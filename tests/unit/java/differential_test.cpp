@@ -64,6 +64,17 @@ TEST_P(Differential, SameOutputAsTheJvm) {
   fs::remove_all(scratch);
 }
 
+// An image the converter wrote before Java's numbers (format 0 1, kept as it was made, its
+// source beside it) runs with the device's 31-bit words and float texts, as it always did.
+TEST(EarlierJavaImages, KeepTheDevicesWords) {
+  const fs::path folder = fs::path(ZORVIK_TEST_DATA) / "java" / "format01";
+  int status = 0;
+  const std::string out = Capture(
+      std::string(ZORVIK_BINARY) + " run --headless " + folder.string() + " 2>/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "-1 352516352 99162322 -4\n2\n0.333333\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Differential, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param); });
 
