@@ -155,12 +155,17 @@ std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const Member
     return std::nullopt;
   }
   if (!ref.owner.empty() && ref.owner[0] == '[') {
-    // clone() of an array: of references or of ints (the words of the array, copied).
+    // clone() of an array: a new array of its type with the elements copied.
     if (ref.name != "clone" || ref.owner.size() < 2) return std::nullopt;
-    const char element = ref.owner[1];
-    const char* name = element == 'L' || element == '[' ? "cloneReferences"
-                       : element == 'I'                 ? "cloneInts"
-                                                        : nullptr;
+    static constexpr std::pair<char, const char*> kClones[] = {
+        {'L', "cloneReferences"}, {'[', "cloneReferences"}, {'I', "cloneInts"},
+        {'J', "cloneLongs"},      {'D', "cloneDoubles"},    {'F', "cloneFloats"},
+        {'C', "cloneChars"},      {'S', "cloneShorts"},     {'B', "cloneBytes"},
+        {'Z', "cloneBooleans"}};
+    const char* name = nullptr;
+    for (const auto& [element, method] : kClones) {
+      if (element == ref.owner[1]) name = method;
+    }
     if (!name) return std::nullopt;
     return program.Runtime("zorvik/rt/JArrays", {ref.owner, name, "()Ljava/lang/Object;"}, true);
   }
