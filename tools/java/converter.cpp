@@ -78,9 +78,7 @@ class Builder {
     OrderMethods();
     ImageDef image;
     // The converter's format 0 2: Java's numbers, with the Java section below.
-    image.magic = kJavaImageHeader;
-    image.magic[3] = vm::kJavaNumbersFormat[0];
-    image.magic[4] = vm::kJavaNumbersFormat[1];
+    image.magic = kJavaNumbersImageHeader;
     vm::JavaSection java;
     image.main_method = static_cast<uint16_t>(MainMethod().index);
     for (const ProgramClass* c : by_id_) {

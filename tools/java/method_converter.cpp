@@ -1026,6 +1026,7 @@ class Translator : public LibraryContext {
     CallNative(kPrintLine);
     code_.Emit(Op::aconst_null);  // ends the program as an illegal reference
     code_.Emit(Op::arraylength);
+    code_.Emit(Op::pop);  // never runs; the stack meets the other paths' at `ok` as it must
     code_.Bind(ok);
   }
 
