@@ -55,6 +55,12 @@ consteval uint16_t Isl(std::string_view signature) {
 consteval uint16_t Surface(std::string_view signature) {
   return natives::NativeReference("ZvSurface", signature);
 }
+consteval uint16_t Numbers(std::string_view signature) {
+  return natives::NativeReference("JavaNumbers", signature);
+}
+consteval uint16_t JavaMath(std::string_view signature) {
+  return natives::NativeReference("JavaMath", signature);
+}
 
 struct Row {
   std::string_view owner;
@@ -73,6 +79,7 @@ constexpr std::string_view kOut = "java/io/PrintStream";
 constexpr std::string_view kVector = "java/util/Vector";
 constexpr std::string_view kIsl = "zorvik/ZvISL";
 constexpr std::string_view kSurface = "zorvik/ZvSurface";
+constexpr std::string_view kMath = "java/lang/Math";
 
 constexpr Row kRows[] = {
     {"java/lang/Object", "<init>", "()V", Object("<init>()"), Shape::kCall},
@@ -81,6 +88,9 @@ constexpr Row kRows[] = {
     {kOut, "println", "(I)V", Print("println(int)"), Shape::kCall},
     {kOut, "println", "(C)V", Print("println(char)"), Shape::kCall},
     {kOut, "println", "(F)V", Print("println(text)"), Shape::kPrintAsText, Text("append(float)")},
+    {kOut, "println", "(J)V", Print("println(text)"), Shape::kPrintAsText, Numbers("append(long)")},
+    {kOut, "println", "(D)V", Print("println(text)"), Shape::kPrintAsText,
+     Numbers("append(double)")},
     {kOut, "println", "()V", Print("println(text)"), Shape::kPrintEmptyLine},
     {kOut, "println", "(Z)V", Print("println(text)"), Shape::kBooleanAsText},
     {kOut, "print", "(Z)V", Print("print(text)"), Shape::kBooleanAsText},
@@ -88,6 +98,8 @@ constexpr Row kRows[] = {
     {kOut, "print", "(I)V", Print("print(int)"), Shape::kCall},
     {kOut, "print", "(C)V", Print("print(char)"), Shape::kCall},
     {kOut, "print", "(F)V", Print("print(text)"), Shape::kPrintAsText, Text("append(float)")},
+    {kOut, "print", "(J)V", Print("print(text)"), Shape::kPrintAsText, Numbers("append(long)")},
+    {kOut, "print", "(D)V", Print("print(text)"), Shape::kPrintAsText, Numbers("append(double)")},
     // Texts. String buffers are arrays of one text (see the method translation).
     {kString, "<init>", "(Ljava/lang/String;)V", Text("copy(text)"), Shape::kCopyText},
     {kString, "length", "()I", Text("length()"), Shape::kCall},
@@ -96,14 +108,89 @@ constexpr Row kRows[] = {
     {kString, "valueOf", "(I)Ljava/lang/String;", Text("append(int)"), Shape::kEmptyTextBelow},
     {kString, "valueOf", "(C)Ljava/lang/String;", Text("append(char)"), Shape::kEmptyTextBelow},
     {kString, "valueOf", "(F)Ljava/lang/String;", Text("append(float)"), Shape::kEmptyTextBelow},
+    {kString, "valueOf", "(J)Ljava/lang/String;", Numbers("append(long)"), Shape::kEmptyTextBelow},
+    {kString, "valueOf", "(D)Ljava/lang/String;", Numbers("append(double)"),
+     Shape::kEmptyTextBelow},
     {"java/lang/Integer", "toString", "(I)Ljava/lang/String;", Text("append(int)"),
      Shape::kEmptyTextBelow},
     {"java/lang/Integer", "valueOf", "(I)Ljava/lang/Integer;", 0, Shape::kNothing},
+    // Java's texts of numbers and its parsing: the empty text stands in the receiver's place.
+    {"java/lang/Integer", "toString", "(II)Ljava/lang/String;", Numbers("append(int, radix)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Integer", "toHexString", "(I)Ljava/lang/String;", Numbers("appendHex(int)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Integer", "toOctalString", "(I)Ljava/lang/String;", Numbers("appendOctal(int)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Integer", "toBinaryString", "(I)Ljava/lang/String;", Numbers("appendBinary(int)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Integer", "parseInt", "(Ljava/lang/String;)I", Numbers("parseInt(text)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Integer", "parseInt", "(Ljava/lang/String;I)I", Numbers("parseInt(text, radix)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "toString", "(J)Ljava/lang/String;", Numbers("append(long)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "toString", "(JI)Ljava/lang/String;", Numbers("append(long, radix)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "toHexString", "(J)Ljava/lang/String;", Numbers("appendHex(long)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "toOctalString", "(J)Ljava/lang/String;", Numbers("appendOctal(long)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "toBinaryString", "(J)Ljava/lang/String;", Numbers("appendBinary(long)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "parseLong", "(Ljava/lang/String;)J", Numbers("parseLong(text)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Long", "parseLong", "(Ljava/lang/String;I)J", Numbers("parseLong(text, radix)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Float", "toString", "(F)Ljava/lang/String;", Text("append(float)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Float", "parseFloat", "(Ljava/lang/String;)F", Numbers("parseFloat(text)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Double", "toString", "(D)Ljava/lang/String;", Numbers("append(double)"),
+     Shape::kEmptyTextBelow},
+    {"java/lang/Double", "parseDouble", "(Ljava/lang/String;)D", Numbers("parseDouble(text)"),
+     Shape::kEmptyTextBelow},
     {"java/lang/Integer", "intValue", "()I", 0, Shape::kNothing},
     // Small integer helpers, inline.
     {"java/lang/Math", "abs", "(I)I", 0, Shape::kAbs},
     {"java/lang/Math", "min", "(II)I", 0, Shape::kMin},
     {"java/lang/Math", "max", "(II)I", 0, Shape::kMax},
+    // Math on doubles (and its float overloads): natives that do not read the receiver word.
+    {kMath, "sqrt", "(D)D", JavaMath("sqrt(double)"), Shape::kEmptyTextBelow},
+    {kMath, "cbrt", "(D)D", JavaMath("cbrt(double)"), Shape::kEmptyTextBelow},
+    {kMath, "exp", "(D)D", JavaMath("exp(double)"), Shape::kEmptyTextBelow},
+    {kMath, "log", "(D)D", JavaMath("log(double)"), Shape::kEmptyTextBelow},
+    {kMath, "log10", "(D)D", JavaMath("log10(double)"), Shape::kEmptyTextBelow},
+    {kMath, "sin", "(D)D", JavaMath("sin(double)"), Shape::kEmptyTextBelow},
+    {kMath, "cos", "(D)D", JavaMath("cos(double)"), Shape::kEmptyTextBelow},
+    {kMath, "tan", "(D)D", JavaMath("tan(double)"), Shape::kEmptyTextBelow},
+    {kMath, "asin", "(D)D", JavaMath("asin(double)"), Shape::kEmptyTextBelow},
+    {kMath, "acos", "(D)D", JavaMath("acos(double)"), Shape::kEmptyTextBelow},
+    {kMath, "atan", "(D)D", JavaMath("atan(double)"), Shape::kEmptyTextBelow},
+    {kMath, "sinh", "(D)D", JavaMath("sinh(double)"), Shape::kEmptyTextBelow},
+    {kMath, "cosh", "(D)D", JavaMath("cosh(double)"), Shape::kEmptyTextBelow},
+    {kMath, "tanh", "(D)D", JavaMath("tanh(double)"), Shape::kEmptyTextBelow},
+    {kMath, "expm1", "(D)D", JavaMath("expm1(double)"), Shape::kEmptyTextBelow},
+    {kMath, "log1p", "(D)D", JavaMath("log1p(double)"), Shape::kEmptyTextBelow},
+    {kMath, "floor", "(D)D", JavaMath("floor(double)"), Shape::kEmptyTextBelow},
+    {kMath, "ceil", "(D)D", JavaMath("ceil(double)"), Shape::kEmptyTextBelow},
+    {kMath, "rint", "(D)D", JavaMath("rint(double)"), Shape::kEmptyTextBelow},
+    {kMath, "abs", "(D)D", JavaMath("abs(double)"), Shape::kEmptyTextBelow},
+    {kMath, "signum", "(D)D", JavaMath("signum(double)"), Shape::kEmptyTextBelow},
+    {kMath, "toRadians", "(D)D", JavaMath("toRadians(double)"), Shape::kEmptyTextBelow},
+    {kMath, "toDegrees", "(D)D", JavaMath("toDegrees(double)"), Shape::kEmptyTextBelow},
+    {kMath, "pow", "(DD)D", JavaMath("pow(double x, double y)"), Shape::kEmptyTextBelow},
+    {kMath, "atan2", "(DD)D", JavaMath("atan2(double y, double x)"), Shape::kEmptyTextBelow},
+    {kMath, "hypot", "(DD)D", JavaMath("hypot(double x, double y)"), Shape::kEmptyTextBelow},
+    {kMath, "IEEEremainder", "(DD)D", JavaMath("IEEEremainder(double x, double y)"),
+     Shape::kEmptyTextBelow},
+    {kMath, "min", "(DD)D", JavaMath("min(double x, double y)"), Shape::kEmptyTextBelow},
+    {kMath, "max", "(DD)D", JavaMath("max(double x, double y)"), Shape::kEmptyTextBelow},
+    {kMath, "min", "(FF)F", JavaMath("min(float x, float y)"), Shape::kEmptyTextBelow},
+    {kMath, "max", "(FF)F", JavaMath("max(float x, float y)"), Shape::kEmptyTextBelow},
+    {kMath, "round", "(D)J", JavaMath("round(double)"), Shape::kEmptyTextBelow},
+    {kMath, "round", "(F)I", JavaMath("round(float)"), Shape::kEmptyTextBelow},
+    {kMath, "abs", "(F)F", JavaMath("abs(float)"), Shape::kEmptyTextBelow},
+    {kMath, "signum", "(F)F", JavaMath("signum(float)"), Shape::kEmptyTextBelow},
     // Vector.
     {kVector, "<init>", "()V", Vector("<init>()"), Shape::kCall},
     {kVector, "<init>", "(I)V", Vector("<init>()"), Shape::kPopArgThenCall},

@@ -32,6 +32,8 @@ constexpr uint16_t kTextAppendText = natives::NativeReference("ZvStringBuffer", 
                    kTextAppendFloat = natives::NativeReference("ZvStringBuffer", "append(float)"),
                    kTextCharAt = natives::NativeReference("ZvStringBuffer", "charAt(index)"),
                    kTextLength = natives::NativeReference("ZvStringBuffer", "length()"),
+                   kTextAppendLong = natives::NativeReference("JavaNumbers", "append(long)"),
+                   kTextAppendDouble = natives::NativeReference("JavaNumbers", "append(double)"),
                    kPrintLine = natives::NativeReference("ZvPrintStream", "println(text)");
 // True when the reference's row takes and pushes these words.
 constexpr bool Takes(uint16_t reference, int args, int results) {
@@ -42,7 +44,8 @@ constexpr bool Takes(uint16_t reference, int args, int results) {
 static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
               Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
               Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0) &&
-              Takes(kThreadSleep, 2, 0));
+              Takes(kThreadSleep, 2, 0) && Takes(kTextAppendLong, 3, 1) &&
+              Takes(kTextAppendDouble, 3, 1));
 
 // The argument words of a native the translation calls, 'r' a reference and 'n' a number word,
 // deepest first, and its result.
@@ -311,6 +314,8 @@ class Translator : public LibraryContext {
     } else if (reference == kTextAppendInt || reference == kTextAppendChar ||
                reference == kTextAppendFloat) {
       s = Signature("rn", ResultKind::kReference);
+    } else if (reference == kTextAppendLong || reference == kTextAppendDouble) {
+      s = Signature("rnn", ResultKind::kReference);
     } else if (reference == kTextCharAt) {
       s = Signature("rn", ResultKind::kNumber);
     } else if (reference == kTextLength) {
@@ -836,6 +841,8 @@ class Translator : public LibraryContext {
     if (type == "I") return kTextAppendInt;
     if (type == "C") return kTextAppendChar;
     if (type == "F") return kTextAppendFloat;
+    if (type == "J") return kTextAppendLong;
+    if (type == "D") return kTextAppendDouble;
     if (type != "Z") return 0;
     const CodeBuffer::Label is_false = code_.NewLabel(), done = code_.NewLabel();
     code_.EmitBranch(Op::ifeq, is_false);
@@ -849,7 +856,8 @@ class Translator : public LibraryContext {
 
   // The types an append translates inline, each with a native of its own.
   static bool InlineAppend(const std::string& type) {
-    return type == "Ljava/lang/String;" || type == "I" || type == "C" || type == "F" || type == "Z";
+    return type == "Ljava/lang/String;" || type == "I" || type == "C" || type == "F" ||
+           type == "Z" || type == "J" || type == "D";
   }
 
   static std::string AppendedType(const MemberRef& ref) {
