@@ -9,6 +9,7 @@
 
 #include "java/converter.h"
 #include "java/java_fixture.h"
+#include "natives/native_table.h"
 #include "support/run_capture.h"
 
 namespace tools::java {
@@ -179,6 +180,18 @@ class Wide {
     da[0] = w.d;
     ref(1, la[1]);
     System.out.println("x" + w.i);
+  }
+}
+class NumberNatives {
+  public static void main(String[] args) {
+    double x = args.length + 0.5;
+    long n = args.length - 5L;
+    System.out.println(Math.pow(x, 3.0) + Math.sqrt(x));
+    System.out.println(n);
+    System.out.println(Long.toString(n, 16) + Double.parseDouble("2.5"));
+    StringBuilder b = new StringBuilder();
+    b.append(n).append(x);
+    System.out.println(b.toString());
   }
 }
 class Strings {
@@ -452,6 +465,39 @@ TEST_F(ConverterRules, LibraryCallsBecomeNativeReferencesWithTheirFixUps) {
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x07, 0x11, 0x00, 0xFF, 0x7E}));  // charAt, unsigned
   EXPECT_FALSE(Contains(code, {0xC0}));                                     // checkcast dropped
   EXPECT_TRUE(Contains(code, {0x01, 0x2C, 0x03, 0xB6, 0x14, 0x07}));  // System.out: a null word
+}
+
+// Natives of numbers get a receiver word below their arguments, and the Java section records each
+// with the words the converter mapped from the Java method.
+TEST_F(ConverterRules, NumberNativesRecordTheirSignatures) {
+  const ImageDef image = Image("NumberNatives");
+  ASSERT_TRUE(image.java.has_value());
+  const auto& natives = image.java->natives;
+  const auto expect = [&](uint16_t reference, const char* words, vm::ResultKind result) {
+    SCOPED_TRACE(reference);
+    ASSERT_EQ(natives.count(reference), 1u);
+    const vm::CallSignature& s = natives.at(reference);
+    ASSERT_EQ(s.references.count, std::string(words).size());
+    for (uint32_t k = 0; k < s.references.count; ++k)
+      EXPECT_EQ(s.references.Test(k), words[k] == 'r') << k;
+    EXPECT_EQ(s.result, result);
+  };
+  using vm::ResultKind;
+  expect(natives::NativeReference("JavaMath", "pow(double x, double y)"), "rnnnn",
+         ResultKind::kWide);
+  expect(natives::NativeReference("JavaMath", "sqrt(double)"), "rnn", ResultKind::kWide);
+  expect(natives::NativeReference("JavaNumbers", "append(long)"), "rnn", ResultKind::kReference);
+  expect(natives::NativeReference("JavaNumbers", "append(double)"), "rnn",
+         ResultKind::kReference);
+  expect(natives::NativeReference("JavaNumbers", "append(long, radix)"), "rnnn",
+         ResultKind::kReference);
+  expect(natives::NativeReference("JavaNumbers", "parseDouble(text)"), "rr", ResultKind::kWide);
+  expect(natives::NativeReference("ZvPrintStream", "println(text)"), "rr", ResultKind::kNone);
+  // pow's four argument words wait in scratch locals while the receiver goes below them.
+  const auto& code = Main(image).code;
+  const uint16_t pow = natives::NativeReference("JavaMath", "pow(double x, double y)");
+  EXPECT_TRUE(Contains(code, {0x15, 7, 0x15, 8, 0x15, 9, 0xB6, static_cast<uint8_t>(pow >> 8),
+                              static_cast<uint8_t>(pow)}));
 }
 
 TEST_F(ConverterRules, StringsBeyond127UseLdcW) {
