@@ -177,11 +177,11 @@ std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
       have.erase(have.begin());
     }
     if (have != wanted) continue;
-    // The result takes the words the caller expects: the same type, or any reference for a
-    // reference (a buffer's operations give back the new text).
+    // The result takes the words the caller expects (an Integer is the int itself); a buffer's
+    // change that Java returns nothing for gives back the new text, which the translation stores.
     const char got = m.descriptor[m.descriptor.find(')') + 1];
     const char expected = ref.descriptor[ref.descriptor.find(')') + 1];
-    if (got == expected || (IsReferenceType(got) && IsReferenceType(expected))) {
+    if (TypeWords(got) == TypeWords(expected) || (expected == 'V' && IsReferenceType(got))) {
       return RuntimeTarget{c, &m};
     }
   }

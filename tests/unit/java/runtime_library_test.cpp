@@ -68,5 +68,30 @@ class NoCasts {
   EXPECT_EQ(Convert(plain, "NoCasts").methods.size(), 4u);
 }
 
+// A runtime method stands in for a library method only when its result takes the words the
+// caller expects: a float is not a double.
+TEST(RuntimeLibrary, AStandInMustGiveTheResultsWords) {
+  REQUIRE_JAVAC();
+  const auto program = testing_support::CompileJava({{"Rolls.java", R"(
+class Rolls {
+  public static void main(String[] a) { System.out.println((int) (Math.random() * 6)); }
+})"}});
+  const auto runtime = [](const char* type) {
+    return testing_support::CompileJava(
+        {{"JMath.java",
+          std::string("package zorvik.rt; public final class JMath { public static ") + type +
+              " random() { return 0; } }"}});
+  };
+  EXPECT_NO_THROW(Convert(program, "Rolls", runtime("double")));
+  try {
+    Convert(program, "Rolls", runtime("float"));
+    ADD_FAILURE() << "a float stand-in was linked for Math.random()";
+  } catch (const ConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("java.lang.Math.random()D is not supported"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace tools::java
