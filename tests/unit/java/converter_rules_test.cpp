@@ -487,8 +487,7 @@ TEST_F(ConverterRules, NumberNativesRecordTheirSignatures) {
          ResultKind::kWide);
   expect(natives::NativeReference("JavaMath", "sqrt(double)"), "rnn", ResultKind::kWide);
   expect(natives::NativeReference("JavaNumbers", "append(long)"), "rnn", ResultKind::kReference);
-  expect(natives::NativeReference("JavaNumbers", "append(double)"), "rnn",
-         ResultKind::kReference);
+  expect(natives::NativeReference("JavaNumbers", "append(double)"), "rnn", ResultKind::kReference);
   expect(natives::NativeReference("JavaNumbers", "append(long, radix)"), "rnnn",
          ResultKind::kReference);
   expect(natives::NativeReference("JavaNumbers", "parseDouble(text)"), "rr", ResultKind::kWide);

@@ -118,9 +118,13 @@ TEST_F(JavaProject, AFatalErrorSaysWhatAndShowsTheAuthorsFramesFirst) {
        "(Main.java:3), called from Main.main (Main.java:6)"},
       // The library stops the run by a null store of its own: that is no fault of the author's
       // code, so only the plain error and the author's line are shown.
-      {"Integer.parseInt(\"\");",
+      {"Integer.valueOf(\"\");",
        "[Zorvik] VM: illegal reference at Main.poke (Main.java:3), called from Main.main "
        "(Main.java:6)"},
+      // Parsing is a native that ends the run with Java's exception.
+      {"Integer.parseInt(\"\");",
+       "[Zorvik] java.lang.NumberFormatException: For input string: \"\" at Main.poke "
+       "(Main.java:3), called from Main.main (Main.java:6)"},
   };
   for (const auto& c : kCases) {
     fs::remove_all(scratch_ / "fault");
