@@ -18,7 +18,8 @@ const char* const kPrograms[] = {
     "arithmetic",   "arrays",        "objects",      "switches",        "strings",
     "vectors",      "threads",       "garbage",      "stack_shapes",    "builders",
     "text_library", "casts",         "math",         "random",          "vector_iteration",
-    "enums",        "concatenation", "int_overflow", "long_arithmetic", "float_double"};
+    "enums",        "concatenation", "int_overflow", "long_arithmetic", "float_double",
+    "wide_garbage"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;
