@@ -1,7 +1,7 @@
 -- Integer workload (Lua 5.4's 64-bit integers): 64-bit FNV-1a over the bytes of a large array
 -- filled by a 64-bit linear congruential generator, repeated with one element changed each time.
-local SIZE = 1 << 14
-local REPS = 150
+local SIZE = 1 << 12
+local REPS = 600
 local FNV_OFFSET = 0xcbf29ce484222325
 local FNV_PRIME = 0x100000001b3
 

@@ -3,8 +3,8 @@
 -- bytes of a large array filled by a 64-bit linear congruential generator, repeated with one
 -- element changed each time.
 local bxor, band, rshift = bit.bxor, bit.band, bit.rshift
-local SIZE = 16384
-local REPS = 150
+local SIZE = 4096
+local REPS = 600
 local FNV_OFFSET = -3750763034362895579LL  -- 0xcbf29ce484222325
 local FNV_PRIME = 0x100000001b3LL
 local MULTIPLIER = 6364136223846793005LL

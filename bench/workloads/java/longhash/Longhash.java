@@ -1,8 +1,8 @@
 // Long workload: 64-bit FNV-1a over the bytes of a large long[] filled by a 64-bit linear
 // congruential generator, repeated with one element changed each time.
 public class Longhash {
-    static final int SIZE = 1 << 14;
-    static final int REPS = 150;
+    static final int SIZE = 1 << 12;  // 32 KiB of longs: half the heap
+    static final int REPS = 600;
     static final long FNV_OFFSET = 0xcbf29ce484222325L;
     static final long FNV_PRIME = 0x100000001b3L;
 
