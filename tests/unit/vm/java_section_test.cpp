@@ -105,7 +105,7 @@ TEST(JavaSection, RefusedWhenItDisagrees) {
       {"mark", [&](std::vector<uint8_t>& b) { b[section] = 'X'; }},
       {"cut short", [](std::vector<uint8_t>& b) { b.erase(b.end() - 6, b.end() - 4); }},
       {"bytes after the section", [](std::vector<uint8_t>& b) { b.insert(b.end() - 4, 0); }},
-      {"no trailer", [](std::vector<uint8_t>& b) { b.resize(b.size() - 4); }},
+      {"no trailer", [](std::vector<uint8_t>& b) { b.erase(b.end() - 4, b.end()); }},
   };
   for (const auto& [what, damage] : byte_cases) {
     std::vector<uint8_t> bytes = good_bytes;
