@@ -355,7 +355,8 @@ TEST_F(ConverterRules, ArraysKeepTheJvmElementTypes) {
   for (uint8_t type : {4, 5, 6, 8, 9})  // boolean, char, float, byte, short
     EXPECT_TRUE(Contains(code, {0xBC, type})) << int{type};
   EXPECT_TRUE(Contains(code, {0x56}));  // sastore
-  const auto& wide = Main(Image("Wide")).code;
+  const ImageDef wide_image = Image("Wide");
+  const auto& wide = Main(wide_image).code;
   EXPECT_TRUE(Contains(wide, {0xBC, 11}));  // long[]
   EXPECT_TRUE(Contains(wide, {0xBC, 7}));   // double[]
   EXPECT_TRUE(Contains(wide, {0x50}));      // lastore
