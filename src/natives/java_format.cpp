@@ -64,8 +64,8 @@ struct Specifier {
 };
 
 struct Piece {
-  std::string fixed;  // a fixed text when spec is empty
-  std::optional<Specifier> spec;
+  std::string fixed;  // a fixed text when there is no form
+  std::optional<Specifier> form;
 };
 
 struct FormatError {
@@ -169,14 +169,14 @@ void Check(const Specifier& s) {
 
 // The full form: %[index$][flags][width][.precision][t]conversion, read from the '%' at n.
 // Returns the position after it, or npos when no specifier starts there.
-size_t ReadSpecifier(std::string_view s, size_t n, Specifier& spec) {
+size_t ReadSpecifier(std::string_view s, size_t n, Specifier& form) {
   size_t i = n + 1;
   // An index is digits and '$'; otherwise the digits are a width (or a '0' flag first).
   size_t j = i;
   while (j < s.size() && IsDigit(s[j]))
     ++j;
   if (j > i && j < s.size() && s[j] == '$') {
-    spec.index = ReadNumber(s, i);
+    form.index = ReadNumber(s, i);
     ++i;
   }
   std::string flags;
@@ -185,36 +185,36 @@ size_t ReadSpecifier(std::string_view s, size_t n, Specifier& spec) {
   }
   for (size_t k = 0; k < flags.size(); ++k) {
     const uint16_t flag = static_cast<uint16_t>(1 << std::string_view(kFlagChars).find(flags[k]));
-    if (spec.flags & flag) {
+    if (form.flags & flag) {
       Fail("DuplicateFormatFlagsException", "Flags = '" + std::string(1, flags[k]) + "'");
     }
-    spec.flags |= flag;
+    form.flags |= flag;
   }
-  if (spec.Has(kPrevious)) spec.index = -1;
-  if (i < s.size() && IsDigit(s[i])) spec.width = ReadNumber(s, i);
+  if (form.Has(kPrevious)) form.index = -1;
+  if (i < s.size() && IsDigit(s[i])) form.width = ReadNumber(s, i);
   if (i < s.size() && s[i] == '.') {
     if (i + 1 >= s.size() || !IsDigit(s[i + 1])) return std::string_view::npos;
     ++i;
-    spec.precision = ReadNumber(s, i);
+    form.precision = ReadNumber(s, i);
   }
   if (i < s.size() && (s[i] == 't' || s[i] == 'T') && i + 1 < s.size() && IsLetter(s[i + 1])) {
-    spec.date = true;
-    if (s[i] == 'T') spec.flags |= kUpper;
+    form.date = true;
+    if (s[i] == 'T') form.flags |= kUpper;
     ++i;
   }
   if (i >= s.size() || !(IsLetter(s[i]) || s[i] == '%')) return std::string_view::npos;
   char c = s[i];
-  if (spec.date) {
-    spec.conversion = c;  // as written: the date conversions are refused
+  if (form.date) {
+    form.conversion = c;  // as written: the date conversions are refused
     return i + 1;
   }
   if (!IsConversion(c))
     Fail("UnknownFormatConversionException", std::string("Conversion = '") + c + "'");
   if (c >= 'A' && c <= 'Z') {
-    spec.flags |= kUpper;
+    form.flags |= kUpper;
     c = static_cast<char>(c - 'A' + 'a');
   }
-  spec.conversion = c;
+  form.conversion = c;
   return i + 1;
 }
 
@@ -230,17 +230,17 @@ std::vector<Piece> Parse(std::string_view s) {
     if (n != i) pieces.push_back({std::string(s.substr(i, n - i)), std::nullopt});
     i = n + 1;
     if (i >= s.size()) Fail("UnknownFormatConversionException", "Conversion = '%'");
-    Specifier spec;
-    const size_t end = ReadSpecifier(s, n, spec);
+    Specifier form;
+    const size_t end = ReadSpecifier(s, n, form);
     if (end == std::string_view::npos) {
       Fail("UnknownFormatConversionException", std::string("Conversion = '") + s[i] + "'");
     }
-    if (spec.date || spec.conversion == 'a') {
+    if (form.date || form.conversion == 'a') {
       throw FormatError{"java.lang.UnsupportedOperationException",
-                        "the conversion " + spec.Text() + " is not supported"};
+                        "the conversion " + form.Text() + " is not supported"};
     }
-    Check(spec);
-    pieces.push_back({{}, spec});
+    Check(form);
+    pieces.push_back({{}, form});
     i = end;
   }
   return pieces;
@@ -602,11 +602,11 @@ JavaParsed<std::string> JavaFormat(std::string_view format, std::span<const Form
     int next = 0;
     int last = -1;
     for (const Piece& piece : pieces) {
-      if (!piece.spec) {
+      if (!piece.form) {
         result.value += piece.fixed;
         continue;
       }
-      const Specifier& s = *piece.spec;
+      const Specifier& s = *piece.form;
       if (!s.TakesArgument()) {
         result.value += FormatOne(s, FormatArg::Null());
         continue;
@@ -637,7 +637,7 @@ JavaParsed<int32_t> JavaFormatArgumentCount(std::string_view format) {
   JavaParsed<int32_t> result;
   try {
     for (const Piece& piece : Parse(format)) {
-      if (piece.spec && piece.spec->TakesArgument() && piece.spec->index == 0) ++result.value;
+      if (piece.form && piece.form->TakesArgument() && piece.form->index == 0) ++result.value;
     }
   } catch (const FormatError& error) {
     result.exception = error.exception;
@@ -652,19 +652,19 @@ JavaParsed<std::string> JavaFormatStep(std::string_view format, int32_t k, const
     const std::vector<Piece> pieces = Parse(format);
     int taken = 0;  // argument specifiers before the piece
     for (const Piece& piece : pieces) {
-      if (piece.spec && piece.spec->TakesArgument() && piece.spec->index != 0) {
+      if (piece.form && piece.form->TakesArgument() && piece.form->index != 0) {
         throw FormatError{"java.lang.UnsupportedOperationException",
-                          "the argument index of " + piece.spec->Text() + " is not supported here"};
+                          "the argument index of " + piece.form->Text() + " is not supported here"};
       }
     }
     for (const Piece& piece : pieces) {
-      const bool takes = piece.spec && piece.spec->TakesArgument();
+      const bool takes = piece.form && piece.form->TakesArgument();
       if (takes) {
         if (taken == k) {
           if (arg == nullptr) {
-            Fail("MissingFormatArgumentException", "Format specifier '" + piece.spec->Text() + "'");
+            Fail("MissingFormatArgumentException", "Format specifier '" + piece.form->Text() + "'");
           }
-          result.value += FormatOne(*piece.spec, *arg);
+          result.value += FormatOne(*piece.form, *arg);
           break;
         }
         ++taken;
@@ -672,7 +672,7 @@ JavaParsed<std::string> JavaFormatStep(std::string_view format, int32_t k, const
       }
       // Fixed texts, %n and %% belong to the step of the argument specifier after them.
       if (taken == k)
-        result.value += piece.spec ? FormatOne(*piece.spec, FormatArg::Null()) : piece.fixed;
+        result.value += piece.form ? FormatOne(*piece.form, FormatArg::Null()) : piece.fixed;
     }
   } catch (const FormatError& error) {
     result.value.clear();
