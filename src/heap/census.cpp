@@ -24,6 +24,14 @@ std::string ElementTypeName(uint8_t type) {
   return "type " + std::to_string(type);
 }
 
+// A Java program's boxes of numbers are one-element arrays whose type has bit 7 set.
+std::string PrimitiveGroupName(uint8_t type) {
+  static constexpr std::array<const char*, 8> kBoxes = {"Boolean", "Character", "Float",   "Double",
+                                                        "Byte",    "Short",     "Integer", "Long"};
+  if (type >= 0x84 && type < 0x8C) return std::string(kBoxes[type - 0x84]) + " boxes";
+  return ElementTypeName(type) + "[] arrays";
+}
+
 std::string ClassName(uint32_t id, const ClassNamer& names) {
   std::string name = names ? names(id) : std::string();
   return name.empty() ? "class " + std::to_string(id) : name;
@@ -48,7 +56,7 @@ std::string GroupLabel(const CHeap& heap, uint32_t handle, const ClassNamer& nam
     case ChunkKind::kReferenceArray:
       return ClassName(detail, names) + "[] arrays";
     case ChunkKind::kPrimitiveArray:
-      return ElementTypeName(detail) + "[] arrays";
+      return PrimitiveGroupName(detail);
     case ChunkKind::kText:
       return "texts";
     case ChunkKind::kVectorStorage:

@@ -45,6 +45,14 @@ void Frontend::Console(std::string_view text) {
   }
   std::fflush(stdout);
 }
+void Frontend::ErrorConsole(std::string_view text) {
+  std::fflush(stdout);
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string utf8 = ascii ? std::string(text) : res::Latin1ToUtf8(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}
 void Frontend::RuntimeLine(std::string_view text) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -319,6 +327,7 @@ class Machine::Run final : public natives::Device {
 
   // natives::Device
   void Console(std::string_view text) override { frontend_.Console(text); }
+  void ErrorConsole(std::string_view text) override { frontend_.ErrorConsole(text); }
   // The runtime's own lines: a program built from Java keeps standard output for itself.
   void RuntimeLine(std::string_view text) {
     if (origin_ == vm::ImageOrigin::kJava) {

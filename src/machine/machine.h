@@ -50,6 +50,9 @@ class Frontend {
   // end lines), which keep out of the program's standard output: standard error by default. A
   // device image's such lines go to Console, as the device prints them.
   virtual void RuntimeLine(std::string_view text);
+  // What a program built from Java prints on System.err, in its 8-bit texts: standard error in
+  // UTF-8 by default; never a message box.
+  virtual void ErrorConsole(std::string_view text);
   // Persistent strings; by default there is no store (nothing is read, writes are lost).
   virtual std::optional<std::string> ReadSetting(std::string_view key, std::string_view name);
   virtual void WriteSetting(std::string_view key, std::string_view name, std::string_view value);

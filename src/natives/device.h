@@ -23,6 +23,8 @@ class Device {
  public:
   // What the program prints.
   virtual void Console(std::string_view text) = 0;
+  // What a program built from Java prints on System.err: the console's error stream only.
+  virtual void ErrorConsole(std::string_view text) = 0;
   // A message box with an OK button; returns once it has been answered. Windows-1252 texts.
   virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
   // A line on the run's reports (standard error), for what the device itself never showed: a

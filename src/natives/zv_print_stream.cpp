@@ -3,8 +3,9 @@
 // output, so a missing receiver is noticed only once the text is out.
 //
 // A program built from Java prints to the console only, as System.out does: the converter passes
-// System.out as a null receiver. Its ZvISL.message(text) is println(text) with the system object
-// as the receiver, and that receiver asks for the box.
+// System.out as a null receiver, System.err as an image text (standard error, never a box). Its
+// ZvISL.message(text) is println(text) with the system object as the receiver, and that receiver
+// asks for the box.
 #include <string>
 
 #include "heap/heap.h"
@@ -23,6 +24,13 @@ enum class LineEnd : bool { kNo, kYes };
 
 void Print(NativeCall& call, std::string text, Box box, LineEnd line_end) {
   const bool device = call.vm.Image().Origin() == vm::ImageOrigin::kDevice;
+  if (!device && vm::IsImageReference(call.stack.Peek(0))) {
+    // System.err: the converter passes an image text as its receiver.
+    if (line_end == LineEnd::kYes) text += '\n';
+    call.device.ErrorConsole(text);
+    call.stack.Pop();
+    return;
+  }
   if (box == Box::kYes && (device || call.stack.Peek(0) != 0)) {
     call.device.ShowMessage("ZvPrint", text);
   }

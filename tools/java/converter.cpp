@@ -336,6 +336,17 @@ class Builder {
           program_.FindMethod(by_id_[0]->file->name, kClassNameMethod, "()Ljava/lang/String;")
               ->index;
     }
+    if (texts_ && !by_id_.empty()) {
+      // toString() is virtual from the root classes down: a root class without one gets Java's
+      // default (an enum its name).
+      for (const ProgramClass* c : by_id_) {
+        if (c->super || program_.ResolveMethod(c->file->name, "toString", kToString)) continue;
+        AddSynthetic(c, "toString", kToString,
+                     c->is_enum ? Synthetic::kEnumText : Synthetic::kDefaultText);
+      }
+      program_.to_text_method =
+          program_.ResolveMethod(by_id_[0]->file->name, "toString", kToString)->index;
+    }
     for (const ProgramClass& c : program_.classes) {
       if (!c.is_runtime || c.is_switch_map) continue;
       for (const MethodInfo& m : c.file->methods) {
@@ -343,6 +354,8 @@ class Builder {
       }
     }
   }
+
+  static constexpr const char* kToString = "()Ljava/lang/String;";
 
   void AddSynthetic(const ProgramClass* c, const char* name, const char* descriptor,
                     Synthetic kind) {
@@ -361,6 +374,17 @@ class Builder {
       code.Emit(vm::Op::ireturn);
     } else if (m.synthetic == Synthetic::kNull) {
       code.Emit(vm::Op::aconst_null);
+      code.Emit(vm::Op::areturn);
+    } else if (m.synthetic == Synthetic::kEnumText) {
+      code.Emit(vm::Op::aload_0);
+      code.EmitU16(vm::Op::getfield, 1 << 14 | 0);  // the name: field 0, a reference
+      code.Emit(vm::Op::areturn);
+    } else if (m.synthetic == Synthetic::kDefaultText) {
+      const ProgramMethod* text = program_.FindMethod("zorvik/rt/JObjects", "defaultText",
+                                                      "(Ljava/lang/Object;)Ljava/lang/String;");
+      if (!text) throw ConvertError("the runtime library has no JObjects.defaultText");
+      code.Emit(vm::Op::aload_0);
+      code.EmitU16(vm::Op::invokestatic, static_cast<uint16_t>(text->index));
       code.Emit(vm::Op::areturn);
     } else {
       const Place place{m.owner->file, nullptr, 0};
@@ -386,6 +410,17 @@ class Builder {
       if (!m.code) return;
       RuntimeUse use = RuntimeUsedBy(program_, file, *m.code);
       casts_ = casts_ || use.casts;
+      if (use.texts && !texts_) {
+        // Java's default text of an object names its class: every class answers its name, and
+        // the default's code comes along.
+        texts_ = true;
+        casts_ = true;
+        if (const ProgramClass* objects = program_.FindClass("zorvik/rt/JObjects")) {
+          for (const MethodInfo& d : objects->file->methods) {
+            if (d.name == "defaultText") use.methods.push_back({objects, &d});
+          }
+        }
+      }
       work.insert(work.end(), use.methods.begin(), use.methods.end());
     };
     for (const ProgramClass& c : program_.classes) {
@@ -481,6 +516,7 @@ class Builder {
   std::set<const MethodInfo*> runtime_used_;
   std::deque<MethodInfo> synthetic_infos_;
   bool casts_ = false;
+  bool texts_ = false;  // the program's toString() is called: every root class has one
   std::string main_class_;
   Program program_;
   std::vector<ProgramClass*> by_id_;

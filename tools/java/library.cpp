@@ -17,7 +17,7 @@ using vm::Op;
 enum class Shape : uint8_t {
   kCall,             // the native's stack effect is the Java method's
   kCallThenPop,      // a constructor whose native leaves its receiver
-  kNothing,          // the value already is the result (toString, boxing and unboxing of ints)
+  kNothing,          // the value already is the result (a text's toString)
   kCallMaskChar,     // charAt: the native sign-extends the character; Java's char is unsigned
   kEmptyTextBelow,   // String.valueOf(x): "" appended with x
   kDupThenCall,      // firstElement: the native takes one word more than the receiver
@@ -113,7 +113,6 @@ constexpr Row kRows[] = {
      Shape::kEmptyTextBelow},
     {"java/lang/Integer", "toString", "(I)Ljava/lang/String;", Text("append(int)"),
      Shape::kEmptyTextBelow},
-    {"java/lang/Integer", "valueOf", "(I)Ljava/lang/Integer;", 0, Shape::kNothing},
     // Java's texts of numbers and its parsing: the empty text stands in the receiver's place.
     {"java/lang/Integer", "toString", "(II)Ljava/lang/String;", Numbers("append(int, radix)"),
      Shape::kEmptyTextBelow},
@@ -149,7 +148,6 @@ constexpr Row kRows[] = {
      Shape::kEmptyTextBelow},
     {"java/lang/Double", "parseDouble", "(Ljava/lang/String;)D", Numbers("parseDouble(text)"),
      Shape::kEmptyTextBelow},
-    {"java/lang/Integer", "intValue", "()I", 0, Shape::kNothing},
     // Small integer helpers, inline.
     {"java/lang/Math", "abs", "(I)I", 0, Shape::kAbs},
     {"java/lang/Math", "min", "(II)I", 0, Shape::kMin},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <set>
 
 #include "java/code_buffer.h"
 #include "java/constants.h"
@@ -41,6 +42,15 @@ constexpr bool Takes(uint16_t reference, int args, int results) {
   return row >= 0 && natives::kNativeMethods[row].arg_words == args &&
          natives::kNativeMethods[row].result_words == results;
 }
+// The natives behind the runtime library's intrinsics (JIntrinsics): what an object is, boxes,
+// and String.format.
+constexpr uint16_t kObjectKind = natives::NativeReference("JavaObjects", "kind()"),
+                   kObjectIdentity = natives::NativeReference("JavaObjects", "identity()"),
+                   kBox = natives::NativeReference("JavaObjects", "box(value)"),
+                   kBoxWide = natives::NativeReference("JavaObjects", "box(long)"),
+                   kFormat = natives::NativeReference("JavaObjects", "format(format, arguments)");
+static_assert(Takes(kObjectKind, 1, 1) && Takes(kObjectIdentity, 1, 1) && Takes(kBox, 2, 1) &&
+              Takes(kBoxWide, 3, 1) && Takes(kFormat, 3, 1));
 static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
               Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
               Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0) &&
@@ -157,6 +167,12 @@ std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const Member
   if (program.FindClass(ref.owner) || IsBuilderClass(ref.owner) || HasLibraryRow(ref)) {
     return std::nullopt;
   }
+  if (op == JvmOp::invokespecial && ref.owner == "java/lang/Object" && ref.name == "toString") {
+    // super.toString() of a class whose superclass is Object: Java's default text.
+    return program.Runtime("zorvik/rt/JObjects",
+                           {ref.owner, "defaultText", "(Ljava/lang/Object;)Ljava/lang/String;"},
+                           false);
+  }
   if (!ref.owner.empty() && ref.owner[0] == '[') {
     // clone() of an array: a new array of its type with the elements copied.
     if (ref.name != "clone" || ref.owner.size() < 2) return std::nullopt;
@@ -173,6 +189,17 @@ std::optional<RuntimeTarget> RuntimeCallFor(const Program& program, const Member
     return program.Runtime("zorvik/rt/JArrays", {ref.owner, name, "()Ljava/lang/Object;"}, true);
   }
   return program.Runtime(Program::RuntimeClassOf(ref.owner), ref, op != JvmOp::invokestatic);
+}
+
+// Boolean.TRUE and Boolean.FALSE: the runtime library's boxes, made by Boolean.valueOf.
+std::optional<RuntimeTarget> BooleanConstant(const Program& program, const MemberRef& ref,
+                                             JvmOp op) {
+  if (op != JvmOp::getstatic || ref.owner != "java/lang/Boolean" ||
+      (ref.name != "TRUE" && ref.name != "FALSE")) {
+    return std::nullopt;
+  }
+  return program.Runtime("zorvik/rt/JBoolean", {ref.owner, "valueOf", "(Z)Ljava/lang/Boolean;"},
+                         false);
 }
 
 // The string buffer operations translated inline, without the runtime library.
@@ -251,6 +278,7 @@ class Translator : public LibraryContext {
     for (size_t k = 0; k < insns_.size(); ++k)
       index_[insns_[k].offset] = k;
     CheckHandlers();
+    FindAssertions();
     MarkReachable();
     FindConcatenations();
     labels_.resize(insns_.size());
@@ -324,6 +352,14 @@ class Translator : public LibraryContext {
       s = Signature("rr", ResultKind::kNone);
     } else if (reference == kThreadSleep) {
       s = Signature("nn", ResultKind::kNone);  // the first word is not read
+    } else if (reference == kObjectKind || reference == kObjectIdentity) {
+      s = Signature("r", ResultKind::kNumber);
+    } else if (reference == kBox) {
+      s = Signature("nn", ResultKind::kReference);
+    } else if (reference == kBoxWide) {
+      s = Signature("nnn", ResultKind::kReference);
+    } else if (reference == kFormat) {
+      s = Signature("rrr", ResultKind::kReference);
     } else {
       Stop("no signature for a native of the translation");
     }
@@ -357,6 +393,33 @@ class Translator : public LibraryContext {
       Stop(h.catch_type.empty() ? "try/finally is not supported"
                                 : "exceptions (try/catch) are not supported");
     }
+  }
+
+  // Assertions are disabled, as the JVM runs programs by default: javac guards each with
+  // `getstatic $assertionsDisabled; ifne past`, and that branch is always taken, so the check
+  // and its AssertionError are never reached (and never converted).
+  void FindAssertions() {
+    for (size_t k = 0; k + 1 < insns_.size(); ++k) {
+      if (insns_[k].op != JvmOp::getstatic || insns_[k + 1].op != JvmOp::ifne) continue;
+      const MemberRef ref = file_.Member(decoder_.U2(insns_[k].offset + 1));
+      if (ref.name != "$assertionsDisabled" || ref.descriptor != "Z") continue;
+      insns_[k + 1].falls_through = false;
+      assertion_skips_.insert(k + 1);
+    }
+  }
+
+  // javac's `Main.class.desiredAssertionStatus()`, which sets $assertionsDisabled: false.
+  bool AssertionStatus(uint16_t index) {
+    if (index == 0 || index >= file_.pool.size() || file_.pool[index].tag != PoolTag::kClass) {
+      return false;
+    }
+    const size_t next = current_ + 1;
+    if (next >= insns_.size() || insns_[next].op != JvmOp::invokevirtual) return false;
+    const MemberRef ref = file_.Member(decoder_.U2(insns_[next].offset + 1));
+    if (ref.owner != "java/lang/Class" || ref.name != "desiredAssertionStatus") return false;
+    code_.Emit(Op::iconst_0);
+    SkipNext();
+    return true;
   }
 
   void MarkReachable() {
@@ -562,7 +625,9 @@ class Translator : public LibraryContext {
     }
   }
 
-  void Constant(uint16_t index) { PushConstantOf(file_, index); }
+  void Constant(uint16_t index) {
+    if (!AssertionStatus(index)) PushConstantOf(file_, index);
+  }
 
   // A constant of a class's pool: an ldc, ldc_w or ldc2_w, or a static final that javac did not
   // fold.
@@ -693,7 +758,17 @@ class Translator : public LibraryContext {
     const bool is_static = insn.op == JvmOp::getstatic || insn.op == JvmOp::putstatic;
     if (!program_.FindClass(ref.owner)) {
       if (insn.op == JvmOp::getstatic && ref.owner == "java/lang/System" && ref.name == "out") {
-        code_.Emit(Op::aconst_null);  // the print stream's natives ignore their receiver
+        code_.Emit(Op::aconst_null);  // the print stream's natives print a null one's texts
+        return;
+      }
+      if (auto boxed = BooleanConstant(program_, ref, insn.op)) {
+        code_.Emit(ref.name == "TRUE" ? Op::iconst_1 : Op::iconst_0);
+        code_.EmitU16(Op::invokestatic, static_cast<uint16_t>(RuntimeIndex(*boxed)));
+        return;
+      }
+      if (insn.op == JvmOp::getstatic && ref.owner == "java/lang/System" && ref.name == "err") {
+        // An image text as the receiver sends the print stream's texts to standard error.
+        EmitStringConstant(code_, StringNumber(U"System.err"));
         return;
       }
       UnsupportedMember(ref, "field");
@@ -719,6 +794,7 @@ class Translator : public LibraryContext {
 
   void Invoke(const Instruction& insn) {
     const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
+    if (ref.owner == kIntrinsics) return Intrinsic(ref);
     const ProgramClass* owner = program_.FindClass(ref.owner);
     if (ref.owner == "java/lang/Enum" || (owner && !owner->is_runtime && owner->is_enum) ||
         (owner && program_.IsEnum(ref.owner))) {
@@ -764,6 +840,30 @@ class Translator : public LibraryContext {
            call);
     }
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
+  }
+
+  // The runtime library's calls that are not Java: natives that tell what an object is, make
+  // boxes and format, and virtual calls of the program's toString() and of the class name.
+  void Intrinsic(const MemberRef& ref) {
+    if (ref.name == "toText" || ref.name == "className") {
+      const int row = ref.name == "toText" ? program_.to_text_method : program_.class_name_method;
+      if (row < 0) Stop("the runtime's " + ref.name + " was not linked");
+      code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(row));
+    } else if (ref.name == "kind") {
+      CallNative(kObjectKind);
+    } else if (ref.name == "identity") {
+      CallNative(kObjectIdentity);
+    } else if (ref.name == "box") {
+      CallNative(ParameterWords(Here(), ref.descriptor) == 2 ? kBox : kBoxWide);
+    } else if (ref.name == "format") {
+      // format, arguments -> "", format, arguments
+      EmitStringConstant(code_, StringNumber(U""));
+      code_.Emit(Op::dup_x2);
+      code_.Emit(Op::pop);
+      CallNative(kFormat);
+    } else {
+      Stop("unknown runtime intrinsic " + ref.name);
+    }
   }
 
   // What java.lang.Enum gives an enum: the constructor's name and ordinal go into the two fields
@@ -1256,6 +1356,10 @@ class Translator : public LibraryContext {
       case JvmOp::jsr_w:
         Stop("subroutines (jsr/ret) are not supported; compile with javac --release 8");
       default:  // the conditional branches, each the runtime's own
+        if (assertion_skips_.count(current_)) {
+          code_.Emit(Op::pop);
+          return code_.EmitBranch(Op::goto_, LabelAt(insn.targets[0]));
+        }
         return code_.EmitBranch(SameVmOp(insn.op), LabelAt(insn.targets[0]));
     }
   }
@@ -1274,8 +1378,9 @@ class Translator : public LibraryContext {
     switch (insn.op) {
       case JvmOp::new_:
         if (IsBuilderClass(name)) {
+          // Its own class word tells a buffer from other arrays when it is printed.
           code_.Emit(Op::iconst_1);
-          code_.EmitU16(Op::anewarray, 0);
+          code_.EmitU16(Op::anewarray, natives::NativeClassWord("JavaStringBuilder"));
           return;
         }
         if (!program_.FindClass(name)) {
@@ -1302,6 +1407,7 @@ class Translator : public LibraryContext {
   std::vector<Instruction> insns_;
   std::map<size_t, size_t> index_;
   std::vector<bool> reachable_, is_target_;
+  std::set<size_t> assertion_skips_;  // the ifne of each assertion's guard
   std::vector<Piece> pieces_;
   std::vector<CodeBuffer::Label> labels_;
   CodeBuffer code_;
@@ -1322,7 +1428,14 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
   for (const Instruction& insn : decoder.DecodeAll()) {
     if (insn.op >= JvmOp::invokevirtual && insn.op <= JvmOp::invokeinterface) {
       const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
-      if (const ProgramClass* c = program.FindClass(ref.owner); c && c->is_runtime) {
+      const ProgramClass* c = program.FindClass(ref.owner);
+      if (ref.owner == kIntrinsics) {
+        // Code of the converter's own: toText calls the program's toString().
+        out.texts = out.texts || ref.name == "toText";
+      } else if (c && !c->is_runtime && ref.name == "toString" &&
+                 ref.descriptor == "()Ljava/lang/String;") {
+        out.texts = true;  // a class without its own toString() gets Java's default
+      } else if (c && c->is_runtime) {
         for (const MethodInfo& m : c->file->methods) {
           if (m.name == ref.name && m.descriptor == ref.descriptor) add({c, &m});
         }
@@ -1335,6 +1448,10 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
           }
         }
       } else if (auto t = RuntimeCallFor(program, ref, insn.op)) {
+        add(*t);
+      }
+    } else if (insn.op == JvmOp::getstatic) {
+      if (auto t = BooleanConstant(program, file.Member(decoder.U2(insn.offset + 1)), insn.op)) {
         add(*t);
       }
     } else if (insn.op == JvmOp::new_) {

@@ -22,6 +22,7 @@ TranslatedMethod TranslateMethod(Program& program, const ProgramMethod& method);
 struct RuntimeUse {
   std::vector<RuntimeTarget> methods;
   bool casts = false;
+  bool texts = false;  // the program's toString() is called by the runtime library or by name
 };
 RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const CodeAttribute& code);
 

@@ -32,9 +32,11 @@ struct ProgramClass {
 // Methods the converter writes itself, for instanceof and checked casts.
 enum class Synthetic : uint8_t {
   kNone,
-  kClassId,    // pushes the class id of its class: what instanceof tests
-  kClassName,  // pushes the name of its class: what a failed cast reports
-  kNull,       // pushes null: an enum's valueOf, which calls are refused
+  kClassId,      // pushes the class id of its class: what instanceof tests
+  kClassName,    // pushes the name of its class: what a failed cast reports
+  kNull,         // pushes null: an enum's valueOf, which calls are refused
+  kDefaultText,  // toString() of a root class without one: Java's default (JObjects.defaultText)
+  kEnumText,     // toString() of an enum without one: its name
 };
 
 struct ProgramMethod {
@@ -49,6 +51,8 @@ struct ProgramMethod {
 // The names of the synthetic methods (not Java identifiers, so no program method can clash).
 inline constexpr const char* kClassIdMethod = "<classid>";
 inline constexpr const char* kClassNameMethod = "<classname>";
+// The runtime library's class of calls the converter makes itself (natives, virtual calls).
+inline constexpr const char* kIntrinsics = "zorvik/rt/JIntrinsics";
 
 // The runtime library's stand-in for a library method: the static method of zorvik/rt/J<Name>
 // with the method's name ("init" for a constructor) whose parameters are the receiver (when the
@@ -129,6 +133,7 @@ class Program {
   std::map<uint16_t, vm::CallSignature> natives;  // every native the code calls
   int class_id_method = -1;    // a row of the synthetic class-id method, when casts need it
   int class_name_method = -1;  // and of the class-name method
+  int to_text_method = -1;     // a row of toString(), when the runtime library calls it
 };
 
 }  // namespace tools::java

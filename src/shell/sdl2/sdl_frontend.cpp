@@ -114,6 +114,10 @@ class SdlFrontend final : public FrontendSettings {
     zorvik::Frontend::Console(text);
     overlay_.AddConsoleText(text);
   }
+  void ErrorConsole(std::string_view text) override {
+    zorvik::Frontend::ErrorConsole(text);
+    overlay_.AddConsoleText(text);
+  }
 
   bool CreateWindow(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -19,7 +19,7 @@ const char* const kPrograms[] = {
     "vectors",      "threads",       "garbage",      "stack_shapes",    "builders",
     "text_library", "casts",         "math",         "random",          "vector_iteration",
     "enums",        "concatenation", "int_overflow", "long_arithmetic", "float_double",
-    "wide_garbage"};
+    "wide_garbage", "printing",      "formatting"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;
@@ -35,34 +35,62 @@ std::string Capture(const std::string& command, int* status) {
 
 class Differential : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Differential, SameOutputAsTheJvm) {
-  REQUIRE_JAVAC();
-  const fs::path source = fs::path(ZORVIK_TEST_DATA) / "java" / GetParam();
+// The program's standard output on the JVM and on Zorvik (and its standard error too, when
+// `errors` is given).
+void RunBoth(const char* program, std::string* expected, std::string* actual,
+             std::string* expected_errors = nullptr, std::string* actual_errors = nullptr) {
+  const fs::path source = fs::path(ZORVIK_TEST_DATA) / "java" / program;
   std::string pattern = (fs::temp_directory_path() / "zorvik-diff-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path scratch = pattern;
   const fs::path zorvik = ZORVIK_BINARY;
   const std::string sdk = (zorvik.parent_path() / "sdk" / "java").string();
+  const std::string errors = (scratch / "errors.txt").string();
+  const auto read_errors = [&](std::string* into) {
+    if (!into) return;
+    int ignored = 0;
+    *into = Capture("cat " + errors, &ignored);
+  };
 
   int status = 0;
   Capture("javac --release 8 -Xlint:-options -cp " + sdk + " -d " + (scratch / "jvm").string() +
               " " + (source / "*.java").string() + " 2>&1",
           &status);
   ASSERT_EQ(status, 0);
-  const std::string expected =
-      Capture("java -cp " + (scratch / "jvm").string() + ":" + sdk + " Main", &status);
+  *expected =
+      Capture("java -cp " + (scratch / "jvm").string() + ":" + sdk + " Main 2>" + errors, &status);
   ASSERT_EQ(status, 0);
+  read_errors(expected_errors);
 
   const std::string built = Capture(
       zorvik.string() + " build " + source.string() + " -o " + (scratch / "out").string() + " 2>&1",
       &status);
   ASSERT_EQ(status, 0) << built;
-  const std::string actual = Capture(
-      zorvik.string() + " run --headless " + (scratch / "out").string() + " 2>/dev/null", &status);
+  *actual = Capture(
+      zorvik.string() + " run --headless " + (scratch / "out").string() + " 2>" + errors, &status);
   EXPECT_EQ(status, 0);
+  read_errors(actual_errors);
+  fs::remove_all(scratch);
+}
+
+TEST_P(Differential, SameOutputAsTheJvm) {
+  REQUIRE_JAVAC();
+  std::string expected, actual;
+  RunBoth(GetParam(), &expected, &actual);
   // Standard output is the program's alone: the runtime's thread lines go to standard error.
   EXPECT_EQ(actual, expected);
-  fs::remove_all(scratch);
+}
+
+// Programs that print on System.err: both streams are the JVM's.
+TEST(DifferentialStreams, SameOutputAndErrorsAsTheJvm) {
+  REQUIRE_JAVAC();
+  for (const char* program : {"error_stream"}) {
+    SCOPED_TRACE(program);
+    std::string expected, actual, expected_errors, actual_errors;
+    RunBoth(program, &expected, &actual, &expected_errors, &actual_errors);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(actual_errors, expected_errors);
+  }
 }
 
 // An image the converter wrote before Java's numbers (format 0 1, kept as it was made, its

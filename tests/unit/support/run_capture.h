@@ -28,8 +28,10 @@ class CapturingFrontend : public zorvik::Frontend {
   }
   void Console(std::string_view text) override { out += text; }
   void RuntimeLine(std::string_view text) override { runtime += text; }
+  void ErrorConsole(std::string_view text) override { err += text; }
   std::string lines;
   std::string out;
+  std::string err;  // what the program printed on System.err
   std::string runtime;  // the runtime's own lines about a program built from Java
 };
 

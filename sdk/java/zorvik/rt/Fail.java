@@ -23,4 +23,9 @@ final class Fail {
     int[] none = null;
     none[0] = 0;
   }
+
+  static void nullReference(String method) {
+    System.out.println("NullPointerException: " + method + " of null");
+    stop();
+  }
 }

@@ -58,7 +58,39 @@ public final class JCharacter {
     return "" + c;
   }
 
-  public static char charValue(char c) {
-    return c;
+  // Character: a box, a one-element char chunk of its own (JObjects); 0..127 made once.
+  private static Object[] cache;
+
+  public static Object valueOf(char c) {
+    if (c < 128) {
+      if (cache == null) cache = new Object[128];
+      if (cache[c] == null) cache[c] = JIntrinsics.box(5, c);
+      return cache[c];
+    }
+    return JIntrinsics.box(5, c);
+  }
+
+  public static char charValue(Object self) {
+    return ((char[]) self)[0];
+  }
+
+  public static String toString(Object self) {
+    return "" + charValue(self);
+  }
+
+  public static boolean equals(Object self, Object other) {
+    return JObjects.equal(self, other);
+  }
+
+  public static int hashCode(Object self) {
+    return charValue(self);
+  }
+
+  public static int compareTo(Object self, Character other) {
+    return charValue(self) - charValue(other);
+  }
+
+  public static int compare(char a, char b) {
+    return a - b;
   }
 }

@@ -33,8 +33,8 @@ public final class JInteger {
     return negative ? v : -v;
   }
 
-  public static int valueOf(String s) {
-    return parseInt(s, 10);
+  public static Object valueOf(String s) {
+    return valueOf(parseInt(s, 10));
   }
 
   public static int compare(int a, int b) {
@@ -56,4 +56,62 @@ public final class JInteger {
   public static int sum(int a, int b) {
     return a + b;
   }
+
+  // Integer: a box, a one-element int chunk of its own (JObjects).
+  public static Object valueOf(int v) {
+    if (v >= -128 && v <= 127) {
+      if (cache == null) cache = new Object[127 - (-128) + 1];
+      int i = (int) v - (-128);
+      if (cache[i] == null) cache[i] = JIntrinsics.box(10, v);
+      return cache[i];
+    }
+    return JIntrinsics.box(10, v);
+  }
+
+  static int value(Object self) {
+    return ((int[]) self)[0];
+  }
+
+  public static int intValue(Object self) {
+    return (int) value(self);
+  }
+
+  public static long longValue(Object self) {
+    return (long) value(self);
+  }
+
+  public static float floatValue(Object self) {
+    return (float) value(self);
+  }
+
+  public static double doubleValue(Object self) {
+    return (double) value(self);
+  }
+
+  public static short shortValue(Object self) {
+    return (short) value(self);
+  }
+
+  public static byte byteValue(Object self) {
+    return (byte) value(self);
+  }
+
+  public static String toString(Object self) {
+    return "" + value(self);
+  }
+
+  public static boolean equals(Object self, Object other) {
+    return JObjects.equal(self, other);
+  }
+
+  public static int hashCode(Object self) {
+    return JObjects.hash(self);
+  }
+
+  public static int compareTo(Object self, Integer other) {
+    return compare(value(self), value(other));
+  }
+
+  // Boxes of -128..127 are made once: Java's valueOf gives the same box for them.
+  private static Object[] cache;
 }

@@ -33,8 +33,8 @@ public final class JLong {
     return negative ? v : -v;
   }
 
-  public static long valueOf(String s) {
-    return parseLong(s, 10);
+  public static Object valueOf(String s) {
+    return valueOf(parseLong(s, 10));
   }
 
   public static int compare(long a, long b) {
@@ -60,4 +60,61 @@ public final class JLong {
   public static int hashCode(long a) {
     return (int) (a ^ (a >>> 32));
   }
+
+  // Long: a box, a one-element long chunk of its own (JObjects).
+  public static Object valueOf(long v) {
+    if (v >= -128 && v <= 127) {
+      if (cache == null) cache = new Object[127 - (-128) + 1];
+      int i = (int) v - (-128);
+      if (cache[i] == null) cache[i] = JIntrinsics.box(11, v);
+      return cache[i];
+    }
+    return JIntrinsics.box(11, v);
+  }
+
+  static long value(Object self) {
+    return ((long[]) self)[0];
+  }
+
+  public static int intValue(Object self) {
+    return (int) value(self);
+  }
+
+  public static long longValue(Object self) {
+    return (long) value(self);
+  }
+
+  public static float floatValue(Object self) {
+    return (float) value(self);
+  }
+
+  public static double doubleValue(Object self) {
+    return (double) value(self);
+  }
+
+  public static short shortValue(Object self) {
+    return (short) value(self);
+  }
+
+  public static byte byteValue(Object self) {
+    return (byte) value(self);
+  }
+
+  public static String toString(Object self) {
+    return "" + value(self);
+  }
+
+  public static boolean equals(Object self, Object other) {
+    return JObjects.equal(self, other);
+  }
+
+  public static int hashCode(Object self) {
+    return JObjects.hash(self);
+  }
+
+  public static int compareTo(Object self, Long other) {
+    return compare(value(self), value(other));
+  }
+
+  private static Object[] cache;
 }

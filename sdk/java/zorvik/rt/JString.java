@@ -190,7 +190,29 @@ public final class JString {
   }
 
   public static String valueOf(Object o) {
-    return o == null ? "null" : (String) o;
+    return JObjects.text(o);
+  }
+
+  public static String valueOf(char[] a) {
+    String s = "";
+    for (int i = 0; i < a.length; i++) s += a[i];
+    return s;
+  }
+
+  /** String.format: objects other than texts and boxes go to the formatter as their texts. */
+  public static String format(String format, Object[] args) {
+    if (args != null) {
+      Object[] plain = new Object[args.length];
+      for (int i = 0; i < args.length; i++) {
+        Object a = args[i];
+        int k = JIntrinsics.kind(a);
+        plain[i] = k == JObjects.NULL || k == JObjects.TEXT || (k >= JObjects.BOX && k < JObjects.ARRAY)
+            ? a
+            : JObjects.text(a);
+      }
+      args = plain;
+    }
+    return JIntrinsics.format(format, args);
   }
 
   public static int length(String s) {

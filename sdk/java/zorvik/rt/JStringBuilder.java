@@ -68,4 +68,12 @@ public final class JStringBuilder {
     if (at < 0 || at >= s.length()) Fail.index("setCharAt", at, s.length());
     return JString.substring(s, 0, at) + c + JString.substring(s, at + 1);
   }
+
+  public static String append(String s, Object o) {
+    return s + JObjects.text(o);
+  }
+
+  public static String append(String s, char[] a) {
+    return s + JString.valueOf(a);
+  }
 }
