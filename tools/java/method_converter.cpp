@@ -204,8 +204,12 @@ std::optional<RuntimeTarget> BooleanConstant(const Program& program, const Membe
 
 // The string buffer operations translated inline, without the runtime library.
 bool BuilderInline(const MemberRef& ref) {
-  return ref.name == "<init>" || ref.name == "append" || ref.name == "toString" ||
-         ref.name == "length" || ref.name == "charAt";
+  if (ref.name == "append") {
+    // Appends of objects and character arrays are the runtime library's.
+    return ref.descriptor.find("(Ljava/lang/Object;)") != 0 && ref.descriptor.find("([C)") != 0;
+  }
+  return ref.name == "<init>" || ref.name == "toString" || ref.name == "length" ||
+         ref.name == "charAt";
 }
 
 // `new` of a library class the runtime library makes (java.util.Random): its make() method.
