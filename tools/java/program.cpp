@@ -177,7 +177,7 @@ std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
       have.erase(have.begin());
     }
     if (have != wanted) continue;
-    // The result takes the words the caller expects (an Integer is the int itself); a buffer's
+    // The result takes the words the caller expects (a box is one reference word); a buffer's
     // change that Java returns nothing for gives back the new text, which the translation stores.
     const char got = m.descriptor[m.descriptor.find(')') + 1];
     const char expected = ref.descriptor[ref.descriptor.find(')') + 1];

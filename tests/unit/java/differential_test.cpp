@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "java/java_fixture.h"
@@ -36,10 +37,10 @@ std::string Capture(const std::string& command, int* status) {
 class Differential : public ::testing::TestWithParam<const char*> {};
 
 // The program's standard output on the JVM and on Zorvik (and its standard error too, when
-// `errors` is given).
-void RunBoth(const char* program, std::string* expected, std::string* actual,
-             std::string* expected_errors = nullptr, std::string* actual_errors = nullptr) {
-  const fs::path source = fs::path(ZORVIK_TEST_DATA) / "java" / program;
+// asked for). Both runs must succeed, or with `fails` both must fail.
+void RunFolder(const fs::path& source, std::string* expected, std::string* actual,
+               std::string* expected_errors = nullptr, std::string* actual_errors = nullptr,
+               bool fails = false) {
   std::string pattern = (fs::temp_directory_path() / "zorvik-diff-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path scratch = pattern;
@@ -68,9 +69,15 @@ void RunBoth(const char* program, std::string* expected, std::string* actual,
   ASSERT_EQ(status, 0) << built;
   *actual = Capture(
       zorvik.string() + " run --headless " + (scratch / "out").string() + " 2>" + errors, &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status != 0, fails);
   read_errors(actual_errors);
   fs::remove_all(scratch);
+}
+
+void RunBoth(const char* program, std::string* expected, std::string* actual,
+             std::string* expected_errors = nullptr, std::string* actual_errors = nullptr) {
+  RunFolder(fs::path(ZORVIK_TEST_DATA) / "java" / program, expected, actual, expected_errors,
+            actual_errors);
 }
 
 TEST_P(Differential, SameOutputAsTheJvm) {
@@ -90,6 +97,35 @@ TEST(DifferentialStreams, SameOutputAndErrorsAsTheJvm) {
     RunBoth(program, &expected, &actual, &expected_errors, &actual_errors);
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(actual_errors, expected_errors);
+  }
+}
+
+// A format Java refuses ends the program with Java's exception, after what was printed before.
+TEST(DifferentialStreams, FormatErrorsAreJavasExceptions) {
+  REQUIRE_JAVAC();
+  const char* const kCalls[] = {R"(String.format("%q", 1))", R"(String.format("%d", "text"))",
+                                R"(String.format("%5.2d", 3))", R"(String.format("%s %s", "one"))",
+                                R"(String.format("%a", 1.0))"};
+  for (const char* call : kCalls) {
+    SCOPED_TRACE(call);
+    std::string pattern = (fs::temp_directory_path() / "zorvik-format-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    {
+      std::ofstream main(folder / "Main.java");
+      main << "public class Main { public static void main(String[] a) {\n"
+           << "  System.out.println(\"before\");\n"
+           << "  System.out.println(" << call << ");\n} }\n";
+    }
+    std::string expected, actual, expected_errors, actual_errors;
+    RunFolder(folder, &expected, &actual, &expected_errors, &actual_errors, /*fails=*/true);
+    fs::remove_all(folder);
+    EXPECT_EQ(actual, expected);
+    // "Exception in thread "main" java.util.X: message", then Java's stack trace.
+    const size_t start = expected_errors.find("java.util.");
+    ASSERT_NE(start, std::string::npos) << expected_errors;
+    const std::string exception = expected_errors.substr(start, expected_errors.find('\n') - start);
+    EXPECT_NE(actual_errors.find(exception), std::string::npos) << actual_errors;
   }
 }
 
