@@ -40,7 +40,10 @@ void Print(NativeCall& call, std::string text, Box box, LineEnd line_end) {
 }
 
 std::string Text(NativeCall& call) {
-  return std::string(call.heap.TextAt(call.stack.Pop()));
+  const vm::Word text = call.stack.Pop();
+  // Java prints a null String as "null".
+  if (text == 0 && call.numbers == vm::NumberModel::kJava) return "null";
+  return std::string(call.heap.TextAt(text));
 }
 std::string Int(NativeCall& call) {
   return FormatInt(PopInt(call));

@@ -122,6 +122,12 @@ void StringBufferInitText(NativeCall& call) {
 
 void StringBufferAppendText(NativeCall& call) {
   RequireArgs(call);
+  if (call.stack.Peek(0) == 0 && call.numbers == vm::NumberModel::kJava) {
+    // Java appends a null String as "null".
+    static constexpr std::string_view kNull = "null";
+    Append(call, kNull, RoomFor(kNull), Appended::kOwnBuffer);
+    return;
+  }
   const std::string_view appended = call.heap.TextAt(call.stack.Peek(0));
   Append(call, appended, RoomFor(appended), Appended::kArgumentText);
 }

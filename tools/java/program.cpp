@@ -173,7 +173,8 @@ std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
     if (m.name != name || !(m.access & kAccStatic) || !(m.access & kAccPublic)) continue;
     std::vector<std::string> have = ParameterTypes(m.descriptor);
     if (has_receiver) {
-      if (have.empty()) continue;
+      // The receiver is a reference: Long.hashCode() is not the static Long.hashCode(long).
+      if (have.empty() || !IsReferenceType(have.front()[0])) continue;
       have.erase(have.begin());
     }
     if (have != wanted) continue;
