@@ -24,7 +24,7 @@ class InstanceOf { public static void main(String[] a) { Object o = a; System.ou
 class MultiArray { public static void main(String[] a) { int[][][] g = new int[2][3][4]; System.out.println(g.length); } }
 class LibraryMethod { public static void main(String[] a) { System.out.println("x".split(",").length); } }
 class LibraryClass { public static void main(String[] a) { Object o = new java.util.HashMap(); } }
-class AppendObject { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.append(new Object()); } }
+class InsertObject { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.insert(0, new Object()); } }
 class Lambda { public static void main(String[] a) { Runnable r = () -> { }; r.run(); } }
 class Wide8Bit { public static void main(String[] a) { System.out.println("\u20ac"); } }
 class ExtendsThread extends Thread { public static void main(String[] a) { } }
@@ -77,9 +77,9 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
        "java.lang.String.split(Ljava/lang/String;)[Ljava/lang/String; is not supported"},
       {"LibraryClass",
        "Refused.java:10: LibraryClass.main: the library class java.util.HashMap is not supported"},
-      {"AppendObject",
-       "Refused.java:11: AppendObject.main: the library method "
-       "java.lang.StringBuilder.append(Ljava/lang/Object;)Ljava/lang/StringBuilder; is not "
+      {"InsertObject",
+       "Refused.java:11: InsertObject.main: the library method "
+       "java.lang.StringBuilder.insert(ILjava/lang/Object;)Ljava/lang/StringBuilder; is not "
        "supported"},
       {"Lambda",
        "Refused.java:12: Lambda.main: lambdas, method references and invokedynamic are not "
