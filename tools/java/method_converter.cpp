@@ -8,6 +8,7 @@
 #include <bit>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "java/code_buffer.h"
 #include "java/constants.h"
@@ -205,8 +206,12 @@ std::optional<RuntimeTarget> BooleanConstant(const Program& program, const Membe
 // The string buffer operations translated inline, without the runtime library.
 bool BuilderInline(const MemberRef& ref) {
   if (ref.name == "append") {
-    // Appends of objects and character arrays are the runtime library's.
-    return ref.descriptor.find("(Ljava/lang/Object;)") != 0 && ref.descriptor.find("([C)") != 0;
+    // Appends of texts, numbers, chars and booleans; those of objects, buffers and character
+    // arrays are the runtime library's.
+    const size_t close = ref.descriptor.find(')');
+    const std::string type = close == std::string::npos ? "" : ref.descriptor.substr(1, close - 1);
+    return type == "Ljava/lang/String;" ||
+           (type.size() == 1 && std::string_view("ICFZJD").find(type[0]) != std::string::npos);
   }
   return ref.name == "<init>" || ref.name == "toString" || ref.name == "length" ||
          ref.name == "charAt";

@@ -110,6 +110,9 @@ public class Main {
     System.out.print(chars);
     System.out.println();
     System.out.println(String.valueOf(chars) + new StringBuilder().append(chars));
+    StringBuffer sf = new StringBuffer("buffer");
+    StringBuilder joined = new StringBuilder().append(sb).append('+').append(sf);
+    System.out.println("x" + sb + sf + joined + " " + joined.length());
 
     // Boxes: values, equality, hash codes, comparisons, unboxing through collections.
     int sum = 0;

@@ -76,4 +76,12 @@ public final class JStringBuilder {
   public static String append(String s, char[] a) {
     return s + JString.valueOf(a);
   }
+
+  public static String append(String s, CharSequence c) {
+    return s + JObjects.text(c);
+  }
+
+  public static String append(String s, StringBuffer b) {
+    return s + JObjects.text(b);
+  }
 }
