@@ -60,7 +60,7 @@ void RunFolder(const fs::path& source, std::string* expected, std::string* actua
   ASSERT_EQ(status, 0);
   *expected =
       Capture("java -cp " + (scratch / "jvm").string() + ":" + sdk + " Main 2>" + errors, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status != 0, fails);
   read_errors(expected_errors);
 
   const std::string built = Capture(
