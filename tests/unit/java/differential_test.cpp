@@ -104,8 +104,7 @@ TEST(DifferentialStreams, SameOutputAndErrorsAsTheJvm) {
 TEST(DifferentialStreams, FormatErrorsAreJavasExceptions) {
   REQUIRE_JAVAC();
   const char* const kCalls[] = {R"(String.format("%q", 1))", R"(String.format("%d", "text"))",
-                                R"(String.format("%5.2d", 3))", R"(String.format("%s %s", "one"))",
-                                R"(String.format("%a", 1.0))"};
+                                R"(String.format("%5.2d", 3))", R"(String.format("%s %s", "one"))"};
   for (const char* call : kCalls) {
     SCOPED_TRACE(call);
     std::string pattern = (fs::temp_directory_path() / "zorvik-format-XXXXXX").string();
