@@ -148,8 +148,8 @@ class Library {
   public static void main(String[] args) throws Exception {
     StringBuilder sb = new StringBuilder();
     String s = "v" + args.length + 'c' + 1.5f;
-    java.util.Vector<Integer> v = new java.util.Vector<>();
-    v.add(3);
+    java.util.Vector<String> v = new java.util.Vector<>();
+    v.add("3");
     v.remove(0);
     Object first = v.firstElement();
     Thread.sleep(50);
@@ -453,8 +453,8 @@ TEST_F(ConverterRules, SparseLookupswitchBecomesACompareChainDenseOneATable) {
 TEST_F(ConverterRules, LibraryCallsBecomeNativeReferencesWithTheirFixUps) {
   const ImageDef image = Image("Library");
   const auto& code = Main(image).code;
-  // new StringBuilder(): an array of one text, the empty one.
-  EXPECT_TRUE(Contains(code, {0x04, 0xBD, 0x00, 0x00, 0x59, 0x03, 0x12}));
+  // new StringBuilder(): an array of one text, the empty one, of the buffers' class word.
+  EXPECT_TRUE(Contains(code, {0x04, 0xBD, 0x18, 0x00, 0x59, 0x03, 0x12}));
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x03}));                          // append(int)
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x04}));                          // append(char)
   EXPECT_TRUE(Contains(code, {0xB6, 0x14, 0x06}));                          // append(float)
