@@ -42,7 +42,7 @@ void Print(NativeCall& call, std::string text, Box box, LineEnd line_end) {
 std::string Text(NativeCall& call) {
   const vm::Word text = call.stack.Pop();
   // Java prints a null String as "null".
-  if (text == 0 && call.numbers == vm::NumberModel::kJava) return "null";
+  if (text == 0 && Numbers(call) == vm::NumberModel::kJava) return "null";
   return std::string(call.heap.TextAt(text));
 }
 std::string Int(NativeCall& call) {

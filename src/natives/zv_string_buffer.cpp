@@ -122,7 +122,7 @@ void StringBufferInitText(NativeCall& call) {
 
 void StringBufferAppendText(NativeCall& call) {
   RequireArgs(call);
-  if (call.stack.Peek(0) == 0 && call.numbers == vm::NumberModel::kJava) {
+  if (call.stack.Peek(0) == 0 && Numbers(call) == vm::NumberModel::kJava) {
     // Java appends a null String as "null".
     static constexpr std::string_view kNull = "null";
     Append(call, kNull, RoomFor(kNull), Appended::kOwnBuffer);
