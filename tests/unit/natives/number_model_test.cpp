@@ -43,6 +43,7 @@ const std::vector<std::string> kTexts = {
 class NoDevice final : public natives::Device {
  public:
   void Console(std::string_view) override {}
+  void ErrorConsole(std::string_view) override {}
   void ShowMessage(std::string_view, std::string_view) override {}
   void Report(std::string_view) override {}
   void BeginFrame() override {}
