@@ -1,4 +1,4 @@
-// JavaObjects (class 26): the kinds of references, the boxes of numbers and String.format for
+// JavaObjects (class 31): the kinds of references, the boxes of numbers and String.format for
 // programs built from Java. A native never runs the program's code, so the runtime library's
 // Java code calls toString() itself and hands the formatter only texts, boxes and nulls.
 #include "natives/java_objects.h"

@@ -146,15 +146,15 @@ TEST_F(JavaProject, AFatalErrorSaysWhatAndShowsTheAuthorsFramesFirst) {
   }
 }
 
-// A null string fails a concatenation where the converter's texts meet it, before the operands
-// after it are worked out, whether it comes first or later.
-TEST_F(JavaProject, ANullStringEndsAConcatenationAtItsLine) {
+// A null string concatenates as "null", as in Java, whether it comes first or later, and every
+// operand is worked out once, in order.
+TEST_F(JavaProject, ANullStringConcatenatesAsNull) {
   const struct {
     const char* concatenation;
-    size_t counts;  // the calls of count() made before the failure
+    const char* output;
   } kCases[] = {
-      {"s + \"=\" + count()", 0},
-      {"\"x\" + count() + s + count()", 1},
+      {"s + \"=\" + count()", "counted\nnull=1\n"},
+      {"\"x\" + count() + s + count()", "counted\ncounted\nx1null1\n"},
   };
   for (const auto& c : kCases) {
     fs::remove_all(scratch_ / "null");
@@ -170,16 +170,8 @@ TEST_F(JavaProject, ANullStringEndsAConcatenationAtItsLine) {
 )");
     ASSERT_EQ(Shell(Zorvik("build null -o out")).status, 0) << c.concatenation;
     const Result run = Shell(Zorvik("run --headless out"));
-    EXPECT_NE(run.status, 0) << c.concatenation;
-    size_t counts = 0;
-    for (size_t at = run.output.find("counted\n"); at != std::string::npos;
-         at = run.output.find("counted\n", at + 1)) {
-      ++counts;
-    }
-    EXPECT_EQ(counts, c.counts) << c.concatenation << ": " << run.output;
-    EXPECT_NE(run.output.find("FATAL ERROR: vm illegal reference at Main.main (Main.java:6)"),
-              std::string::npos)
-        << c.concatenation << ": " << run.output;
+    EXPECT_EQ(run.status, 0) << c.concatenation;
+    EXPECT_EQ(run.output, c.output) << c.concatenation;
   }
 }
 

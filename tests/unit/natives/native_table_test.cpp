@@ -56,6 +56,14 @@ void PushReceiver(Code& c, const NativeMethod& m) {
     case natives::NativeClassId::ZvSurface:
       c.new_object(natives::NativeClassWord("ZvSurface"));
       break;
+    case natives::NativeClassId::JavaObjects:
+      // A box's receiver is its element type (an int, a long); the others take a reference.
+      if (m.name == "box") {
+        c.push_int(m.arg_words == 3 ? 11 : 10);
+      } else {
+        c.ldc(kText);
+      }
+      break;
     case natives::NativeClassId::JavaNumbers:
     case natives::NativeClassId::JavaFormat:
       c.ldc(kText);  // appended to; the parses do not read it
@@ -72,6 +80,8 @@ void PushParameter(Code& c, const NativeMethod& m, const std::string& name) {
     c.ldc(kNumber);
   } else if (name == "format") {
     c.ldc(kFormat);
+  } else if (name == "arguments") {
+    c.push_int(1).op16(Op::anewarray, 0);  // the format's one argument: null
   } else if (name == "count") {
     c.push_int(1);  // the format's one argument has been given
   } else if (name == "radix") {
