@@ -31,7 +31,7 @@ class CapturingFrontend : public zorvik::Frontend {
   void ErrorConsole(std::string_view text) override { err += text; }
   std::string lines;
   std::string out;
-  std::string err;  // what the program printed on System.err
+  std::string err;      // what the program printed on System.err
   std::string runtime;  // the runtime's own lines about a program built from Java
 };
 
