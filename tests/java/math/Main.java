@@ -24,5 +24,17 @@ public class Main {
     }
     System.out.println("sqrt " + hits);
     System.out.println(Math.abs(-5) + " " + Math.min(3, -4) + " " + Math.max(3, -4));
+    // Floored division and modulus against Java's, every sign pair and the extremes.
+    int[] ns = {7, -7, 6, -6, 0, Integer.MIN_VALUE, Integer.MAX_VALUE};
+    int[] ds = {3, -3, 1, -1, 7};
+    for (int n : ns) {
+      StringBuilder line = new StringBuilder();
+      for (int d : ds) {
+        line.append(Math.floorDiv(n, d)).append('/').append(Math.floorMod(n, d)).append(' ');
+        line.append(Math.floorDiv((long) n * 3, (long) d)).append('/').append(Math.floorMod((long) n - 1, d)).append(' ');
+      }
+      System.out.println(line);
+    }
+    System.out.println(Double.valueOf("2.5e-3") + " " + Float.valueOf("-1.25") + " " + Integer.valueOf("-42") + " " + Long.valueOf("9000000000"));
   }
 }

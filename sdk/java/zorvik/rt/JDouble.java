@@ -43,6 +43,10 @@ public final class JDouble {
     return JIntrinsics.box(7, v);
   }
 
+  public static Object valueOf(String s) {
+    return valueOf(Double.parseDouble(s));
+  }
+
   static double value(Object self) {
     return ((double[]) self)[0];
   }

@@ -41,6 +41,10 @@ public final class JFloat {
     return ((float[]) self)[0];
   }
 
+  public static Object valueOf(String s) {
+    return valueOf(Float.parseFloat(s));
+  }
+
   public static int intValue(Object self) {
     return (int) value(self);
   }

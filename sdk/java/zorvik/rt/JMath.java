@@ -187,6 +187,32 @@ public final class JMath {
     return a >= b ? a : b;
   }
 
+  /** The quotient rounded toward negative infinity. */
+  public static int floorDiv(int x, int y) {
+    int q = x / y;
+    return (x % y != 0 && (x ^ y) < 0) ? q - 1 : q;
+  }
+
+  /** The remainder with the divisor's sign: x - floorDiv(x, y) * y. */
+  public static int floorMod(int x, int y) {
+    int r = x % y;
+    return (r != 0 && (r ^ y) < 0) ? r + y : r;
+  }
+
+  public static long floorDiv(long x, long y) {
+    long q = x / y;
+    return (x % y != 0 && (x ^ y) < 0) ? q - 1 : q;
+  }
+
+  public static long floorMod(long x, long y) {
+    long r = x % y;
+    return (r != 0 && (r ^ y) < 0) ? r + y : r;
+  }
+
+  public static int floorMod(long x, int y) {
+    return (int) floorMod(x, (long) y);
+  }
+
   public static double abs(double x) {
     return x <= 0.0 ? 0.0 - x : x;
   }
