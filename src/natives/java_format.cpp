@@ -269,7 +269,9 @@ std::string Justify(const Specifier& s, std::string text) {
 std::string JavaTypeName(const FormatArg& arg) {
   switch (arg.kind) {
     case FormatArg::Kind::kInt:
-      return "java.lang.Integer";
+      return arg.bits == 8    ? "java.lang.Byte"
+             : arg.bits == 16 ? "java.lang.Short"
+                              : "java.lang.Integer";
     case FormatArg::Kind::kLong:
       return "java.lang.Long";
     case FormatArg::Kind::kFloat:
@@ -375,7 +377,7 @@ int AdjustWidth(const Specifier& s, int width, bool negative) {
   return width != -1 && negative && s.Has(kParens) ? width - 1 : width;
 }
 
-std::string FormatInteger(const Specifier& s, int64_t value, bool is_long) {
+std::string FormatInteger(const Specifier& s, int64_t value, int width_bits) {
   std::string out;
   if (s.conversion == 'd') {
     const bool negative = value < 0;
@@ -387,8 +389,10 @@ std::string FormatInteger(const Specifier& s, int64_t value, bool is_long) {
     return Justify(s, out);
   }
   CheckBadFlags(s, {kParens, kSpace, kPlus});
-  const uint64_t bits =
-      is_long ? static_cast<uint64_t>(value) : static_cast<uint64_t>(static_cast<uint32_t>(value));
+  // A negative value shows its two's complement in the argument's own width, as Java adds 2^n.
+  const uint64_t bits = width_bits >= 64
+                            ? static_cast<uint64_t>(value)
+                            : static_cast<uint64_t>(value) & ((uint64_t{1} << width_bits) - 1);
   std::string digits = s.conversion == 'o' ? JavaLongToOctalString(static_cast<int64_t>(bits))
                                            : JavaLongToHexString(static_cast<int64_t>(bits));
   std::string prefix;
@@ -577,7 +581,7 @@ std::string FormatOne(const Specifier& s, const FormatArg& arg) {
     case 'x':
       if (arg.kind == Kind::kNull) return Justify(s, s.Has(kUpper) ? "NULL" : "null");
       if (arg.kind != Kind::kInt && arg.kind != Kind::kLong) FailConversion(s, arg);
-      return FormatInteger(s, arg.integer, arg.kind == Kind::kLong);
+      return FormatInteger(s, arg.integer, arg.bits);
     case 'e':
     case 'f':
     case 'g':

@@ -23,10 +23,14 @@ struct FormatArg {
   int64_t integer = 0;  // int, long, char, boolean
   double real = 0;      // float (exactly), double
   std::string text;     // a text, or an object's toString()
+  // An int's width in bits: 8 for a Byte, 16 for a Short, whose %x and %o show that many bits.
+  uint8_t bits = 32;
 
   static FormatArg Null() { return {}; }
   static FormatArg Int(int32_t v) { return {Kind::kInt, v, 0, {}}; }
-  static FormatArg Long(int64_t v) { return {Kind::kLong, v, 0, {}}; }
+  static FormatArg Byte(int8_t v) { return {Kind::kInt, v, 0, {}, 8}; }
+  static FormatArg Short(int16_t v) { return {Kind::kInt, v, 0, {}, 16}; }
+  static FormatArg Long(int64_t v) { return {Kind::kLong, v, 0, {}, 64}; }
   static FormatArg Float(float v) { return {Kind::kFloat, 0, v, {}}; }
   static FormatArg Double(double v) { return {Kind::kDouble, 0, v, {}}; }
   static FormatArg Char(uint16_t v) { return {Kind::kChar, v, 0, {}}; }

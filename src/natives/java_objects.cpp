@@ -95,11 +95,11 @@ FormatArg ArgumentOf(const heap::CHeap& heap, vm::Word w) {
       return FormatArg::Double(d);
     }
     case 8:
-      return FormatArg::Int(static_cast<int8_t>(value[0]));
+      return FormatArg::Byte(static_cast<int8_t>(value[0]));
     case 9: {
       int16_t s;
       std::memcpy(&s, value, 2);
-      return FormatArg::Int(s);
+      return FormatArg::Short(s);
     }
     case 10:
       return FormatArg::Int(static_cast<int32_t>(LoadWord(value)));

@@ -51,5 +51,10 @@ public class Main {
     System.out.print(table);
     StringBuilder sb = new StringBuilder("built");
     System.out.println(String.format("[%s] [%8s] [%-8s]", sb, sb, 'z'));
+    // Bytes and shorts show negative values in their own width.
+    byte b = -1;
+    short sh = -2;
+    System.out.printf("%x %X %o %d %#x %x %o %d %05x%n", b, (byte) -128, b, b, sh, (short) 300, sh,
+        sh, (byte) 15);
   }
 }
