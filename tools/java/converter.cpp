@@ -19,7 +19,8 @@ namespace tools::java {
 namespace {
 
 constexpr int kMaxClasses = 16;
-constexpr int kMaxMethods = 255;
+constexpr size_t kMaxMethods = 255;
+constexpr size_t kMaxListed = 100;  // refusals listed; a count says how many more there are
 constexpr uint16_t kRunnableRunKey = 0x1801;
 
 std::string InternalName(std::string name) {
@@ -80,7 +81,9 @@ class Builder {
     // The converter's format 0 2: Java's numbers, with the Java section below.
     image.magic = kJavaNumbersImageHeader;
     vm::JavaSection java;
-    image.main_method = static_cast<uint16_t>(MainMethod().index);
+    if (const ProgramMethod* main = MainMethod()) {
+      image.main_method = static_cast<uint16_t>(main->index);
+    }
     for (const ProgramClass* c : by_id_) {
       ClassDef def;
       def.superclass = static_cast<uint8_t>(c->super ? c->super->class_id : c->class_id);
@@ -101,20 +104,25 @@ class Builder {
                             Symbol(m.owner->file->name) + "." + m.info->name,
                             Symbol(m.owner->file->source_file));
       }
+      std::optional<TranslatedMethod> t;
+      if (m.synthetic == Synthetic::kNone && m.info->code && !refused_methods_.count(m.info)) {
+        // A refusal ends this method's translation only: the rest of its code would refuse
+        // what follows from the refused construct, not constructs of its own.
+        Collect([&] { t = TranslateMethod(program_, m); });
+      }
       if (m.synthetic != Synthetic::kNone) {
-        def.code = SyntheticCode(m);
+        Collect([&] { def.code = SyntheticCode(m); });
         def.locals = static_cast<int8_t>(std::max(1, m.arg_words));
-      } else if (m.info->code) {
-        TranslatedMethod t = TranslateMethod(program_, m);
-        def.code = std::move(t.code);
+      } else if (t) {
+        def.code = std::move(t->code);
         if (symbols_) {
-          for (const auto& [offset, line] : t.lines)
+          for (const auto& [offset, line] : t->lines)
             symbols_->AddLine(static_cast<uint32_t>(m.index), offset, line);
         }
-        def.locals = static_cast<int8_t>(t.locals);
+        def.locals = static_cast<int8_t>(t->locals);
       } else {
         // An abstract method's row is only a call target whose receiver always selects an
-        // override; it never runs.
+        // override; it never runs. A refused method's row only stands in until the build fails.
         def.code = {static_cast<uint8_t>(vm::Op::return_)};
         def.locals = static_cast<int8_t>(m.arg_words);
       }
@@ -126,10 +134,69 @@ class Builder {
     java.static_references = static_references_;
     java.natives.insert(program_.natives.begin(), program_.natives.end());
     image.java = std::move(java);
+    FailOnRefusals();
     return image;
   }
 
  private:
+  // Runs a step, keeping the refusal it ends with, if any, instead of stopping the conversion.
+  template <typename F>
+  void Collect(F step) {
+    try {
+      step();
+    } catch (const RefusedConstruct& r) {
+      refusals_.push_back(r.refusal());
+    } catch (const AbandonedMethod&) {
+      // A member of a refused class that code could not find: that class's refusal says it.
+    }
+  }
+
+  // The line of a method's first instruction, 0 when it has no code.
+  static int FirstLine(const MethodInfo& m) { return m.code ? ClassFile::LineAt(*m.code, 0) : 0; }
+
+  // A refusal of a whole class names the line where its code starts.
+  static Place ClassPlace(const ClassFile& f) {
+    int line = 0;
+    for (const MethodInfo& m : f.methods) {
+      const int l = FirstLine(m);
+      if (l > 0 && (line == 0 || l < line)) line = l;
+    }
+    return Place{&f, nullptr, line};
+  }
+
+  // Every refused construct in source order (file, then line), each once, and then the limits of
+  // the whole program; a count closes the list, as a compiler's list of errors.
+  void FailOnRefusals() {
+    if (program_.methods.size() > kMaxMethods || next_id_ > 256) {
+      limits_.push_back("the program has more than 255 methods");
+    }
+    if (program_.too_many_strings) limits_.push_back("the program has more than 32767 strings");
+    if (refusals_.empty() && limits_.empty()) return;
+    std::stable_sort(refusals_.begin(), refusals_.end(), [](const Refusal& a, const Refusal& b) {
+      return a.source != b.source ? a.source < b.source : a.line < b.line;
+    });
+    std::vector<std::string> lines;
+    std::set<std::string> seen;
+    for (const Refusal& r : refusals_) {
+      if (seen.insert(r.text).second) lines.push_back(r.text);
+    }
+    std::string text;
+    for (size_t k = 0; k < lines.size() && k < kMaxListed; ++k)
+      text += lines[k] + "\n";
+    if (lines.size() > kMaxListed) {
+      text += "and " + std::to_string(lines.size() - kMaxListed) + " more\n";
+    }
+    for (const std::string& limit : limits_)
+      text += limit + "\n";
+    if (!lines.empty()) {
+      text += lines.size() == 1 ? "1 construct is not supported"
+                                : std::to_string(lines.size()) + " constructs are not supported";
+    } else {
+      text.pop_back();
+    }
+    throw ConvertError(text);
+  }
+
   void CollectClasses() {
     for (const ClassFile& f : files_) {
       if (IsApiClass(f.name)) continue;
@@ -161,13 +228,14 @@ class Builder {
       program_.classes.push_back(c);
     }
     for (ProgramClass& c : program_.classes) {
-      const Place place{c.file, nullptr, 0};
       if (c.is_runtime) continue;
       if (c.is_interface) {
         for (const MethodInfo& m : c.file->methods) {
           if (m.code) {
-            Refuse({c.file, &m, 0},
-                   "interfaces with code (default methods, initialised fields) are not supported");
+            refusals_.push_back(RefusalAt(
+                {c.file, &m, FirstLine(m)},
+                "interfaces with code (default methods, initialised fields) are not supported"));
+            c.refused = true;
           }
         }
         continue;
@@ -175,11 +243,16 @@ class Builder {
       if (c.file->super_name != "java/lang/Object" && !c.is_enum) {
         const ProgramClass* s = program_.FindClass(c.file->super_name);
         if (!s || s->is_interface) {
-          Refuse(place, "extending the library class " + DottedName(c.file->super_name) +
-                            " is not supported" +
-                            (c.file->super_name == "java/lang/Thread"
-                                 ? " (implement Runnable and start it with new Thread(r))"
-                                 : ""));
+          // The class stands as a root class until the build fails; its code, which calls the
+          // library class's constructor, is not translated.
+          refusals_.push_back(RefusalAt(
+              ClassPlace(*c.file), "extending the library class " +
+                                       JavaClassName(c.file->super_name) + " is not supported" +
+                                       (c.file->super_name == "java/lang/Thread"
+                                            ? "; implement Runnable and start it with new Thread(r)"
+                                            : "")));
+          c.refused = true;
+          s = nullptr;
         }
         c.super = s;
       }
@@ -200,8 +273,8 @@ class Builder {
       if (!c.is_interface && !c.is_runtime) place(&c, 0);
     }
     if (by_id_.size() > kMaxClasses) {
-      throw ConvertError("the program has " + std::to_string(by_id_.size()) +
-                         " classes; at most 16 are supported (interfaces do not count)");
+      limits_.push_back("the program has " + std::to_string(by_id_.size()) +
+                        " classes; at most 16 are supported (interfaces do not count)");
     }
     for (size_t i = 0; i < by_id_.size(); ++i)
       by_id_[i]->class_id = static_cast<int>(i);
@@ -236,7 +309,9 @@ class Builder {
           c->field_references.Set(static_cast<uint32_t>(c->field_count));
         c->field_count += TypeWords(f.descriptor.empty() ? 'I' : f.descriptor[0]);
       }
-      if (c->field_count > 255) Refuse({c->file, nullptr, 0}, "more than 255 instance field words");
+      if (c->field_count > 255) {
+        refusals_.push_back(RefusalAt(ClassPlace(*c->file), "more than 255 instance field words"));
+      }
       c->field_references.Resize(static_cast<uint32_t>(c->field_count));
       statics(*c);
     }
@@ -244,7 +319,8 @@ class Builder {
       if (c.is_interface || c.is_runtime) statics(c);
     }
     // Field and static operands keep bits 14 and 15 for the kind.
-    if (next_static > 0x3FFF) throw ConvertError("more than 16383 static field words");
+    if (next_static > 0x3FFF)
+      limits_.push_back("the program has more than 16383 static field words");
     static_references_.Resize(static_cast<uint32_t>(next_static));
   }
 
@@ -262,9 +338,16 @@ class Builder {
   }
 
   void AddMethod(const ProgramClass* c, const MethodInfo& m) {
-    const Place place{c->file, &m, 0};
-    if (m.access & kAccNative) Refuse(place, "native methods are not supported");
-    if (m.access & kAccSynchronized) Refuse(place, "synchronized is not supported");
+    const Place place{c->file, &m, FirstLine(m)};
+    if (m.access & kAccNative) {
+      refusals_.push_back(RefusalAt(place, "native methods are not supported"));
+      refused_methods_.insert(&m);
+    } else if (m.access & kAccSynchronized) {
+      refusals_.push_back(RefusalAt(place, "synchronized is not supported"));
+      refused_methods_.insert(&m);
+    } else if (c->refused) {
+      refused_methods_.insert(&m);
+    }
     ProgramMethod pm;
     pm.owner = c;
     pm.info = &m;
@@ -283,9 +366,6 @@ class Builder {
     }
     program_.method_by_key[c->file->name + "." + m.name + m.descriptor] = program_.methods.size();
     program_.methods.push_back(pm);
-    if (program_.methods.size() > kMaxMethods || next_id_ > 256) {
-      throw ConvertError("the program has more than 255 methods");
-    }
   }
 
   // Class initialisers first, each after the initialisers of the classes it uses, so that
@@ -442,6 +522,8 @@ class Builder {
     for (const auto& [sig, info] : InterfaceMethodsOf(c)) {
       if (info && !program_.ResolveMethod(c->file->name, info->name, info->descriptor)) {
         AddMethod(c, *info);
+        // A default method is refused with its interface; its row only stands in.
+        if (info->code) refused_methods_.insert(info);
       }
     }
   }
@@ -472,16 +554,20 @@ class Builder {
       CollectInterfaceMethods(super, out, seen);
   }
 
-  const ProgramMethod& MainMethod() const {
+  // The main method; none (and a limit of the program noted) when the class or method is missing.
+  const ProgramMethod* MainMethod() {
     const ProgramClass* c = program_.FindClass(main_class_);
-    if (!c)
-      throw ConvertError("main class " + DottedName(main_class_) + " is not among the classes");
+    if (!c) {
+      limits_.push_back("main class " + DottedName(main_class_) + " is not among the classes");
+      return nullptr;
+    }
     const ProgramMethod* m = program_.FindMethod(main_class_, "main", "([Ljava/lang/String;)V");
     if (!m || !(m->info->access & kAccStatic)) {
-      throw ConvertError("class " + DottedName(main_class_) +
-                         " has no method public static void main(String[])");
+      limits_.push_back("class " + DottedName(main_class_) +
+                        " has no method public static void main(String[])");
+      return nullptr;
     }
-    return *m;
+    return m;
   }
 
   // One group per class id, at the position of the class id; empty when nothing implements an
@@ -514,6 +600,9 @@ class Builder {
   const std::vector<ClassFile>& runtime_;
   vm::Symbols* symbols_;
   std::set<const MethodInfo*> runtime_used_;
+  std::set<const MethodInfo*> refused_methods_;  // not translated: refused as a whole
+  std::vector<Refusal> refusals_;
+  std::vector<std::string> limits_;  // limits of the whole program the program is beyond
   std::deque<MethodInfo> synthetic_infos_;
   bool casts_ = false;
   bool texts_ = false;  // the program's toString() is called: every root class has one

@@ -570,4 +570,69 @@ std::optional<uint16_t> LibraryClassWord(const std::string& class_name) {
   return std::nullopt;
 }
 
+namespace {
+
+// What to write instead of a refused library member, where the runtime has a clear replacement.
+// An empty descriptor matches every overload; otherwise the descriptor's start must match.
+struct Alternative {
+  std::string_view owner;
+  std::string_view name;
+  std::string_view descriptor;
+  std::string_view text;
+};
+
+constexpr Alternative kAlternatives[] = {
+    // The device's clock is an int of milliseconds; its own method says so.
+    {"java/lang/System", "currentTimeMillis", "",
+     "use ZvISL.millis() instead of System.currentTimeMillis()"},
+    {"java/lang/System", "nanoTime", "", "use ZvISL.millis() instead of System.nanoTime()"},
+    {"java/lang/System", "arraycopy", "", "copy the elements in a loop, or clone() a whole array"},
+    {kString, "format", "(Ljava/util/Locale;", "use String.format(String, Object...)"},
+    {kString, "formatted", "", "use String.format(String, Object...)"},
+    {kOut, "printf", "(Ljava/util/Locale;", "use printf(String, Object...)"},
+    {kOut, "format", "(Ljava/util/Locale;", "use format(String, Object...)"},
+    {kString, "split", "", "use indexOf and substring"},
+    {kString, "toCharArray", "", "use charAt and length"},
+    {kString, "strip", "", "use trim()"},
+    {kString, "isBlank", "", "use trim().isEmpty()"},
+    {kString, "repeat", "", "append in a loop to a StringBuilder"},
+    {kString, "join", "", "append in a loop to a StringBuilder"},
+    {kSb, "insert", "", "use insert(int, String.valueOf(x))"},
+    {kSbuf, "insert", "", "use insert(int, String.valueOf(x))"},
+    {"java/lang/Integer", "valueOf", "(Ljava/lang/String;I", "use Integer.parseInt(String, int)"},
+    {"java/lang/Long", "valueOf", "(Ljava/lang/String;I", "use Long.parseLong(String, int)"},
+    {"java/lang/Double", "valueOf", "(Ljava/lang/String;", "use Double.parseDouble(String)"},
+    {"java/lang/Float", "valueOf", "(Ljava/lang/String;", "use Float.parseFloat(String)"},
+    {"java/lang/Character", "getNumericValue", "", "use Character.digit(char, int)"},
+    {"java/lang/Math", "floorMod", "(II", "use ((a % b) + b) % b"},
+    {"java/lang/Math", "floorMod", "(JJ", "use ((a % b) + b) % b"},
+    {"java/lang/Thread", "sleep", "(JI", "use Thread.sleep(long)"},
+};
+
+// Lists the runtime does not have, and the one it has.
+bool IsListClass(std::string_view name) {
+  return name == "java/util/ArrayList" || name == "java/util/LinkedList" ||
+         name == "java/util/List" || name == "java/util/Collection" ||
+         name == "java/util/AbstractList";
+}
+
+constexpr std::string_view kUseVector = "use Vector (add, get, size, remove, contains)";
+
+}  // namespace
+
+std::string AlternativeTo(const MemberRef& member) {
+  for (const Alternative& a : kAlternatives) {
+    if (member.owner == a.owner && member.name == a.name &&
+        member.descriptor.compare(0, a.descriptor.size(), a.descriptor) == 0) {
+      return std::string(a.text);
+    }
+  }
+  if (IsListClass(member.owner)) return std::string(kUseVector);
+  return "";
+}
+
+std::string AlternativeToClass(const std::string& class_name) {
+  return IsListClass(class_name) ? std::string(kUseVector) : "";
+}
+
 }  // namespace tools::java

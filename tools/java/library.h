@@ -38,6 +38,11 @@ bool EmitLibraryCall(const MemberRef& method, LibraryContext& context);
 // True when EmitLibraryCall has a row for the method.
 bool HasLibraryRow(const MemberRef& method);
 
+// What to write instead of a library method or class the runtime does not have, as a clause
+// ("use ZvISL.millis() instead of System.currentTimeMillis()"); "" when there is nothing clear.
+std::string AlternativeTo(const MemberRef& member);
+std::string AlternativeToClass(const std::string& class_name);
+
 // StringBuilder and StringBuffer, which the converter makes into one-element arrays of text.
 bool IsBuilderClass(const std::string& class_name);
 

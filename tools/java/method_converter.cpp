@@ -751,9 +751,17 @@ class Translator : public LibraryContext {
     return name;
   }
 
+  // "the library method String.split(String) is not supported; use indexOf and substring"
   [[noreturn]] void UnsupportedMember(const MemberRef& ref, const char* kind) {
-    Stop(std::string("the library ") + kind + " " + Dotted(ref.owner) + "." + ref.name +
-         (kind[0] == 'm' ? ref.descriptor : "") + " is not supported");
+    std::string what;
+    if (std::string_view(kind) == "field") {
+      what = "the library field " + JavaClassName(ref.owner) + "." + ref.name;
+    } else {
+      what = std::string("the library ") + (ref.name == "<init>" ? "constructor " : "method ") +
+             JavaMethodName(ref.owner, ref.name, ref.descriptor);
+    }
+    const std::string instead = AlternativeTo(ref);
+    Stop(what + " is not supported" + (instead.empty() ? "" : "; " + instead));
   }
 
   // The operand: the field's first word in bits 0..13, its kind in bits 14 and 15.
@@ -792,11 +800,11 @@ class Translator : public LibraryContext {
         }
       }
       const auto n = program_.StaticNumber(ref.owner, ref.name);
-      if (!n) Stop("unknown static field " + Dotted(ref.owner) + "." + ref.name);
+      if (!n) Stop("unknown static field " + JavaClassName(ref.owner) + "." + ref.name);
       EmitField(insn.op, *n, ref.descriptor);
     } else {
       const auto i = program_.FieldIndex(ref.owner, ref.name);
-      if (!i) Stop("unknown field " + Dotted(ref.owner) + "." + ref.name);
+      if (!i) Stop("unknown field " + JavaClassName(ref.owner) + "." + ref.name);
       EmitField(insn.op, *i, ref.descriptor);
     }
   }
@@ -834,19 +842,14 @@ class Translator : public LibraryContext {
         code_.EmitU16(SameVmOp(insn.op), static_cast<uint16_t>(m->index));
         return;
       }
+      if (program_.TouchesRefused(ref.owner)) throw AbandonedMethod{};
       if (owner->is_interface)
-        Stop("calling " + ref.name + " through an interface class is not supported");
+        Stop("calling " + JavaMethodName(ref.owner, ref.name, ref.descriptor) +
+             " through an interface class is not supported");
       UnsupportedMember({"java/lang/Object", ref.name, ref.descriptor, false}, "method");
     }
     if (ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V") {
       return Sleep();
-    }
-    if (ref.owner == "java/lang/System" && ref.descriptor == "()J" &&
-        (ref.name == "currentTimeMillis" || ref.name == "nanoTime")) {
-      // The device's clock is an int of milliseconds; its own method says so.
-      const std::string call = "System." + ref.name + "()";
-      Stop("the library method " + call + " is not supported; use ZvISL.millis() instead of " +
-           call);
     }
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
   }
@@ -931,8 +934,8 @@ class Translator : public LibraryContext {
     const ProgramMethod* m =
         program_.FindMethod(target.owner->file->name, target.info->name, target.info->descriptor);
     if (!m)
-      Stop("the runtime method " + Dotted(target.owner->file->name) + "." + target.info->name +
-           " was not linked");
+      Stop("the runtime method " + JavaClassName(target.owner->file->name) + "." +
+           target.info->name + " was not linked");
     return m->index;
   }
 
@@ -1103,7 +1106,7 @@ class Translator : public LibraryContext {
   void InstanceOf(const std::string& target) {
     const ProgramClass* c = program_.FindClass(target);
     if (!c || c->is_runtime || program_.class_id_method < 0) {
-      Stop("instanceof " + Dotted(target) +
+      Stop("instanceof " + JavaClassName(target) +
            " is not supported; it tests the program's own classes and interfaces");
     }
     const CodeBuffer::Label is_null = code_.NewLabel(), done = code_.NewLabel();
@@ -1150,13 +1153,17 @@ class Translator : public LibraryContext {
   uint16_t ClassWord(const std::string& name, bool for_new) {
     if (const ProgramClass* c = program_.FindClass(name)) {
       if (c->is_interface) {
-        if (for_new) Stop("cannot make an instance of interface " + Dotted(name));
+        if (for_new) Stop("cannot make an instance of interface " + JavaClassName(name));
         return 0;
       }
       return static_cast<uint16_t>(c->class_id << 8);
     }
     if (auto word = LibraryClassWord(name)) return *word;
-    if (for_new) Stop("the library class " + Dotted(name) + " is not supported");
+    if (for_new) {
+      const std::string instead = AlternativeToClass(name);
+      Stop("the library class " + JavaClassName(name) + " is not supported" +
+           (instead.empty() ? "" : "; " + instead));
+    }
     return 0;  // arrays of arrays, and of library types without a native class
   }
 

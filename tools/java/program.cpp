@@ -17,17 +17,119 @@ std::string Dotted(std::string name) {
 
 }  // namespace
 
-void Refuse(const Place& place, const std::string& what) {
+Refusal RefusalAt(const Place& place, const std::string& what) {
+  Refusal r;
   std::string text;
   if (place.file) {
-    const std::string source = place.file->source_file.empty() ? Dotted(place.file->name) + ".class"
-                                                               : place.file->source_file;
-    text = source + (place.line > 0 ? ":" + std::to_string(place.line) : "") + ": ";
-    text += Dotted(place.file->name);
+    r.source = place.file->source_file.empty() ? Dotted(place.file->name) + ".class"
+                                               : place.file->source_file;
+    r.line = place.line;
+    text = r.source + (place.line > 0 ? ":" + std::to_string(place.line) : "") + ": ";
+    text += JavaClassName(place.file->name);
     if (place.method) text += "." + place.method->name;
     text += ": ";
   }
-  throw ConvertError(text + what);
+  r.text = text + what;
+  return r;
+}
+
+void Refuse(const Place& place, const std::string& what) {
+  throw RefusedConstruct(RefusalAt(place, what));
+}
+
+std::string JavaClassName(const std::string& internal_name) {
+  std::string name = internal_name;
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string package = name.substr(0, slash);
+    // The packages every Java program knows by heart go unsaid; others say where a class is.
+    if (package == "java/lang" || package == "java/util" || package == "java/io") {
+      name = name.substr(slash + 1);
+    }
+  }
+  for (size_t k = 0; k + 1 < name.size(); ++k) {
+    // Outer$Inner is Outer.Inner in source; Outer$1 has no source name and stays javac's.
+    if (name[k] == '$' && !(name[k + 1] >= '0' && name[k + 1] <= '9')) name[k] = '.';
+  }
+  return Dotted(name);
+}
+
+namespace {
+
+// The Java type of the field descriptor at `at`, which moves past it; "?" for a malformed one.
+std::string TypeAt(const std::string& descriptor, size_t& at) {
+  int dimensions = 0;
+  while (at < descriptor.size() && descriptor[at] == '[') {
+    ++dimensions;
+    ++at;
+  }
+  if (at >= descriptor.size()) return "?";
+  std::string type;
+  switch (descriptor[at]) {
+    case 'B':
+      type = "byte";
+      break;
+    case 'C':
+      type = "char";
+      break;
+    case 'D':
+      type = "double";
+      break;
+    case 'F':
+      type = "float";
+      break;
+    case 'I':
+      type = "int";
+      break;
+    case 'J':
+      type = "long";
+      break;
+    case 'S':
+      type = "short";
+      break;
+    case 'Z':
+      type = "boolean";
+      break;
+    case 'V':
+      type = "void";
+      break;
+    case 'L': {
+      const size_t end = descriptor.find(';', at);
+      if (end == std::string::npos) {
+        at = descriptor.size();
+        return "?";
+      }
+      type = JavaClassName(descriptor.substr(at + 1, end - at - 1));
+      at = end;
+      break;
+    }
+    default:
+      type = "?";
+  }
+  ++at;
+  for (int d = 0; d < dimensions; ++d)
+    type += "[]";
+  return type;
+}
+
+}  // namespace
+
+std::string JavaTypeName(const std::string& descriptor) {
+  size_t at = 0;
+  return TypeAt(descriptor, at);
+}
+
+std::string JavaMethodName(const std::string& owner, const std::string& name,
+                           const std::string& descriptor) {
+  const std::string cls = JavaClassName(owner);
+  std::string text = name == "<init>" ? cls : cls + "." + name;
+  text += "(";
+  size_t at = 1;
+  while (at < descriptor.size() && descriptor[at] != ')') {
+    if (at > 1) text += ", ";
+    text += TypeAt(descriptor, at);
+  }
+  return text + ")";
 }
 
 int TypeWords(char type) {
@@ -189,6 +291,20 @@ std::optional<RuntimeTarget> Program::Runtime(const std::string& runtime_class,
   return std::nullopt;
 }
 
+bool Program::TouchesRefused(const std::string& name) const {
+  std::vector<std::string> todo{name};
+  for (size_t n = 0; n < todo.size() && n < 256; ++n) {
+    const ProgramClass* c = FindClass(todo[n]);
+    if (!c) continue;
+    if (c->refused) return true;
+    if (!c->is_interface && c->file->super_name != "java/lang/Object") {
+      todo.push_back(c->file->super_name);
+    }
+    todo.insert(todo.end(), c->file->interfaces.begin(), c->file->interfaces.end());
+  }
+  return false;
+}
+
 bool Program::IsEnum(const std::string& name) const {
   for (const ProgramClass* c = FindClass(name); c; c = c->super) {
     if (c->is_enum) return true;
@@ -211,7 +327,8 @@ uint32_t Program::InstanceMask(const std::string& name) const {
         }
       }
     }
-    if (is) mask |= uint32_t{1} << c.class_id;
+    // Beyond 32 classes the program is refused for its size; the masks are never used.
+    if (is && c.class_id < 32) mask |= uint32_t{1} << c.class_id;
   }
   return mask;
 }
@@ -237,7 +354,12 @@ int Program::StringNumber(const Place& place, const std::u32string& text) {
   }
   auto [it, added] = string_numbers.try_emplace(bytes, static_cast<int>(strings.size()));
   if (added) {
-    if (strings.size() >= 32767) Refuse(place, "more than 32767 strings");
+    if (strings.size() >= 32767) {
+      // A limit of the whole program, reported once at the end, not at every later string.
+      string_numbers.erase(it);
+      too_many_strings = true;
+      return 0;
+    }
     strings.push_back(bytes);
   }
   return it->second;

@@ -11,6 +11,7 @@
 
 #include "java/class_file.h"
 #include "java/constants.h"
+#include "java/converter.h"
 #include "vm/java_section.h"
 
 namespace tools::java {
@@ -21,6 +22,7 @@ struct ProgramClass {
   bool is_runtime = false;     // a class of the runtime library (zorvik/rt): no class id
   bool is_switch_map = false;  // javac's holder of enum switch maps: no class id either
   bool is_enum = false;        // extends java.lang.Enum: fields 0 and 1 hold name and ordinal
+  bool refused = false;        // the class itself is refused: what uses it is not refused again
   int class_id = -1;           // -1 for interfaces
   const ProgramClass* super = nullptr;     // nullptr when the superclass is java/lang/Object
   int field_count = 0;                     // instance fields, inherited ones included
@@ -68,7 +70,41 @@ struct Place {
   const MethodInfo* method = nullptr;
   int line = 0;
 };
+
+// One refused construct: its source file and line (0 when it has none), for ordering the list,
+// and its whole text, "Game.java:12: Game.update: what".
+struct Refusal {
+  std::string source;
+  int line = 0;
+  std::string text;
+};
+Refusal RefusalAt(const Place& place, const std::string& what);
+
+// What Refuse throws: a ConvertError whose text is the refusal's. The conversion collects these
+// per method and goes on; one that escapes stops it alone.
+class RefusedConstruct : public ConvertError {
+ public:
+  explicit RefusedConstruct(Refusal refusal)
+      : ConvertError(refusal.text), refusal_(std::move(refusal)) {}
+  const Refusal& refusal() const { return refusal_; }
+
+ private:
+  Refusal refusal_;
+};
 [[noreturn]] void Refuse(const Place& place, const std::string& what);
+
+// Ends a method's translation without a refusal of its own: what it could not find belongs to a
+// class that is refused already, and saying so again would only repeat that refusal.
+struct AbandonedMethod {};
+
+// Names as a Java programmer writes them in messages. Classes of java.lang, java.util and java.io
+// by their simple name, every other class with its package; nested classes with '.' (an
+// anonymous or local class keeps javac's `Outer$1`). Types as in source (`int[]`, `String`),
+// methods as `Class.method(parameter types)` and constructors as `Class(parameter types)`.
+std::string JavaClassName(const std::string& internal_name);
+std::string JavaTypeName(const std::string& descriptor);
+std::string JavaMethodName(const std::string& owner, const std::string& name,
+                           const std::string& descriptor);
 
 // Words a method descriptor's parameters take: two for a long or a double.
 int ParameterWords(const Place& place, const std::string& descriptor);
@@ -110,12 +146,16 @@ class Program {
                                        bool has_receiver) const;
   // The runtime class for a library class: java/lang/Math -> zorvik/rt/JMath.
   static std::string RuntimeClassOf(const std::string& library_class);
+  // True when the class, a superclass or an interface it implements is refused: code that fails
+  // to find a member through it gives no refusal of its own.
+  bool TouchesRefused(const std::string& name) const;
   // True when the class is an enum or extends one.
   bool IsEnum(const std::string& name) const;
   // Class ids (as bits) of the classes that are `name`, extend it or implement it.
   uint32_t InstanceMask(const std::string& name) const;
 
   // The string table number of a text (added when new); refuses what 8-bit text cannot hold.
+  // Beyond the table's limit it answers 0 and sets too_many_strings.
   int StringNumber(const Place& place, const std::u32string& text);
 
   // Records the argument and result words of a native the code calls; every call of one native
@@ -129,6 +169,7 @@ class Program {
   std::map<std::string, uint16_t> interface_keys;  // name + descriptor
   std::vector<std::string> strings;
   std::map<std::string, int> string_numbers;
+  bool too_many_strings = false;
   NumberTable numbers;
   std::map<uint16_t, vm::CallSignature> natives;  // every native the code calls
   int class_id_method = -1;    // a row of the synthetic class-id method, when casts need it

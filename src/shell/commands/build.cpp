@@ -26,7 +26,7 @@ void Setup(CLI::App& app, CommandContext& context) {
       BuildJavaProject(src, out, main_class, sdk);
       context.status = 0;
     } catch (const std::exception& e) {
-      std::cerr << "zorvik build: " << e.what() << "\n";
+      std::cerr << BuildErrorText("zorvik build", e.what());
       context.status = 1;
     }
   });

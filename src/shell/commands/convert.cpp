@@ -26,7 +26,7 @@ void Setup(CLI::App& app, CommandContext& context) {
       tools::java::ConvertFolder(folder, main_class, output, FindSdk(sdk).string());
       context.status = 0;
     } catch (const tools::java::ConvertError& e) {
-      std::cerr << "zorvik convert: " << e.what() << "\n";
+      std::cerr << BuildErrorText("zorvik convert", e.what());
       context.status = 1;
     }
   });

@@ -214,6 +214,12 @@ class ScratchFolder {
 
 }  // namespace
 
+std::string BuildErrorText(const std::string& command, const std::string& what) {
+  const size_t last = what.rfind('\n');
+  if (last == std::string::npos) return command + ": " + what + "\n";
+  return what.substr(0, last + 1) + command + ": " + what.substr(last + 1) + "\n";
+}
+
 void BuildJavaProject(const std::string& src_option, const std::string& out_option,
                       std::string main_class, const std::string& sdk_option) {
   const fs::path src = src_option, out = out_option;

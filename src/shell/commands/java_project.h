@@ -33,6 +33,11 @@ bool IsJavaProject(const std::string& path);
 std::string PrepareRunPath(const std::string& path, const std::string& main_class = "",
                            const std::string& sdk = "");
 
+// An error of a build as `command` prints it, ending in a newline. A list of refusals stands line
+// by line as a compiler lists its errors (File.java:LINE: ...), the command's name before its last
+// line, the count; a one-line error is "zorvik build: what".
+std::string BuildErrorText(const std::string& command, const std::string& what);
+
 // A path as a POSIX shell reads it back: as it is when it holds only safe characters, else in
 // single quotes ("my game" becomes 'my game').
 std::string ShellQuoted(const std::string& path);

@@ -111,7 +111,7 @@ void Run(const Arguments& a) {
   try {
     path = PrepareRunPath(path, a.main_class, a.sdk);
   } catch (const std::exception& e) {
-    std::cerr << "zorvik build: " << e.what() << "\n";
+    std::cerr << BuildErrorText("zorvik build", e.what());
     std::exit(1);
   }
   // A path the user names must be there: only the default image beside zorvik may be missing

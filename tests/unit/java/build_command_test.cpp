@@ -92,4 +92,22 @@ TEST_F(BuildCommand, ProjectErrorsAreReportedWithStatus1) {
   EXPECT_NE(messages.find("0.png"), std::string::npos) << messages;
 }
 
+TEST_F(BuildCommand, ListsEveryRefusedConstructAndTheirCount) {
+  Write("Main.java",
+        "public class Main {\n"
+        "  public static void main(String[] a) {\n"
+        "    System.out.println(\"a,b\".split(\",\").length);\n"
+        "  }\n"
+        "  static void f() { Object o = new java.util.ArrayList<String>(); }\n"
+        "}\n");
+  EXPECT_EQ(Build(), 1);
+  EXPECT_EQ(messages,
+            "Main.java:3: Main.main: the library method String.split(String) is not supported; use "
+            "indexOf and substring\n"
+            "Main.java:5: Main.f: the library class ArrayList is not supported; use Vector (add, "
+            "get, size, remove, contains)\n"
+            "zorvik build: 2 constructs are not supported\n");
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "main.zvb"));
+}
+
 }  // namespace

@@ -78,7 +78,14 @@ std::string RefusalOf(const std::vector<tools::java::ClassFile>& classes, const 
         (fs::path(ZORVIK_BINARY).parent_path() / "sdk" / "java").string());
     tools::WriteImage(tools::java::Convert(classes, main, runtime));
   } catch (const tools::java::ConvertError& e) {
-    return e.what();
+    // One refused construct comes without the count line that closes a list.
+    std::string text = e.what();
+    const std::string one = "\n1 construct is not supported";
+    if (text.size() > one.size() && text.compare(text.size() - one.size(), one.size(), one) == 0 &&
+        text.find('\n') == text.size() - one.size()) {
+      text.resize(text.size() - one.size());
+    }
+    return text;
   } catch (const tools::ImageError& e) {
     return std::string("image: ") + e.what();
   }

@@ -26,7 +26,8 @@ std::vector<tools::java::ClassFile> ClassAndNested(const std::vector<tools::java
                                                    const std::string& name);
 
 // The converter's message for a program it refuses (converted with the runtime library of the
-// API beside zorvik), or "" when it converts.
+// API beside zorvik), or "" when it converts. A single refused construct comes as its one line,
+// without the count line; several come as the whole list.
 std::string RefusalOf(const std::vector<tools::java::ClassFile>& classes, const std::string& main);
 
 }  // namespace testing_support

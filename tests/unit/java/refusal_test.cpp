@@ -1,6 +1,8 @@
-// What the converter refuses, each with its message naming the source line, class and method.
+// What the converter refuses, each with its message naming the source line, class and method in
+// Java's words, and all of a program's refusals listed at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "java/converter.h"
@@ -64,23 +66,22 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
        "ZvISL.millis() instead of System.nanoTime()"},
       {"TryCatch", "Refused.java:3: TryCatch.main: exceptions (try/catch) are not supported"},
       {"Throw", "Refused.java:4: Throw.f: exceptions (throw) are not supported"},
-      {"SyncMethod", "Refused.java: SyncMethod.f: synchronized is not supported"},
+      {"SyncMethod", "Refused.java:5: SyncMethod.f: synchronized is not supported"},
       {"SyncBlock", "Refused.java:6: SyncBlock.main: synchronized is not supported"},
       {"InstanceOf",
-       "Refused.java:7: InstanceOf.main: instanceof java.lang.String is not supported; it tests "
+       "Refused.java:7: InstanceOf.main: instanceof String is not supported; it tests "
        "the program's own classes and interfaces"},
       {"MultiArray",
        "Refused.java:8: MultiArray.main: arrays of more than two dimensions are not supported; "
        "make the rows in a loop"},
       {"LibraryMethod",
-       "Refused.java:9: LibraryMethod.main: the library method "
-       "java.lang.String.split(Ljava/lang/String;)[Ljava/lang/String; is not supported"},
+       "Refused.java:9: LibraryMethod.main: the library method String.split(String) is not "
+       "supported; use indexOf and substring"},
       {"LibraryClass",
-       "Refused.java:10: LibraryClass.main: the library class java.util.HashMap is not supported"},
+       "Refused.java:10: LibraryClass.main: the library class HashMap is not supported"},
       {"InsertObject",
-       "Refused.java:11: InsertObject.main: the library method "
-       "java.lang.StringBuilder.insert(ILjava/lang/Object;)Ljava/lang/StringBuilder; is not "
-       "supported"},
+       "Refused.java:11: InsertObject.main: the library method StringBuilder.insert(int, Object) "
+       "is not supported; use insert(int, String.valueOf(x))"},
       {"Lambda",
        "Refused.java:12: Lambda.main: lambdas, method references and invokedynamic are not "
        "supported"},
@@ -88,10 +89,10 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
        "Refused.java:13: Wide8Bit.main: a string holds the character U+20AC; texts hold 8-bit "
        "characters (Latin-1) only"},
       {"ExtendsThread",
-       "Refused.java: ExtendsThread: extending the library class java.lang.Thread is not "
-       "supported (implement Runnable and start it with new Thread(r))"},
+       "Refused.java:14: ExtendsThread: extending the library class Thread is not supported; "
+       "implement Runnable and start it with new Thread(r)"},
       {"DefaultMethod",
-       "Refused.java: DefaultMethod$I.f: interfaces with code (default methods, initialised "
+       "Refused.java:15: DefaultMethod.I.f: interfaces with code (default methods, initialised "
        "fields) are not supported"},
       {"Finally", "Refused.java:16: Finally.main: try/finally is not supported"},
       {"EnumValueOf",
@@ -139,8 +140,89 @@ TEST_F(Refusals, LimitsOfTheImageFormat) {
 
 TEST_F(Refusals, MissingMainClassOrMethod) {
   EXPECT_EQ(MessageFor("Nowhere"), "main class Nowhere is not among the classes");
+  // A missing main is about the whole program: it follows the refused constructs.
   EXPECT_EQ(RefusalOf(ClassAndNested(all_, "SyncMethod"), "SyncMethod$X"),
-            "Refused.java: SyncMethod.f: synchronized is not supported");
+            "Refused.java:5: SyncMethod.f: synchronized is not supported\n"
+            "main class SyncMethod$X is not among the classes\n"
+            "1 construct is not supported");
+}
+
+// Two files, several methods and a nested class: every refusal, by file and line, each once.
+TEST_F(Refusals, EveryRefusalOfAProgramIsListedInSourceOrder) {
+  const auto classes = testing_support::CompileJava(
+      {{"Game.java",
+        "class Game {\n"
+        "  static int score(String s) {\n"
+        "    return s.split(\",\").length;\n"
+        "  }\n"
+        "  public static void main(String[] a) {\n"
+        "    long t = System.currentTimeMillis();\n"
+        "    System.out.println(score(\"a,b\") + t);\n"
+        "    new Board(1).g();\n"
+        "  }\n"
+        "  static void later() { StringBuilder b = new StringBuilder(); b.insert(0, 2.5); }\n"
+        "}\n"},
+       {"Board.java",
+        // javac copies the field's initialiser into both constructors: one refusal.
+        "class Board {\n"
+        "  int[][][] cells = new int[2][2][2];\n"
+        "  void f(Object o) { if (o instanceof String) System.out.println(o); }\n"
+        "  synchronized void g() { }\n"
+        "  static class Cell { void h() { Runnable r = () -> { }; r.run(); } }\n"
+        "  Board() { }\n"
+        "  Board(int n) { }\n"
+        "}\n"}});
+  EXPECT_EQ(RefusalOf(classes, "Game"),
+            "Board.java:2: Board.<init>: arrays of more than two dimensions are not supported; "
+            "make the rows in a loop\n"
+            "Board.java:3: Board.f: instanceof String is not supported; it tests the program's own "
+            "classes and interfaces\n"
+            "Board.java:4: Board.g: synchronized is not supported\n"
+            "Board.java:5: Board.Cell.h: lambdas, method references and invokedynamic are not "
+            "supported\n"
+            "Game.java:3: Game.score: the library method String.split(String) is not supported; "
+            "use indexOf and substring\n"
+            "Game.java:6: Game.main: the library method System.currentTimeMillis() is not "
+            "supported; use ZvISL.millis() instead of System.currentTimeMillis()\n"
+            "Game.java:10: Game.later: the library method StringBuilder.insert(int, double) is not "
+            "supported; use insert(int, String.valueOf(x))\n"
+            "7 constructs are not supported");
+}
+
+// What follows from a refused construct (calls on the refused map, the refused superclass's
+// methods) is not refused again.
+TEST_F(Refusals, ARefusalGivesOneLineNotItsConsequences) {
+  const auto classes = testing_support::CompileJava(
+      {{"Cascade.java",
+        "class Cascade {\n"
+        "  public static void main(String[] a) {\n"
+        "    java.util.HashMap<String, Integer> m = new java.util.HashMap<>();\n"
+        "    m.put(\"a\", 1);\n"
+        "    System.out.println(m.get(\"a\") + m.size());\n"
+        "  }\n"
+        "  static void go() { new Worker().start(); }\n"
+        "}\n"
+        "class Worker extends Thread {\n"
+        "  public void run() { System.out.println(1); }\n"
+        "}\n"}});
+  EXPECT_EQ(RefusalOf(classes, "Cascade"),
+            "Cascade.java:3: Cascade.main: the library class HashMap is not supported\n"
+            "Cascade.java:9: Worker: extending the library class Thread is not supported; "
+            "implement Runnable and start it with new Thread(r)\n"
+            "2 constructs are not supported");
+}
+
+TEST_F(Refusals, ALongListIsCutAfterAHundred) {
+  std::string text = "class Listed { public static void main(String[] a) { }\n";
+  for (int i = 0; i < 105; ++i)
+    text += "synchronized static void m" + std::to_string(i) + "() { }\n";
+  const std::string message =
+      RefusalOf(testing_support::CompileJava({{"Listed.java", text + "}\n"}}), "Listed");
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 101) << message;
+  EXPECT_NE(message.find("Listed.java:101: Listed.m99: synchronized is not supported\nand 5 more\n"
+                         "105 constructs are not supported"),
+            std::string::npos)
+      << message;
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class Rolls {
     Convert(program, "Rolls", runtime("float"));
     ADD_FAILURE() << "a float stand-in was linked for Math.random()";
   } catch (const ConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("java.lang.Math.random()D is not supported"),
+    EXPECT_NE(std::string(e.what()).find("the library method Math.random() is not supported"),
               std::string::npos)
         << e.what();
   }
