@@ -38,6 +38,7 @@ void Refuse(const Place& place, const std::string& what) {
 }
 
 std::string JavaClassName(const std::string& internal_name) {
+  if (!internal_name.empty() && internal_name[0] == '[') return JavaTypeName(internal_name);
   std::string name = internal_name;
   const size_t slash = name.rfind('/');
   if (slash != std::string::npos) {

@@ -426,7 +426,7 @@ void Setup(CLI::App& app, CommandContext& context) {
       Export(a);
       context.status = 0;
     } catch (const std::exception& e) {
-      std::cerr << "zorvik export-web: " << e.what() << "\n";
+      std::cerr << BuildErrorText("zorvik export-web", e.what());
       context.status = 1;
     }
   });

@@ -7,6 +7,7 @@
 
 #include "java/converter.h"
 #include "java/java_fixture.h"
+#include "java/program.h"
 
 namespace tools::java {
 namespace {
@@ -101,6 +102,36 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageFor(c.name), c.message);
+}
+
+// One rule for every name in a message: java.lang, java.util and java.io by simple name, other
+// packages kept, nested classes with '.', types as in source.
+TEST(JavaNames, MethodsReadAsInJavaSource) {
+  const struct {
+    const char* owner;
+    const char* name;
+    const char* descriptor;
+    const char* java;
+  } cases[] = {
+      {"java/lang/String", "split", "(Ljava/lang/String;)[Ljava/lang/String;",
+       "String.split(String)"},
+      {"java/lang/StringBuilder", "insert", "(ILjava/lang/Object;)Ljava/lang/StringBuilder;",
+       "StringBuilder.insert(int, Object)"},
+      {"java/util/HashMap", "<init>", "(IF)V", "HashMap(int, float)"},
+      {"java/util/Map$Entry", "getKey", "()Ljava/lang/Object;", "Map.Entry.getKey()"},
+      {"java/util/Arrays", "fill", "([[JJ)V", "Arrays.fill(long[][], long)"},
+      {"java/io/PrintStream", "printf",
+       "(Ljava/util/Locale;Ljava/lang/String;[Ljava/lang/Object;)Ljava/io/PrintStream;",
+       "PrintStream.printf(Locale, String, Object[])"},
+      {"java/util/function/IntFunction", "apply", "(I)Ljava/lang/Object;",
+       "java.util.function.IntFunction.apply(int)"},
+      {"demo/Game$Board", "f", "(Ldemo/Game$Board;ZCSBFD)V",
+       "demo.Game.Board.f(demo.Game.Board, boolean, char, short, byte, float, double)"},
+      {"Game$1", "run", "()V", "Game$1.run()"},
+      {"[I", "clone", "()Ljava/lang/Object;", "int[].clone()"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JavaMethodName(c.owner, c.name, c.descriptor), c.java);
 }
 
 // Generated programs for the limits of the image format.
