@@ -588,14 +588,10 @@ constexpr Alternative kAlternatives[] = {
     {"java/lang/System", "nanoTime", "", "use ZvISL.millis() instead of System.nanoTime()"},
     {"java/lang/System", "arraycopy", "", "copy the elements in a loop, or clone() a whole array"},
     {kString, "format", "(Ljava/util/Locale;", "use String.format(String, Object...)"},
-    {kString, "formatted", "", "use String.format(String, Object...)"},
     {kOut, "printf", "(Ljava/util/Locale;", "use printf(String, Object...)"},
     {kOut, "format", "(Ljava/util/Locale;", "use format(String, Object...)"},
     {kString, "split", "", "use indexOf and substring"},
     {kString, "toCharArray", "", "use charAt and length"},
-    {kString, "strip", "", "use trim()"},
-    {kString, "isBlank", "", "use trim().isEmpty()"},
-    {kString, "repeat", "", "append in a loop to a StringBuilder"},
     {kString, "join", "", "append in a loop to a StringBuilder"},
     {kSb, "insert", "", "use insert(int, String.valueOf(x))"},
     {kSbuf, "insert", "", "use insert(int, String.valueOf(x))"},
@@ -618,6 +614,10 @@ bool IsListClass(std::string_view name) {
 
 constexpr std::string_view kUseVector = "use Vector (add, get, size, remove, contains)";
 
+// Formatting knows one locale, English: a Locale has nothing to choose.
+constexpr std::string_view kNoLocale =
+    "leave the Locale out: String.format(String, Object...) and printf(String, Object...)";
+
 }  // namespace
 
 std::string AlternativeTo(const MemberRef& member) {
@@ -627,12 +627,13 @@ std::string AlternativeTo(const MemberRef& member) {
       return std::string(a.text);
     }
   }
-  if (IsListClass(member.owner)) return std::string(kUseVector);
-  return "";
+  return AlternativeToClass(member.owner);
 }
 
 std::string AlternativeToClass(const std::string& class_name) {
-  return IsListClass(class_name) ? std::string(kUseVector) : "";
+  if (IsListClass(class_name)) return std::string(kUseVector);
+  if (class_name == "java/util/Locale") return std::string(kNoLocale);
+  return "";
 }
 
 }  // namespace tools::java
