@@ -597,11 +597,7 @@ constexpr Alternative kAlternatives[] = {
     {kSbuf, "insert", "", "use insert(int, String.valueOf(x))"},
     {"java/lang/Integer", "valueOf", "(Ljava/lang/String;I", "use Integer.parseInt(String, int)"},
     {"java/lang/Long", "valueOf", "(Ljava/lang/String;I", "use Long.parseLong(String, int)"},
-    {"java/lang/Double", "valueOf", "(Ljava/lang/String;", "use Double.parseDouble(String)"},
-    {"java/lang/Float", "valueOf", "(Ljava/lang/String;", "use Float.parseFloat(String)"},
     {"java/lang/Character", "getNumericValue", "", "use Character.digit(char, int)"},
-    {"java/lang/Math", "floorMod", "(II", "use ((a % b) + b) % b"},
-    {"java/lang/Math", "floorMod", "(JJ", "use ((a % b) + b) % b"},
     {"java/lang/Thread", "sleep", "(JI", "use Thread.sleep(long)"},
 };
 

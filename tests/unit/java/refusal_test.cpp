@@ -104,6 +104,59 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
     EXPECT_EQ(MessageFor(c.name), c.message);
 }
 
+// Library calls the runtime has a replacement for; each line a class, its line the class's.
+const char* const kReplaced =
+    R"(class WithLocale { public static void main(String[] a) { System.out.println(String.format(java.util.Locale.ROOT, "%d", 1)); } }
+class RadixValueOf { public static void main(String[] a) { System.out.println(Integer.valueOf("12", 16)); } }
+class SleepNanos { public static void main(String[] a) throws Exception { Thread.sleep(1, 5); } }
+class ArrayCopy { public static void main(String[] a) { int[] x = new int[2]; System.arraycopy(x, 0, new int[2], 0, 2); } }
+class CharArray { public static void main(String[] a) { System.out.println("ab".toCharArray().length); } }
+class NewList { public static void main(String[] a) { java.util.List<Integer> l = new java.util.ArrayList<>(); } }
+class ListUse { static void f(java.util.List<Integer> l) { l.add(1); } public static void main(String[] a) { } }
+class Join { public static void main(String[] a) { System.out.println(String.join(",", "a", "b")); } }
+class NumericValue { public static void main(String[] a) { System.out.println(Character.getNumericValue('7')); } }
+)";
+
+// Each replacement is one the runtime has, and is named where a program reaches for the JDK's
+// method; when the runtime learns a method, its case here fails and its row goes.
+TEST_F(Refusals, TheReplacementIsNamedWhereTheRuntimeHasOne) {
+  const auto all = testing_support::CompileJava({{"Replaced.java", kReplaced}});
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"WithLocale",
+       "Replaced.java:1: WithLocale.main: the library field Locale.ROOT is not supported; leave "
+       "the Locale out: String.format(String, Object...) and printf(String, Object...)"},
+      {"RadixValueOf",
+       "Replaced.java:2: RadixValueOf.main: the library method Integer.valueOf(String, int) is not "
+       "supported; use Integer.parseInt(String, int)"},
+      {"SleepNanos",
+       "Replaced.java:3: SleepNanos.main: the library method Thread.sleep(long, int) is not "
+       "supported; use Thread.sleep(long)"},
+      {"ArrayCopy",
+       "Replaced.java:4: ArrayCopy.main: the library method System.arraycopy(Object, int, Object, "
+       "int, int) is not supported; copy the elements in a loop, or clone() a whole array"},
+      {"CharArray",
+       "Replaced.java:5: CharArray.main: the library method String.toCharArray() is not "
+       "supported; use charAt and length"},
+      {"NewList",
+       "Replaced.java:6: NewList.main: the library class ArrayList is not supported; use Vector "
+       "(add, get, size, remove, contains)"},
+      {"ListUse",
+       "Replaced.java:7: ListUse.f: the library method List.add(Object) is not supported; use "
+       "Vector (add, get, size, remove, contains)"},
+      {"Join",
+       "Replaced.java:8: Join.main: the library method String.join(CharSequence, CharSequence[]) "
+       "is not supported; append in a loop to a StringBuilder"},
+      {"NumericValue",
+       "Replaced.java:9: NumericValue.main: the library method Character.getNumericValue(char) is "
+       "not supported; use Character.digit(char, int)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RefusalOf(ClassAndNested(all, c.name), c.name), c.message);
+}
+
 // One rule for every name in a message: java.lang, java.util and java.io by simple name, other
 // packages kept, nested classes with '.', types as in source.
 TEST(JavaNames, MethodsReadAsInJavaSource) {
