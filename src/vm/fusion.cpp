@@ -2,12 +2,24 @@
 #include "vm/fusion.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <optional>
+#include <span>
 
 #include "vm/opcodes.h"
 
 namespace vm {
 namespace {
+
+// Whether the dispatch copy of an image with Java's numbers never holds number n, so that a
+// fused form may take it.
+constexpr bool JavaNeverHolds(uint8_t n) {
+  return n >= kDispatchedOpcodes || kJavaOpTable[n].kind == OperandKind::Unsupported ||
+         JavaDispatchFormOf(n) != n;
+}
+static_assert(std::all_of(std::begin(kJavaMovedSpares), std::end(kJavaMovedSpares),
+                          [](const MovedSpare& moved) { return JavaNeverHolds(moved.java); }));
 
 struct Piece {
   int32_t value;  // a local index or a constant word
@@ -20,40 +32,57 @@ struct Piece {
 constexpr int kMaxFoldedInstructions = 8;
 constexpr int kMaxFoldedDepth = 3;
 
+// How a word holds an int or a float in a number model, as the interpreter reads and writes it:
+// the device's 31-bit words and float codes, or Java's 32-bit ints and IEEE patterns.
+struct Numbers {
+  bool java;
+  int32_t Int(Word w) const { return java ? static_cast<int32_t>(w) : DecodeInt(w); }
+  Word IntWord(uint32_t r) const { return java ? r : IntResult(r); }
+  float Float(Word w) const { return java ? std::bit_cast<float>(w) : DecodeFloat(w); }
+  Word FloatWord(float x) const { return java ? std::bit_cast<Word>(x) : EncodeFloat(x); }
+  // The IEEE pattern of the float a word holds.
+  uint32_t Pattern(Word w) const { return java ? w : DecodeFloatPattern(w); }
+};
+
 // The word a one-operand conversion or negation leaves, as the interpreter computes it.
-std::optional<Word> Unary(uint8_t op, Word x) {
-  if (op == static_cast<uint8_t>(Op::i2f)) return EncodeFloat(static_cast<float>(DecodeInt(x)));
-  if (op == static_cast<uint8_t>(Op::fneg)) return EncodeFloat(-DecodeFloat(x));
+std::optional<Word> Unary(const Numbers& n, uint8_t op, Word x) {
+  if (op == static_cast<uint8_t>(Op::i2f)) return n.FloatWord(static_cast<float>(n.Int(x)));
+  if (op == static_cast<uint8_t>(Op::fneg)) return n.FloatWord(-n.Float(x));
   if (op == static_cast<uint8_t>(Op::ineg)) {
-    return IntResult(0u - static_cast<uint32_t>(DecodeInt(x)));
+    return n.IntWord(0u - static_cast<uint32_t>(n.Int(x)));
   }
   return std::nullopt;
 }
 
 // The word a two-operand operation that cannot raise leaves, as the interpreter computes it;
-// a float division only when its divisor is not zero.
-std::optional<Word> Binary(uint8_t op, Word x, Word y) {
+// a float division only when its divisor is not zero (with Java's numbers, whose division by
+// zero gives an infinity or NaN, always).
+std::optional<Word> Binary(const Numbers& n, uint8_t op, Word x, Word y) {
   {
-    const uint32_t a = static_cast<uint32_t>(DecodeInt(x));
-    const uint32_t b = static_cast<uint32_t>(DecodeInt(y));
-#define ZV_FOLD_INT(name, expr) \
-  if (op == static_cast<uint8_t>(Op::name)) return IntResult(expr);
+    const uint32_t a = static_cast<uint32_t>(n.Int(x));
+    const uint32_t b = static_cast<uint32_t>(n.Int(y));
+#define ZV_FOLD_INT(name, expr, java_expr) \
+  if (op == static_cast<uint8_t>(Op::name)) return n.IntWord(n.java ? (java_expr) : (expr));
     ZV_INT_BINOPS(ZV_FOLD_INT)
 #undef ZV_FOLD_INT
   }
-  const float a = DecodeFloat(x);
-  const float b = DecodeFloat(y);
+  const float a = n.Float(x);
+  const float b = n.Float(y);
 #define ZV_FOLD_FLOAT(name, expr) \
-  if (op == static_cast<uint8_t>(Op::name)) return EncodeFloat(expr);
+  if (op == static_cast<uint8_t>(Op::name)) return n.FloatWord(expr);
   ZV_FLOAT_BINOPS(ZV_FOLD_FLOAT)
 #undef ZV_FOLD_FLOAT
-  if (op == static_cast<uint8_t>(Op::fdiv) && b != 0.0f) return EncodeFloat(a / b);
+  if (op == static_cast<uint8_t>(Op::fdiv) && (n.java || b != 0.0f)) return n.FloatWord(a / b);
   return std::nullopt;
 }
 
 class Decoder {
  public:
-  Decoder(const uint8_t* code, size_t size) : code_(code), size_(size) {}
+  Decoder(const uint8_t* code, size_t size, Numbers numbers, std::span<const uint32_t> table)
+      : code_(code), size_(size), numbers_(numbers), table_(table) {}
+
+  const Numbers& Model() const { return numbers_; }
+  bool Java() const { return numbers_.java; }
 
   // A whole instruction of length n at pos lies inside the image.
   bool Fits(size_t pos, size_t n) const { return pos + n <= size_; }
@@ -82,14 +111,22 @@ class Decoder {
     }
     if (op == static_cast<uint8_t>(Op::fconst_0)) return Piece{0, 1};
     if (op == static_cast<uint8_t>(Op::fconst_1)) return Piece{0x3F800000, 1};
-    if (op == static_cast<uint8_t>(Op::fconst_2))
-      return Piece{static_cast<int32_t>(kFloatTwoCode), 1};
+    if (op == static_cast<uint8_t>(Op::fconst_2)) {
+      return Piece{static_cast<int32_t>(Java() ? std::bit_cast<Word>(2.0f) : kFloatTwoCode), 1};
+    }
     if (op == static_cast<uint8_t>(Op::bipush) && Fits(pos, 2)) {
       return Piece{static_cast<int8_t>(code_[pos + 1]), 2};
     }
     if (op == static_cast<uint8_t>(Op::sipush) && Fits(pos, 3)) {
       const int16_t v = static_cast<int16_t>(code_[pos + 1] << 8 | code_[pos + 2]);
-      return Piece{static_cast<int32_t>(IntResult(static_cast<uint32_t>(int32_t{v}))), 3};
+      return Piece{static_cast<int32_t>(numbers_.IntWord(static_cast<uint32_t>(int32_t{v}))), 3};
+    }
+    // With Java's numbers ldc_w with bit 15 set pushes a word of the number table.
+    if (Java() && op == static_cast<uint8_t>(Op::ldc_w) && Fits(pos, 3)) {
+      const uint32_t k = static_cast<uint32_t>(code_[pos + 1] << 8 | code_[pos + 2]);
+      if ((k & kNumberConstantBit) != 0 && (k & ~uint32_t{kNumberConstantBit}) < table_.size()) {
+        return Piece{static_cast<int32_t>(table_[k & ~uint32_t{kNumberConstantBit}]), 3};
+      }
     }
     return std::nullopt;
   }
@@ -112,11 +149,13 @@ class Decoder {
         words[depth++] = static_cast<Word>(push->value);
         reach = std::max(reach, depth);
         p += push->length;
-      } else if (const auto unary = depth >= 1 ? Unary(op, words[depth - 1]) : std::nullopt) {
+      } else if (const auto unary =
+                     depth >= 1 ? Unary(numbers_, op, words[depth - 1]) : std::nullopt) {
         words[depth - 1] = *unary;
         p += 1;
-      } else if (const auto binary =
-                     depth >= 2 ? Binary(op, words[depth - 2], words[depth - 1]) : std::nullopt) {
+      } else if (const auto binary = depth >= 2
+                                         ? Binary(numbers_, op, words[depth - 2], words[depth - 1])
+                                         : std::nullopt) {
         words[depth - 2] = *binary;
         --depth;
         p += 1;
@@ -170,14 +209,19 @@ class Decoder {
  private:
   const uint8_t* code_;
   size_t size_;
+  Numbers numbers_;
+  std::span<const uint32_t> table_;
 };
 
 // The element store that follows an array, an index and a value: 0 iastore, 1 bastore,
-// 2 castore.
-std::optional<int> ElementStore(std::optional<uint8_t> op) {
+// 2 castore. With Java's numbers fastore stores the word as iastore does, and sastore the low
+// 16 bits as castore does.
+std::optional<int> ElementStore(const Decoder& d, std::optional<uint8_t> op) {
   if (op == static_cast<uint8_t>(Op::iastore)) return 0;
   if (op == static_cast<uint8_t>(Op::bastore)) return 1;
   if (op == static_cast<uint8_t>(Op::castore)) return 2;
+  if (d.Java() && op == static_cast<uint8_t>(Op::fastore)) return 0;
+  if (d.Java() && op == static_cast<uint8_t>(Op::sastore)) return 2;
   return std::nullopt;
 }
 
@@ -211,7 +255,7 @@ enum class Shape { Const, LocalLocal, LocalConst };
 
 std::optional<Fused> BinopFor(uint8_t op, Shape shape) {
   int index = 0;
-#define ZV_MATCH_BINOP(name, expr)                                              \
+#define ZV_MATCH_BINOP(name, expr, java_expr)                                   \
   if (op == static_cast<uint8_t>(Op::name)) {                                   \
     return static_cast<Fused>(static_cast<int>(Fused::Const_iadd) + 3 * index + \
                               static_cast<int>(shape));                         \
@@ -265,9 +309,9 @@ std::optional<SpareFused> IncrementCompareFor(std::optional<uint8_t> op, Shape s
   return std::nullopt;
 }
 
-void SetConstant(FusedOperands& f, const Piece& constant) {
+void SetConstant(const Decoder& d, FusedOperands& f, const Piece& constant) {
   f.constant = static_cast<Word>(constant.value);
-  f.value = DecodeInt(f.constant);
+  f.value = d.Model().Int(f.constant);
   f.above_count = constant.above_count;
   f.above[0] = constant.above[0];
   f.above[1] = constant.above[1];
@@ -293,7 +337,7 @@ void FuseIncrementCompare(const Decoder& d, size_t pos, FusedOperands& f, Fuse f
   if (shape == Shape::LocalLocal) {
     f.b = static_cast<int8_t>(second->value);
   } else {
-    SetConstant(f, *second);
+    SetConstant(d, f, *second);
   }
   f.target = d.BranchTarget(branch);
   f.backward = f.target <= static_cast<int32_t>(branch);
@@ -327,7 +371,7 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
     if (!constant || constant_at) return 0;
     constant_at = k;
     f.constant = static_cast<Word>(constant->value);
-    f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+    f.value = static_cast<int32_t>(d.Model().Pattern(f.constant));
     f.above_count = constant->above_count;
     f.above[0] = constant->above[0];
     f.above[1] = constant->above[1];
@@ -368,6 +412,7 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
       return std::nullopt;
     }
     f.chain_end = static_cast<uint8_t>(1 + *cond - static_cast<uint8_t>(Op::ifeq));
+    f.unordered = *d.Opcode(p + compared, 1) == static_cast<uint8_t>(Op::fcmpl) ? -1 : 1;
     f.target = d.BranchTarget(branch);
     f.backward = f.target <= static_cast<int32_t>(branch);
     length = branch + 3 - pos;
@@ -386,12 +431,14 @@ std::optional<SpareFused> FuseFloatChain(const Decoder& d, size_t pos, FusedOper
     return std::nullopt;
   }
   const int cond = static_cast<int>(f.chain_end) - 1;
-#define ZV_MATCH_FIXED_CHAIN(spare, n, where, how, op0, op1, op2, fixed_cond)      \
-  if (count == (n) && constant == ChainConstant::where && end == ChainEnd::how &&  \
-      f.chain_ops == FixedChainOps(n, ChainOp::op0, ChainOp::op1, ChainOp::op2) && \
-      ((fixed_cond) < 0 || cond == (fixed_cond))) {                                \
-    out = f;                                                                       \
-    return SpareFused::FixedChain_##spare;                                         \
+  // The fixed chains' numbers are long instructions with Java's numbers: the general shapes run
+  // them there.
+#define ZV_MATCH_FIXED_CHAIN(spare, n, where, how, op0, op1, op2, fixed_cond)                  \
+  if (!d.Java() && count == (n) && constant == ChainConstant::where && end == ChainEnd::how && \
+      f.chain_ops == FixedChainOps(n, ChainOp::op0, ChainOp::op1, ChainOp::op2) &&             \
+      ((fixed_cond) < 0 || cond == (fixed_cond))) {                                            \
+    out = f;                                                                                   \
+    return SpareFused::FixedChain_##spare;                                                     \
   }
   ZV_FIXED_FLOAT_CHAINS(ZV_MATCH_FIXED_CHAIN)
 #undef ZV_MATCH_FIXED_CHAIN
@@ -430,7 +477,7 @@ std::optional<CompareForm> CompareOf(uint8_t dispatch) {
 
 // A store loop (see StoreLoop) whose element store the dispatch copy has fused at pos, its
 // step and its compare fused right after it.
-std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
+std::optional<StoreLoop> FindStoreLoop(const Numbers& numbers, const std::vector<uint8_t>& dispatch,
                                        const std::vector<FusedOperands>& operands, size_t pos) {
   const int store = dispatch[pos] - static_cast<int>(Fused::LocalLocalConst_iastore);
   if (store < 0 || store >= 6) return std::nullopt;
@@ -455,7 +502,7 @@ std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
   const auto step_compare = CompareOf(step_form);
   if (step_compare && step_compare->increments) {
     if (step.c != k) return std::nullopt;
-    loop.step = IntResult(static_cast<uint32_t>(int32_t{step.step}));
+    loop.step = numbers.IntWord(static_cast<uint32_t>(int32_t{step.step}));
   } else {
     const int add = step_form - static_cast<int>(Fused::LocalLocal_iadd_store);
     if (add < 0 || add >= 4 || step.a != k || step.c != k) return std::nullopt;
@@ -490,25 +537,21 @@ std::optional<StoreLoop> FindStoreLoop(const std::vector<uint8_t>& dispatch,
 }  // namespace
 
 Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
-                                        NumberModel model) {
+                                        NumberModel model, std::span<const uint32_t> numbers) {
   Superinstructions found;
   std::vector<uint8_t>& dispatch = found.dispatch;
   std::vector<FusedOperands>& operands = found.operands;
   dispatch.assign(size + sentinel, kDispatchUnsupported);
   operands.assign(size, FusedOperands{});
-  if (model == NumberModel::kJava) {
-    for (size_t pos = 0; pos < size; ++pos) {
-      const bool unsupported = code[pos] >= kDispatchedOpcodes ||
-                               kJavaOpTable[code[pos]].kind == OperandKind::Unsupported;
-      dispatch[pos] = unsupported ? kDispatchUnsupported : JavaDispatchFormOf(code[pos]);
-    }
-    return found;
-  }
-  const Decoder d(code, size);
+  const bool java = model == NumberModel::kJava;
+  const Decoder d(code, size, Numbers{java}, numbers);
+  const std::array<OpInfo, 256>& table = OpTableFor(model);
   for (size_t pos = 0; pos < size; ++pos) {
     const bool unsupported =
-        code[pos] >= kDispatchedOpcodes || kOpTable[code[pos]].kind == OperandKind::Unsupported;
-    dispatch[pos] = unsupported ? kDispatchUnsupported : DispatchFormOf(code[pos]);
+        code[pos] >= kDispatchedOpcodes || table[code[pos]].kind == OperandKind::Unsupported;
+    dispatch[pos] = unsupported ? kDispatchUnsupported
+                    : java      ? JavaDispatchFormOf(code[pos])
+                                : DispatchFormOf(code[pos]);
     FusedOperands& f = operands[pos];
     auto fuse = [&](auto op, size_t length) {
       dispatch[pos] = static_cast<uint8_t>(op);
@@ -523,8 +566,14 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
     if (const auto first = d.LocalLoad(pos)) {
       const size_t next = pos + first->length;
       f.a = static_cast<int8_t>(first->value);
-      if (d.Opcode(next, 3) == static_cast<uint8_t>(Op::getfield)) {
-        f.value = d.SignedHalf(next + 1);
+      // With Java's numbers a field operand carries its kind in bits 14..15: a one-word field
+      // (a number or a reference) reads as on the device, a two-word one is not fused.
+      const auto field = d.Opcode(next, 3) == static_cast<uint8_t>(Op::getfield)
+                             ? std::optional<int16_t>(d.SignedHalf(next + 1))
+                             : std::nullopt;
+      if (field && (!java || (static_cast<uint16_t>(*field) >> kFieldKindShift) <=
+                                 static_cast<uint16_t>(FieldKind::kReference))) {
+        f.value = java ? static_cast<uint16_t>(*field) & kFieldIndexMask : *field;
         fuse(SpareFused::LocalGetfield, next + 3 - pos);
       } else if (const auto second = d.LocalLoad(next)) {
         const size_t third = next + second->length;
@@ -546,22 +595,23 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
           f.c = static_cast<int8_t>(store ? store->value : 0);
           fuse(*float_op, third + 1 + (store ? store->length : 0) - pos);
         } else if (value_const && value_const->above_count == 0 &&
-                   ElementStore(d.Opcode(third + value_const->length, 1))) {
-          SetConstant(f, *value_const);
+                   ElementStore(d, d.Opcode(third + value_const->length, 1))) {
+          SetConstant(d, f, *value_const);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocalConst_iastore) +
-                                  *ElementStore(d.Opcode(third + value_const->length, 1))),
+                                  *ElementStore(d, d.Opcode(third + value_const->length, 1))),
                third + value_const->length + 1 - pos);
-        } else if (value_local && ElementStore(d.Opcode(third + value_local->length, 1))) {
+        } else if (value_local && ElementStore(d, d.Opcode(third + value_local->length, 1))) {
           f.c = static_cast<int8_t>(value_local->value);
           fuse(static_cast<Fused>(static_cast<int>(Fused::LocalLocalLocal_iastore) +
-                                  *ElementStore(d.Opcode(third + value_local->length, 1))),
+                                  *ElementStore(d, d.Opcode(third + value_local->length, 1))),
                third + value_local->length + 1 - pos);
         } else if (branch && CompareFor(*branch, Shape::LocalLocal) && d.BranchInside(third)) {
           f.target = d.BranchTarget(third);
           f.backward = f.target <= static_cast<int32_t>(third);
           fuse(*CompareFor(*branch, Shape::LocalLocal), third + 3 - pos);
         } else if (op && (*op == static_cast<uint8_t>(Op::iaload) ||
-                          *op == static_cast<uint8_t>(Op::aaload))) {
+                          *op == static_cast<uint8_t>(Op::aaload) ||
+                          (java && *op == static_cast<uint8_t>(Op::faload)))) {
           fuse(Fused::LocalLocal_iaload, third + 1 - pos);
         } else if (op && *op == static_cast<uint8_t>(Op::baload)) {
           fuse(Fused::LocalLocal_baload, third + 1 - pos);
@@ -570,7 +620,7 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
         }
       } else if (const auto constant = d.ConstPush(next)) {
         const size_t third = next + constant->length;
-        SetConstant(f, *constant);
+        SetConstant(d, f, *constant);
         const auto op = d.Opcode(third, 1);
         const auto branch = d.Opcode(third, 3);
         const auto store = d.LocalStore(third + 1);
@@ -613,18 +663,22 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
                IsFloatCompare(code[pos]) && cond && d.BranchInside(pos + 1)) {
       f.target = d.BranchTarget(pos + 1);
       f.backward = f.target <= static_cast<int32_t>(pos + 1);
+      f.unordered = code[pos] == static_cast<uint8_t>(Op::fcmpl) ? -1 : 1;
       fuse(*cond, 4);
     } else if (const auto inc = d.Opcode(pos, 3); inc == static_cast<uint8_t>(Op::iinc)) {
       FuseIncrementCompare(d, pos, f, fuse);
     } else if (const auto constant = d.ConstPush(pos)) {
       const size_t next = pos + constant->length;
-      SetConstant(f, *constant);
+      SetConstant(d, f, *constant);
       const auto op = d.Opcode(next, 1);
+      // A constant compared for equality takes a long load's number with Java's numbers.
       const auto compare = FloatCompareBranch(d.Opcode(next + 1, 3), WithConstant::Yes);
       if (op && BinopFor(*op, Shape::Const)) {
         fuse(*BinopFor(*op, Shape::Const), next + 1 - pos);
-      } else if (op && IsFloatCompare(*op) && compare && d.BranchInside(next + 1)) {
-        f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+      } else if (op && IsFloatCompare(*op) && compare && d.BranchInside(next + 1) &&
+                 !(java && *compare == SpareFused::ConstFloatCompare_ifeq)) {
+        f.value = static_cast<int32_t>(d.Model().Pattern(f.constant));
+        f.unordered = *op == static_cast<uint8_t>(Op::fcmpl) ? -1 : 1;
         f.target = d.BranchTarget(next + 1);
         f.backward = f.target <= static_cast<int32_t>(next + 1);
         fuse(*compare, next + 4 - pos);
@@ -632,7 +686,7 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
                  local && constant->above_count == 0 &&
                  d.Opcode(next + local->length, 1) == static_cast<uint8_t>(Op::fmul)) {
         f.a = static_cast<int8_t>(local->value);
-        f.value = static_cast<int32_t>(DecodeFloatPattern(f.constant));
+        f.value = static_cast<int32_t>(d.Model().Pattern(f.constant));
         fuse(SpareFused::ConstLocal_fmul, next + local->length + 1 - pos);
       } else if (constant->length > d.SinglePush(pos)->length) {
         fuse(Fused::Folded, next - pos);
@@ -654,7 +708,8 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
     const size_t next = pos + f.length;
     if (f.length == 0 || next >= size || f.length + operands[next].length > 255) continue;
     const FusedOperands& second = operands[next];
-    if (square(pos) && square(next)) {
+    // Two squares' number is a long remainder with Java's numbers: each square runs alone there.
+    if (square(pos) && square(next) && !java) {
       f.b = second.a;
       f.d = second.c;
       dispatch[pos] = static_cast<uint8_t>(SpareFused::Squares);
@@ -668,12 +723,18 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
     f.length = static_cast<uint8_t>(f.length + second.length);
   }
   for (size_t pos = 0; pos < size; ++pos) {
-    if (auto loop = FindStoreLoop(dispatch, operands, pos)) {
+    if (auto loop = FindStoreLoop(d.Model(), dispatch, operands, pos)) {
       operands[pos] = FusedOperands{};
       operands[pos].value = static_cast<int32_t>(found.loops.size());
       operands[pos].length = loop->length;
       dispatch[pos] = static_cast<uint8_t>(SpareFused::StoreLoop);
       found.loops.push_back(*loop);
+    }
+  }
+  // With Java's numbers a fused form whose device number is a real instruction there moves.
+  if (java) {
+    for (size_t pos = 0; pos < size; ++pos) {
+      if (operands[pos].length != 0) dispatch[pos] = JavaFusedNumber(dispatch[pos]);
     }
   }
   return found;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vm/opcodes.h"
@@ -15,18 +16,20 @@
 
 namespace vm {
 
-// Integer operations on decoded operands a and b (as uint32_t); the result is taken to 31 bits by
-// the caller. Shared by the plain instructions and the fused ones.
+// Integer operations on decoded operands a and b (as uint32_t): the device's form, whose result
+// the caller takes to 31 bits, and the form with Java's numbers (32 bits; a shift takes the
+// count's low five bits). Shared by the plain instructions and the fused ones.
 #define ZV_INT_BINOPS(X)                                                                          \
-  X(iadd, a + b)                                                                                  \
-  X(isub, a - b)                                                                                  \
-  X(imul, a* b)                                                                                   \
-  X(iand, a& b)                                                                                   \
-  X(ior, a | b)                                                                                   \
-  X(ixor, a ^ b)                                                                                  \
-  X(ishl, (b & 0xFF) >= 32 ? 0u : a << (b & 0xFF))                                                \
-  X(ishr, static_cast<uint32_t>(static_cast<int32_t>(a) >> ((b & 0xFF) >= 32 ? 31 : (b & 0xFF)))) \
-  X(iushr, (b & 0xFF) >= 32 ? 0u : a >> (b & 0xFF))
+  X(iadd, a + b, a + b)                                                                           \
+  X(isub, a - b, a - b)                                                                           \
+  X(imul, a* b, a* b)                                                                             \
+  X(iand, a& b, a& b)                                                                             \
+  X(ior, a | b, a | b)                                                                            \
+  X(ixor, a ^ b, a ^ b)                                                                           \
+  X(ishl, (b & 0xFF) >= 32 ? 0u : a << (b & 0xFF), a << (b & 31))                                 \
+  X(ishr, static_cast<uint32_t>(static_cast<int32_t>(a) >> ((b & 0xFF) >= 32 ? 31 : (b & 0xFF))), \
+    static_cast<uint32_t>(static_cast<int32_t>(a) >> (b & 31)))                                   \
+  X(iushr, (b & 0xFF) >= 32 ? 0u : a >> (b & 0xFF), a >> (b & 31))
 
 // Float operations on decoded operands a and b (floats); the result is encoded by the caller.
 #define ZV_FLOAT_BINOPS(X) \
@@ -57,7 +60,7 @@ enum class Fused : uint8_t {
   kFirst = 200,
   LocalLocal = kFirst,  // push local a, push local b
   LocalConst,           // push local a, push constant
-#define ZV_FUSED_BINOP(name, expr) Const_##name, LocalLocal_##name, LocalConst_##name,
+#define ZV_FUSED_BINOP(name, expr, java_expr) Const_##name, LocalLocal_##name, LocalConst_##name,
   ZV_INT_BINOPS(ZV_FUSED_BINOP)
 #undef ZV_FUSED_BINOP
 #define ZV_FUSED_COMPARE(name, op) LocalLocal_##name, LocalConst_##name,
@@ -89,9 +92,11 @@ static_assert(static_cast<int>(Fused::kEnd) <= 255);
 // opcodes below.
 constexpr uint8_t kDispatchUnsupported = 255;
 
-// The float compares fcmpl and fcmpg (alike here: no word decodes to NaN) followed by a branch on
-// their result: the condition on decoded floats a and b, and the spare dispatch numbers of the
-// compare of the two top words and of the top word with a constant pushed just before.
+// The float compares fcmpl and fcmpg followed by a branch on their result: the condition on
+// decoded floats a and b (on the device, where no word decodes to NaN, the two compares are
+// alike; with Java's numbers the branch tests the compare's result, `unordered` for a NaN), and
+// the spare dispatch numbers of the compare of the two top words and of the top word with a
+// constant pushed just before.
 #define ZV_FLOAT_COMPARES(X)          \
   X(ifeq, ==, dload, lload)           \
   X(ifne, !=, daload, athrow)         \
@@ -177,6 +182,24 @@ constexpr uint8_t JavaDispatchFormOf(uint8_t op) {
       return as(Op::castore);
     case Op::dreturn:
       return as(Op::lreturn);
+    // A word is a word: 0 is null and float +0.0, a reference compares and returns as an int.
+    case Op::fconst_0:
+      return as(Op::aconst_null);
+    case Op::freturn:
+    case Op::areturn:
+      return as(Op::ireturn);
+    case Op::aaload:
+      return as(Op::iaload);
+    case Op::aastore:
+      return as(Op::iastore);
+    case Op::if_acmpeq:
+      return as(Op::if_icmpeq);
+    case Op::if_acmpne:
+      return as(Op::if_icmpne);
+    case Op::ifnull:
+      return as(Op::ifeq);
+    case Op::ifnonnull:
+      return as(Op::ifne);
     default:
       break;
   }
@@ -187,6 +210,47 @@ constexpr uint8_t JavaDispatchFormOf(uint8_t op) {
   if (op >= as(Op::astore_0) && op <= as(Op::astore_3)) return static_cast<uint8_t>(op - 16);
   if (op >= as(Op::dstore_0) && op <= as(Op::dstore_3)) return static_cast<uint8_t>(op - 8);
   return op;
+}
+
+// The dispatch copy of an image with Java's numbers holds no number that JavaDispatchFormOf
+// replaces, nor jsr and ret (not valid there), nor 254 (no instruction). The fused forms whose
+// device numbers are real instructions there (conversions, long and double operations, lreturn)
+// take these numbers instead: the device number, then the one with Java's numbers. The other
+// spare forms keep their numbers, except the few that are not fused with Java's numbers (the
+// fixed float chains, whose general shapes run them; two squares in a row; a constant compared
+// for equality with a float).
+constexpr uint8_t kJavaSpare254 = 254;
+struct MovedSpare {
+  Op device;
+  uint8_t java;
+};
+inline constexpr MovedSpare kJavaMovedSpares[] = {
+    {Op::l2d, static_cast<uint8_t>(Op::jsr)},
+    {Op::f2l, static_cast<uint8_t>(Op::ret)},
+    {Op::f2d, static_cast<uint8_t>(Op::faload)},
+    {Op::d2i, static_cast<uint8_t>(Op::fastore)},
+    {Op::d2l, static_cast<uint8_t>(Op::dload_0)},
+    {Op::d2f, static_cast<uint8_t>(Op::dload_1)},
+    {Op::dcmpl, static_cast<uint8_t>(Op::dload_2)},
+    {Op::dcmpg, static_cast<uint8_t>(Op::dload_3)},
+    {Op::lreturn, kJavaSpare254},
+    {Op::dmul, static_cast<uint8_t>(Op::fconst_0)},
+    {Op::ddiv, static_cast<uint8_t>(Op::freturn)},
+    {Op::drem, static_cast<uint8_t>(Op::areturn)},
+    {Op::dup2_x1, static_cast<uint8_t>(Op::aaload)},
+    {Op::dneg, static_cast<uint8_t>(Op::aastore)},
+    {Op::dadd, static_cast<uint8_t>(Op::if_acmpeq)},
+    {Op::i2d, static_cast<uint8_t>(Op::if_acmpne)},
+    {Op::dsub, static_cast<uint8_t>(Op::ifnull)},
+    {Op::l2f, static_cast<uint8_t>(Op::ifnonnull)},
+};
+
+// Where the fused form on device number n dispatches with Java's numbers.
+constexpr uint8_t JavaFusedNumber(uint8_t n) {
+  for (const MovedSpare& moved : kJavaMovedSpares) {
+    if (static_cast<uint8_t>(moved.device) == n) return moved.java;
+  }
+  return n;
 }
 
 // Where a float chain's one constant stands: nowhere, first, as the last operand of its
@@ -297,6 +361,8 @@ struct alignas(32) FusedOperands {
   int8_t chain_highest = 0;  // the highest of the local indices the chain reads
   uint8_t chain_ops = 0;     // two bits an operation, the first lowest (ChainOp)
   uint8_t chain_end = 0;     // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
+  // A float compare's result for a NaN operand with Java's numbers: -1 for fcmpl, 1 for fcmpg.
+  int8_t unordered = 0;
 };
 static_assert(sizeof(FusedOperands) == 32);
 
@@ -340,9 +406,12 @@ struct Superinstructions {
   std::vector<FusedOperands> operands;  // one entry a position
   std::vector<StoreLoop> loops;
 };
-// In an image with Java's numbers (model kJava) nothing is fused: every position dispatches on
-// its own instruction, in the form JavaDispatchFormOf gives.
+// In an image with Java's numbers (model kJava) the fused forms compute with Java's numbers, on
+// the numbers JavaFusedNumber gives; `numbers` is its section's number table, whose words
+// ldc_w pushes. Every other position dispatches on its own instruction, in the form
+// JavaDispatchFormOf gives.
 Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t sentinel,
-                                        NumberModel model = NumberModel::kDevice);
+                                        NumberModel model = NumberModel::kDevice,
+                                        std::span<const uint32_t> numbers = {});
 
 }  // namespace vm

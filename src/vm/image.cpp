@@ -31,10 +31,6 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
   size_ = size;
   // The number model decides how the code is dispatched, so it is known before anything else.
   numbers_ = NumberModelOf(bytes, size);
-  Superinstructions found = FindSuperinstructions(bytes_.data(), size_, kSentinelBytes, numbers_);
-  bytes_.insert(bytes_.end(), found.dispatch.begin(), found.dispatch.end());
-  fused_ = std::move(found.operands);
-  loops_ = std::move(found.loops);
   methods_.clear();
   interface_map_.clear();
   group_count_ = 0;
@@ -90,6 +86,15 @@ void CImage::Load(const uint8_t* bytes, size_t size) {
     java_ = std::move(*section);
     code_end_ = *JavaSectionOffset(d, size_);
   }
+
+  // The dispatch copy follows the code; with Java's numbers a fused constant may be a word of
+  // the section's number table, so the section is read first.
+  Superinstructions found =
+      FindSuperinstructions(bytes_.data(), size_, kSentinelBytes, numbers_, java_.numbers);
+  bytes_.insert(bytes_.end(), found.dispatch.begin(), found.dispatch.end());
+  fused_ = std::move(found.operands);
+  loops_ = std::move(found.loops);
+  d = bytes_.data();
 
   // Interface table: groups of subgroups of (key, method index) entries; a later key within a
   // group replaces an earlier one.

@@ -86,10 +86,10 @@ struct LoopRun {
   LoopExit exit;
   int budget;
 };
-template <uint32_t kSize, int kCompare>
+template <class N, uint32_t kSize, int kCompare>
 inline LoopRun RunStoreLoop(uint8_t* elements, uint32_t limit, uint32_t bits, Word* counter,
                             uint32_t step, int32_t bound, int budget) {
-  int32_t k = DecodeInt(*counter);
+  int32_t k = N::DecodeInt(*counter);
   for (;;) {
     if (static_cast<uint32_t>(k) >= limit) return {LoopExit::OutOfRange, budget};
     uint8_t* const e = elements + static_cast<uint32_t>(k) * kSize;
@@ -100,9 +100,9 @@ inline LoopRun RunStoreLoop(uint8_t* elements, uint32_t limit, uint32_t bits, Wo
     } else {
       StoreWord(e, bits);
     }
-    const Word next = IntResult(static_cast<uint32_t>(k) + step);
+    const Word next = N::IntResult(static_cast<uint32_t>(k) + step);
     *counter = next;
-    k = DecodeInt(next);
+    k = N::DecodeInt(next);
     bool taken;
     if constexpr (kCompare == 0) taken = k == bound;
     if constexpr (kCompare == 1) taken = k != bound;
@@ -179,6 +179,12 @@ inline float ChainStep(uint32_t ops, int shift, float x, float y) {
   float held;
   EncodeHeld(r, held);
   return held;
+}
+
+// fcmpl and fcmpg with Java's numbers: -1, 0 or 1, and `unordered` (-1 for fcmpl, 1 for fcmpg)
+// when either operand is NaN.
+inline int32_t JavaFloatCompare(float a, float b, int32_t unordered) {
+  return a < b ? -1 : a > b ? 1 : a == b ? 0 : unordered;
 }
 
 // Which of -1, 0 and 1 (a float compare's result, plus one) makes each branch of
@@ -405,12 +411,26 @@ std::vector<CVM::TraceFrame> WalkFrames(const CImage& image, const uint8_t* pc, 
 // how a result is written back. The device keeps 31-bit words and its float form (value.h); an
 // image with Java's numbers keeps the 32-bit int and the IEEE pattern themselves. Handlers whose
 // meaning differs beyond these have a Java form of their own (JavaNumbers::kJava).
+//
+// The fused float forms also go through the model: the device remembers the floats of locals
+// (FloatMemo) and keeps a chain's result as the word would hold it (EncodeHeld); with Java's
+// numbers a word is the float's own pattern, so there is nothing to remember or round.
 struct DeviceNumbers {
   static constexpr bool kJava = false;
   static constexpr int32_t DecodeInt(Word w) { return vm::DecodeInt(w); }
   static constexpr Word IntResult(uint32_t r) { return vm::IntResult(r); }
   static float DecodeFloat(Word w) { return vm::DecodeFloat(w); }
   static Word EncodeFloat(float f) { return vm::EncodeFloat(f); }
+  // The float of word w, read from local.
+  static float Recall(FloatMemo& memo, ptrdiff_t local, Word w) { return memo.Decode(local, w); }
+  static void Remember(FloatMemo& memo, ptrdiff_t local, Word w, float x) {
+    memo.Remember(local, w, x);
+  }
+  static Word EncodeHeld(float x, float& held) { return vm::EncodeHeld(x, held); }
+  static Word EncodeExact(float x) { return vm::EncodeExact(x); }
+  static float ChainStep(uint32_t ops, int shift, float x, float y) {
+    return vm::ChainStep(ops, shift, x, y);
+  }
 };
 struct JavaNumbers {
   static constexpr bool kJava = true;
@@ -418,6 +438,18 @@ struct JavaNumbers {
   static constexpr Word IntResult(uint32_t r) { return r; }
   static float DecodeFloat(Word w) { return std::bit_cast<float>(w); }
   static Word EncodeFloat(float f) { return std::bit_cast<Word>(f); }
+  static float Recall(FloatMemo&, ptrdiff_t, Word w) { return std::bit_cast<float>(w); }
+  static void Remember(FloatMemo&, ptrdiff_t, Word, float) {}
+  static Word EncodeHeld(float x, float& held) {
+    held = x;
+    return std::bit_cast<Word>(x);
+  }
+  static Word EncodeExact(float x) { return std::bit_cast<Word>(x); }
+  static float ChainStep(uint32_t ops, int shift, float x, float y) {
+    return ops & (static_cast<uint32_t>(ChainOp::Multiply) << shift)
+               ? x * y
+               : x + (ops & (static_cast<uint32_t>(ChainOp::Subtract) << shift) ? -y : y);
+  }
 };
 
 }  // namespace
@@ -518,7 +550,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
       // The fused opcodes, in the order of vm::Fused.
       &&F_LocalLocal,
       &&F_LocalConst,
-#define ZV_FUSED_BINOP(name, expr) &&F_Const_##name, &&F_LocalLocal_##name, &&F_LocalConst_##name,
+#define ZV_FUSED_BINOP(name, expr, java_expr) \
+  &&F_Const_##name, &&F_LocalLocal_##name, &&F_LocalConst_##name,
       ZV_INT_BINOPS(ZV_FUSED_BINOP)
 #undef ZV_FUSED_BINOP
 #define ZV_FUSED_COMPARE(name, op) &&F_LocalLocal_##name, &&F_LocalConst_##name,
@@ -552,6 +585,15 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 #define OP(name, number, length, kind, meaning) java_labels[number] = &&J_##name;
 #include "vm/opcodes_java.def"
 #undef OP
+    // The numbers such an image's dispatch copy never holds lead to the fused forms on them,
+    // as on the device, and the forms moved off the numbers of its real instructions follow.
+    for (int n = 0; n < kDispatchedOpcodes; ++n) {
+      const auto op = static_cast<uint8_t>(n);
+      if (kJavaOpTable[op].kind == OperandKind::Unsupported || JavaDispatchFormOf(op) != op)
+        java_labels[n] = kLabels[n];
+    }
+    for (const MovedSpare& moved : kJavaMovedSpares)
+      java_labels[moved.java] = kLabels[static_cast<uint8_t>(moved.device)];
     labels = java_labels;
   }
 
@@ -668,6 +710,16 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
     FUSED_NEXT_KEEP(f, expected); \
   } while (0)
 #define HERE (pc - data)
+// Runs the plain instruction at pc: a fused form that cannot run as one goes there, so that what
+// happens (an error included) is the plain instructions' own.
+#define PLAIN_HERE()                         \
+  do {                                       \
+    if constexpr (N::kJava) {                \
+      goto* labels[JavaDispatchFormOf(*pc)]; \
+    } else {                                 \
+      goto* kLabels[DispatchFormOf(*pc)];    \
+    }                                        \
+  } while (0)
 // Whether local n lies above the top word: compared as addresses in integers, since the
 // local's address may lie outside the stack.
 #define REACHES_OPERANDS(n)                                                       \
@@ -1015,7 +1067,7 @@ L_swap : {
 
 // Integer arithmetic: unsigned operations wrap, the result keeps 31 bits on the device and 32
 // with Java's numbers (whose shifts have their own handlers: the count's low five bits).
-#define INT_BINARY(name, expr)                                     \
+#define INT_BINARY(name, expr, java_expr)                          \
   L_##name : {                                                     \
     const uint32_t b = static_cast<uint32_t>(N::DecodeInt(tos));   \
     const uint32_t a = static_cast<uint32_t>(N::DecodeInt(*--sp)); \
@@ -1416,53 +1468,53 @@ F_Folded : {
   FOLDED_ABOVE(f, sp + 1);
   FUSED_NEXT_KEEP(f, 4);
 }
-#define FUSED_BINOP(name, expr)                                  \
-  F_Const_##name : {                                             \
-    const FusedOperands& f = FUSED_HERE();                       \
-    sp[1] = f.constant;                                          \
-    FOLDED_ABOVE(f, sp + 2);                                     \
-    const uint32_t b = static_cast<uint32_t>(f.value);           \
-    const uint32_t a = static_cast<uint32_t>(DecodeInt(tos));    \
-    SET_TOS(IntResult(expr));                                    \
-    FUSED_NEXT_KEEP(f, 2);                                       \
-  }                                                              \
-  F_LocalLocal_##name : {                                        \
-    const FusedOperands& f = FUSED_HERE();                       \
-    sp[1] = locals[f.a];                                         \
-    const Word second = sp[2] = locals[f.b];                     \
-    const uint32_t b = static_cast<uint32_t>(DecodeInt(second)); \
-    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
-    ++sp;                                                        \
-    SET_TOS(IntResult(expr));                                    \
-    FUSED_NEXT_KEEP(f, 3);                                       \
-  }                                                              \
-  F_LocalConst_##name : {                                        \
-    const FusedOperands& f = FUSED_HERE();                       \
-    sp[1] = locals[f.a];                                         \
-    sp[2] = f.constant;                                          \
-    FOLDED_ABOVE(f, sp + 3);                                     \
-    const uint32_t b = static_cast<uint32_t>(f.value);           \
-    const uint32_t a = static_cast<uint32_t>(DecodeInt(sp[1]));  \
-    ++sp;                                                        \
-    SET_TOS(IntResult(expr));                                    \
-    FUSED_NEXT_KEEP(f, 3);                                       \
+#define FUSED_BINOP(name, expr, java_expr)                          \
+  F_Const_##name : {                                                \
+    const FusedOperands& f = FUSED_HERE();                          \
+    sp[1] = f.constant;                                             \
+    FOLDED_ABOVE(f, sp + 2);                                        \
+    const uint32_t b = static_cast<uint32_t>(f.value);              \
+    const uint32_t a = static_cast<uint32_t>(N::DecodeInt(tos));    \
+    SET_TOS(N::IntResult(N::kJava ? (java_expr) : (expr)));         \
+    FUSED_NEXT_KEEP(f, 2);                                          \
+  }                                                                 \
+  F_LocalLocal_##name : {                                           \
+    const FusedOperands& f = FUSED_HERE();                          \
+    sp[1] = locals[f.a];                                            \
+    const Word second = sp[2] = locals[f.b];                        \
+    const uint32_t b = static_cast<uint32_t>(N::DecodeInt(second)); \
+    const uint32_t a = static_cast<uint32_t>(N::DecodeInt(sp[1]));  \
+    ++sp;                                                           \
+    SET_TOS(N::IntResult(N::kJava ? (java_expr) : (expr)));         \
+    FUSED_NEXT_KEEP(f, 3);                                          \
+  }                                                                 \
+  F_LocalConst_##name : {                                           \
+    const FusedOperands& f = FUSED_HERE();                          \
+    sp[1] = locals[f.a];                                            \
+    sp[2] = f.constant;                                             \
+    FOLDED_ABOVE(f, sp + 3);                                        \
+    const uint32_t b = static_cast<uint32_t>(f.value);              \
+    const uint32_t a = static_cast<uint32_t>(N::DecodeInt(sp[1]));  \
+    ++sp;                                                           \
+    SET_TOS(N::IntResult(N::kJava ? (java_expr) : (expr)));         \
+    FUSED_NEXT_KEEP(f, 3);                                          \
   }
   ZV_INT_BINOPS(FUSED_BINOP)
 #undef FUSED_BINOP
-#define FUSED_COMPARE(name, op)                                      \
-  F_LocalLocal_##name : {                                            \
-    const FusedOperands& f = FUSED_HERE();                           \
-    sp[1] = locals[f.a];                                             \
-    const Word second = sp[2] = locals[f.b];                         \
-    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH_KEEP(f); \
-    FUSED_NEXT_KEEP(f, 5);                                           \
-  }                                                                  \
-  F_LocalConst_##name : {                                            \
-    const FusedOperands& f = FUSED_HERE();                           \
-    sp[1] = locals[f.a];                                             \
-    sp[2] = f.constant;                                              \
-    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH_KEEP(f);           \
-    FUSED_NEXT_KEEP(f, 6);                                           \
+#define FUSED_COMPARE(name, op)                                            \
+  F_LocalLocal_##name : {                                                  \
+    const FusedOperands& f = FUSED_HERE();                                 \
+    sp[1] = locals[f.a];                                                   \
+    const Word second = sp[2] = locals[f.b];                               \
+    if (N::DecodeInt(sp[1]) op N::DecodeInt(second)) FUSED_BRANCH_KEEP(f); \
+    FUSED_NEXT_KEEP(f, 5);                                                 \
+  }                                                                        \
+  F_LocalConst_##name : {                                                  \
+    const FusedOperands& f = FUSED_HERE();                                 \
+    sp[1] = locals[f.a];                                                   \
+    sp[2] = f.constant;                                                    \
+    if (N::DecodeInt(sp[1]) op f.value) FUSED_BRANCH_KEEP(f);              \
+    FUSED_NEXT_KEEP(f, 6);                                                 \
   }
   ZV_COMPARES(FUSED_COMPARE)
 #undef FUSED_COMPARE
@@ -1471,7 +1523,7 @@ F_LocalLocal_iaload : {
   sp[1] = locals[f.a];
   const Word index = sp[2] = locals[f.b];
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-  ELEMENT(e, sp[1], DecodeInt(index), 4);
+  ELEMENT(e, sp[1], N::DecodeInt(index), 4);
   const Word w = LoadWord(e);
   ++sp;
   SET_TOS(w);
@@ -1482,8 +1534,9 @@ F_LocalLocal_baload : {
   sp[1] = locals[f.a];
   const Word index = sp[2] = locals[f.b];
   if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());
-  ELEMENT(e, sp[1], DecodeInt(index), 1);
-  const Word w = *e;
+  ELEMENT(e, sp[1], N::DecodeInt(index), 1);
+  // Java's baload sign-extends the byte.
+  const Word w = N::kJava ? static_cast<Word>(int32_t{static_cast<int8_t>(*e)}) : *e;
   ++sp;
   SET_TOS(w);
   FUSED_NEXT_KEEP(f, 3);
@@ -1495,50 +1548,51 @@ F_LocalLocal_baload : {
 // stored into local c. Each leaves the operand words above top as the plain sequence does.
 // Locals a and b by the operation `name`, the result stored into local c, with the words the
 // plain four instructions leave above the top.
-#define LOCAL_LOCAL_STORE(name, a_, b_, c_)                                          \
-  do {                                                                               \
-    const Word first_ = sp[1] = locals[a_];                                          \
-    const Word second_ = sp[2] = locals[b_];                                         \
-    const float x_ = memo.Decode(a_, first_);                                        \
-    /* a square reads one local twice */                                             \
-    const float r_ = Float_##name(x_, (b_) == (a_) ? x_ : memo.Decode(b_, second_)); \
-    float held_;                                                                     \
-    const Word w_ = sp[1] = EncodeHeld(r_, held_);                                   \
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                             \
-    locals[c_] = w_;                                                                 \
-    memo.Remember(c_, w_, held_);                                                    \
+#define LOCAL_LOCAL_STORE(name, a_, b_, c_)                                              \
+  do {                                                                                   \
+    const Word first_ = sp[1] = locals[a_];                                              \
+    const Word second_ = sp[2] = locals[b_];                                             \
+    const float x_ = N::Recall(memo, a_, first_);                                        \
+    /* a square reads one local twice */                                                 \
+    const float r_ = Float_##name(x_, (b_) == (a_) ? x_ : N::Recall(memo, b_, second_)); \
+    float held_;                                                                         \
+    const Word w_ = sp[1] = N::EncodeHeld(r_, held_);                                    \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                 \
+    locals[c_] = w_;                                                                     \
+    N::Remember(memo, c_, w_, held_);                                                    \
   } while (0)
-#define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)              \
-  L_##local : {                                                                            \
-    const FusedOperands& f = FUSED_HERE();                                                 \
-    const Word second = sp[1] = locals[f.a];                                               \
-    SET_TOS(EncodeFloat(Float_##name(DecodeFloat(tos), memo.Decode(f.a, second))));        \
-    FUSED_NEXT_KEEP(f, 3);                                                                 \
-  }                                                                                        \
-  L_##local_store : {                                                                      \
-    const FusedOperands& f = FUSED_HERE();                                                 \
-    const Word second = sp[1] = locals[f.a];                                               \
-    const float x = Float_##name(DecodeFloat(tos), memo.Decode(f.a, second));              \
-    float held;                                                                            \
-    const Word r = sp[0] = EncodeHeld(x, held);                                            \
-    if (sp <= floor) RAISE(CStack::FloorUnderrun());                                       \
-    --sp;                                                                                  \
-    locals[f.c] = r;                                                                       \
-    memo.Remember(f.c, r, held);                                                           \
-    FUSED_NEXT(f, 5);                                                                      \
-  }                                                                                        \
-  L_##local_local : {                                                                      \
-    const FusedOperands& f = FUSED_HERE();                                                 \
-    const Word first = sp[1] = locals[f.a];                                                \
-    const Word second = sp[2] = locals[f.b];                                               \
-    ++sp;                                                                                  \
-    SET_TOS(EncodeFloat(Float_##name(memo.Decode(f.a, first), memo.Decode(f.b, second)))); \
-    FUSED_NEXT_KEEP(f, 5);                                                                 \
-  }                                                                                        \
-  L_##local_local_store : {                                                                \
-    const FusedOperands& f = FUSED_HERE();                                                 \
-    LOCAL_LOCAL_STORE(name, f.a, f.b, f.c);                                                \
-    FUSED_NEXT(f, 7);                                                                      \
+#define FLOAT_SPARE(name, local, local_store, local_local, local_local_store)                     \
+  L_##local : {                                                                                   \
+    const FusedOperands& f = FUSED_HERE();                                                        \
+    const Word second = sp[1] = locals[f.a];                                                      \
+    SET_TOS(N::EncodeFloat(Float_##name(N::DecodeFloat(tos), N::Recall(memo, f.a, second))));     \
+    FUSED_NEXT_KEEP(f, 3);                                                                        \
+  }                                                                                               \
+  L_##local_store : {                                                                             \
+    const FusedOperands& f = FUSED_HERE();                                                        \
+    const Word second = sp[1] = locals[f.a];                                                      \
+    const float x = Float_##name(N::DecodeFloat(tos), N::Recall(memo, f.a, second));              \
+    float held;                                                                                   \
+    const Word r = sp[0] = N::EncodeHeld(x, held);                                                \
+    if (sp <= floor) RAISE(CStack::FloorUnderrun());                                              \
+    --sp;                                                                                         \
+    locals[f.c] = r;                                                                              \
+    N::Remember(memo, f.c, r, held);                                                              \
+    FUSED_NEXT(f, 5);                                                                             \
+  }                                                                                               \
+  L_##local_local : {                                                                             \
+    const FusedOperands& f = FUSED_HERE();                                                        \
+    const Word first = sp[1] = locals[f.a];                                                       \
+    const Word second = sp[2] = locals[f.b];                                                      \
+    ++sp;                                                                                         \
+    SET_TOS(                                                                                      \
+        N::EncodeFloat(Float_##name(N::Recall(memo, f.a, first), N::Recall(memo, f.b, second)))); \
+    FUSED_NEXT_KEEP(f, 5);                                                                        \
+  }                                                                                               \
+  L_##local_local_store : {                                                                       \
+    const FusedOperands& f = FUSED_HERE();                                                        \
+    LOCAL_LOCAL_STORE(name, f.a, f.b, f.c);                                                       \
+    FUSED_NEXT(f, 7);                                                                             \
   }
   ZV_FLOAT_SPARES(FLOAT_SPARE)
 #undef FLOAT_SPARE
@@ -1554,26 +1608,40 @@ L_lrem : {
 // fcmpl or fcmpg and a branch on the result; the result word stays where it was pushed.
 // With a constant first, the constant (and the words its run left) goes above the top word,
 // and its float comes decoded.
-#define FLOAT_COMPARE(cond, op, spare, const_spare)                            \
-  L_##spare : {                                                                \
-    const FusedOperands& f = FUSED_HERE();                                     \
-    const float b = DecodeFloat(tos);                                          \
-    const float a = DecodeFloat(sp[-1]);                                       \
-    sp[-1] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
-    sp -= 2;                                                                   \
-    if (a op b) FUSED_BRANCH(f);                                               \
-    FUSED_NEXT(f, 4);                                                          \
-  }                                                                            \
-  L_##const_spare : {                                                          \
-    const FusedOperands& f = FUSED_HERE();                                     \
-    sp[1] = f.constant;                                                        \
-    FOLDED_ABOVE(f, sp + 2);                                                   \
-    const float b = std::bit_cast<float>(f.value);                             \
-    const float a = DecodeFloat(tos);                                          \
-    sp[0] = a < b ? IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
-    --sp;                                                                      \
-    if (a op b) FUSED_BRANCH(f);                                               \
-    FUSED_NEXT(f, 5);                                                          \
+#define FLOAT_COMPARE(cond, op, spare, const_spare)                                 \
+  L_##spare : {                                                                     \
+    const FusedOperands& f = FUSED_HERE();                                          \
+    const float b = N::DecodeFloat(tos);                                            \
+    const float a = N::DecodeFloat(sp[-1]);                                         \
+    if constexpr (N::kJava) {                                                       \
+      const int32_t r = JavaFloatCompare(a, b, f.unordered);                        \
+      sp[-1] = static_cast<Word>(r);                                                \
+      sp -= 2;                                                                      \
+      if (r op 0) FUSED_BRANCH(f);                                                  \
+    } else {                                                                        \
+      sp[-1] = a < b ? N::IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u); \
+      sp -= 2;                                                                      \
+      if (a op b) FUSED_BRANCH(f);                                                  \
+    }                                                                               \
+    FUSED_NEXT(f, 4);                                                               \
+  }                                                                                 \
+  L_##const_spare : {                                                               \
+    const FusedOperands& f = FUSED_HERE();                                          \
+    sp[1] = f.constant;                                                             \
+    FOLDED_ABOVE(f, sp + 2);                                                        \
+    const float b = std::bit_cast<float>(f.value);                                  \
+    const float a = N::DecodeFloat(tos);                                            \
+    if constexpr (N::kJava) {                                                       \
+      const int32_t r = JavaFloatCompare(a, b, f.unordered);                        \
+      sp[0] = static_cast<Word>(r);                                                 \
+      --sp;                                                                         \
+      if (r op 0) FUSED_BRANCH(f);                                                  \
+    } else {                                                                        \
+      sp[0] = a < b ? N::IntResult(static_cast<uint32_t>(-1)) : (a > b ? 1u : 0u);  \
+      --sp;                                                                         \
+      if (a op b) FUSED_BRANCH(f);                                                  \
+    }                                                                               \
+    FUSED_NEXT(f, 5);                                                               \
   }
   ZV_FLOAT_COMPARES(FLOAT_COMPARE)
 #undef FLOAT_COMPARE
@@ -1583,45 +1651,45 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
   sp[1] = f.constant;
   const Word second = sp[2] = locals[f.a];
   ++sp;
-  SET_TOS(EncodeFloat(std::bit_cast<float>(f.value) * memo.Decode(f.a, second)));
+  SET_TOS(N::EncodeFloat(std::bit_cast<float>(f.value) * N::Recall(memo, f.a, second)));
   FUSED_NEXT_KEEP(f, 4);
 }
 // iinc of local c, then a compare of local a with local b or a constant, and a branch.
-#define INC_COMPARE(name, op, local_local, local_const)                                       \
-  L_##local_local : {                                                                         \
-    const FusedOperands& f = FUSED_HERE();                                                    \
-    Word& counter = locals[f.c];                                                              \
-    counter =                                                                                 \
-        IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
-    sp[1] = locals[f.a];                                                                      \
-    const Word second = sp[2] = locals[f.b];                                                  \
-    if (DecodeInt(sp[1]) op DecodeInt(second)) FUSED_BRANCH(f);                               \
-    FUSED_NEXT(f, 8);                                                                         \
-  }                                                                                           \
-  L_##local_const : {                                                                         \
-    const FusedOperands& f = FUSED_HERE();                                                    \
-    Word& counter = locals[f.c];                                                              \
-    counter =                                                                                 \
-        IntResult(static_cast<uint32_t>(DecodeInt(counter)) + static_cast<uint32_t>(f.step)); \
-    sp[1] = locals[f.a];                                                                      \
-    sp[2] = f.constant;                                                                       \
-    if (DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);                                         \
-    FUSED_NEXT(f, 9);                                                                         \
+#define INC_COMPARE(name, op, local_local, local_const)                   \
+  L_##local_local : {                                                     \
+    const FusedOperands& f = FUSED_HERE();                                \
+    Word& counter = locals[f.c];                                          \
+    counter = N::IntResult(static_cast<uint32_t>(N::DecodeInt(counter)) + \
+                           static_cast<uint32_t>(f.step));                \
+    sp[1] = locals[f.a];                                                  \
+    const Word second = sp[2] = locals[f.b];                              \
+    if (N::DecodeInt(sp[1]) op N::DecodeInt(second)) FUSED_BRANCH(f);     \
+    FUSED_NEXT(f, 8);                                                     \
+  }                                                                       \
+  L_##local_const : {                                                     \
+    const FusedOperands& f = FUSED_HERE();                                \
+    Word& counter = locals[f.c];                                          \
+    counter = N::IntResult(static_cast<uint32_t>(N::DecodeInt(counter)) + \
+                           static_cast<uint32_t>(f.step));                \
+    sp[1] = locals[f.a];                                                  \
+    sp[2] = f.constant;                                                   \
+    if (N::DecodeInt(sp[1]) op f.value) FUSED_BRANCH(f);                  \
+    FUSED_NEXT(f, 9);                                                     \
   }
   ZV_INC_COMPARES(INC_COMPARE)
 #undef INC_COMPARE
 
-#define FUSED_STORE_RESULT(name, op, second_word)                              \
-  F_##name : {                                                                 \
-    const FusedOperands& f = FUSED_HERE();                                     \
-    sp[1] = locals[f.a];                                                       \
-    const Word second = sp[2] = (second_word);                                 \
-    const Word r = IntResult(static_cast<uint32_t>(DecodeInt(sp[1]))           \
-                                 op static_cast<uint32_t>(DecodeInt(second))); \
-    sp[1] = r;                                                                 \
-    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                       \
-    locals[f.c] = r;                                                           \
-    FUSED_NEXT(f, 4);                                                          \
+#define FUSED_STORE_RESULT(name, op, second_word)                                    \
+  F_##name : {                                                                       \
+    const FusedOperands& f = FUSED_HERE();                                           \
+    sp[1] = locals[f.a];                                                             \
+    const Word second = sp[2] = (second_word);                                       \
+    const Word r = N::IntResult(static_cast<uint32_t>(N::DecodeInt(sp[1]))           \
+                                    op static_cast<uint32_t>(N::DecodeInt(second))); \
+    sp[1] = r;                                                                       \
+    if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                             \
+    locals[f.c] = r;                                                                 \
+    FUSED_NEXT(f, 4);                                                                \
   }
   FUSED_STORE_RESULT(LocalLocal_iadd_store, +, locals[f.b])
   FUSED_STORE_RESULT(LocalLocal_isub_store, -, locals[f.b])
@@ -1635,8 +1703,8 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
     sp[2] = locals[f.b];                                   \
     const Word value = sp[3] = (value_word);               \
     if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());   \
-    ELEMENT(e, sp[1], DecodeInt(sp[2]), size);             \
-    const int32_t v = DecodeInt(value);                    \
+    ELEMENT(e, sp[1], N::DecodeInt(sp[2]), size);          \
+    const int32_t v = N::DecodeInt(value);                 \
     store;                                                 \
     FUSED_NEXT_KEEP(f, 4);                                 \
   }
@@ -1653,53 +1721,56 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
 // reaches the operand words it writes; elsewhere its first instruction runs on its own. The
 // words left above top are the plain instructions' last ones: the constant's run, the last
 // operand, and the result or the compare's result.
-#define FLOAT_CHAIN_WITH(spare, count, where, end, chain_ops_, chain_end_)                        \
-  L_##spare : {                                                                                   \
-    const FusedOperands& f = FUSED_HERE();                                                        \
-    if (REACHES_OPERANDS(f.chain_highest)) [[unlikely]] {                                         \
-      goto* kLabels[DispatchFormOf(*pc)];                                                         \
-    }                                                                                             \
-    constexpr ChainConstant constant = ChainConstant::where;                                      \
-    const uint32_t ops = (chain_ops_);                                                            \
-    float x = constant == ChainConstant::First ? std::bit_cast<float>(f.value)                    \
-                                               : memo.Decode(f.a, locals[f.a]);                   \
-    Word last = (count) == 1 && constant == ChainConstant::Last ? f.constant : locals[f.b];       \
-    x = ChainStep(ops, 0, x,                                                                      \
-                  (count) == 1 && constant == ChainConstant::Last ? std::bit_cast<float>(f.value) \
-                                                                  : memo.Decode(f.b, last));      \
-    if ((count) >= 2) {                                                                           \
-      last = (count) == 2 && constant == ChainConstant::Last ? f.constant : locals[f.c];          \
-      x = ChainStep(ops, 2, x,                                                                    \
-                    (count) == 2 && constant == ChainConstant::Last                               \
-                        ? std::bit_cast<float>(f.value)                                           \
-                        : memo.Decode(f.c, last));                                                \
-    }                                                                                             \
-    if ((count) >= 3) {                                                                           \
-      last = constant == ChainConstant::Last ? f.constant : locals[f.step];                       \
-      x = ChainStep(ops, 4, x,                                                                    \
-                    constant == ChainConstant::Last ? std::bit_cast<float>(f.value)               \
-                                                    : memo.Decode(f.step, last));                 \
-    }                                                                                             \
-    if (constant != ChainConstant::None) {                                                        \
-      FOLDED_ABOVE(f, sp + (constant == ChainConstant::First ? 2 : 3));                           \
-    }                                                                                             \
-    if (ChainEnd::end == ChainEnd::Store) {                                                       \
-      const Word result = EncodeExact(x);                                                         \
-      sp[2] = last;                                                                               \
-      sp[1] = result;                                                                             \
-      if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                        \
-      locals[f.d] = result;                                                                       \
-      memo.Remember(f.d, result, x);                                                              \
-      FUSED_NEXT(f, 0);                                                                           \
-    }                                                                                             \
-    const Word compared_word = constant == ChainConstant::Compared ? f.constant : locals[f.d];    \
-    const float y = constant == ChainConstant::Compared ? std::bit_cast<float>(f.value)           \
-                                                        : memo.Decode(f.d, compared_word);        \
-    sp[2] = compared_word;                                                                        \
-    const int compared = x < y ? -1 : (x > y ? 1 : 0);                                            \
-    sp[1] = IntResult(static_cast<uint32_t>(compared));                                           \
-    if (kCompareTaken >> (3 * ((chain_end_)-1) + compared + 1) & 1) FUSED_BRANCH(f);              \
-    FUSED_NEXT_KEEP(f, 0);                                                                        \
+#define FLOAT_CHAIN_WITH(spare, count, where, end, chain_ops_, chain_end_)                     \
+  L_##spare : {                                                                                \
+    const FusedOperands& f = FUSED_HERE();                                                     \
+    if (REACHES_OPERANDS(f.chain_highest)) [[unlikely]] {                                      \
+      PLAIN_HERE();                                                                            \
+    }                                                                                          \
+    constexpr ChainConstant constant = ChainConstant::where;                                   \
+    const uint32_t ops = (chain_ops_);                                                         \
+    float x = constant == ChainConstant::First ? std::bit_cast<float>(f.value)                 \
+                                               : N::Recall(memo, f.a, locals[f.a]);            \
+    Word last = (count) == 1 && constant == ChainConstant::Last ? f.constant : locals[f.b];    \
+    x = N::ChainStep(ops, 0, x,                                                                \
+                     (count) == 1 && constant == ChainConstant::Last                           \
+                         ? std::bit_cast<float>(f.value)                                       \
+                         : N::Recall(memo, f.b, last));                                        \
+    if ((count) >= 2) {                                                                        \
+      last = (count) == 2 && constant == ChainConstant::Last ? f.constant : locals[f.c];       \
+      x = N::ChainStep(ops, 2, x,                                                              \
+                       (count) == 2 && constant == ChainConstant::Last                         \
+                           ? std::bit_cast<float>(f.value)                                     \
+                           : N::Recall(memo, f.c, last));                                      \
+    }                                                                                          \
+    if ((count) >= 3) {                                                                        \
+      last = constant == ChainConstant::Last ? f.constant : locals[f.step];                    \
+      x = N::ChainStep(ops, 4, x,                                                              \
+                       constant == ChainConstant::Last ? std::bit_cast<float>(f.value)         \
+                                                       : N::Recall(memo, f.step, last));       \
+    }                                                                                          \
+    if (constant != ChainConstant::None) {                                                     \
+      FOLDED_ABOVE(f, sp + (constant == ChainConstant::First ? 2 : 3));                        \
+    }                                                                                          \
+    if (ChainEnd::end == ChainEnd::Store) {                                                    \
+      const Word result = N::EncodeExact(x);                                                   \
+      sp[2] = last;                                                                            \
+      sp[1] = result;                                                                          \
+      if (sp + 1 <= floor) RAISE(CStack::FloorUnderrun());                                     \
+      locals[f.d] = result;                                                                    \
+      N::Remember(memo, f.d, result, x);                                                       \
+      FUSED_NEXT(f, 0);                                                                        \
+    }                                                                                          \
+    const Word compared_word = constant == ChainConstant::Compared ? f.constant : locals[f.d]; \
+    const float y = constant == ChainConstant::Compared ? std::bit_cast<float>(f.value)        \
+                                                        : N::Recall(memo, f.d, compared_word); \
+    sp[2] = compared_word;                                                                     \
+    const int compared = N::kJava ? JavaFloatCompare(x, y, f.unordered)                        \
+                         : x < y  ? -1                                                         \
+                                  : (x > y ? 1 : 0);                                            \
+    sp[1] = N::IntResult(static_cast<uint32_t>(compared));                                     \
+    if (kCompareTaken >> (3 * ((chain_end_)-1) + compared + 1) & 1) FUSED_BRANCH(f);           \
+    FUSED_NEXT_KEEP(f, 0);                                                                     \
   }
 #define FLOAT_CHAIN(spare, count, where, end) \
   FLOAT_CHAIN_WITH(spare, count, where, end, f.chain_ops, f.chain_end)
@@ -1716,15 +1787,15 @@ L_multianewarray : {  // SpareFused::ConstLocal_fmul
 
 // A bit test: local a and the constant, then ifeq or ifne on the result, which stays above the
 // top as the plain instructions leave it.
-#define BIT_TEST(label, op)                                                              \
-  label : {                                                                              \
-    const FusedOperands& f = FUSED_HERE();                                               \
-    const Word x = sp[1] = locals[f.a];                                                  \
-    sp[2] = f.constant;                                                                  \
-    const Word r = sp[1] =                                                               \
-        IntResult(static_cast<uint32_t>(DecodeInt(x)) & static_cast<uint32_t>(f.value)); \
-    if (DecodeInt(r) op 0) FUSED_BRANCH_KEEP(f);                                         \
-    FUSED_NEXT_KEEP(f, 6);                                                               \
+#define BIT_TEST(label, op)                                                                    \
+  label : {                                                                                    \
+    const FusedOperands& f = FUSED_HERE();                                                     \
+    const Word x = sp[1] = locals[f.a];                                                        \
+    sp[2] = f.constant;                                                                        \
+    const Word r = sp[1] =                                                                     \
+        N::IntResult(static_cast<uint32_t>(N::DecodeInt(x)) & static_cast<uint32_t>(f.value)); \
+    if (N::DecodeInt(r) op 0) FUSED_BRANCH_KEEP(f);                                            \
+    FUSED_NEXT_KEEP(f, 6);                                                                     \
   }
   BIT_TEST(L_astore_0, ==)  // SpareFused::LocalConst_iand_ifeq
   BIT_TEST(L_astore_2, !=)  // SpareFused::LocalConst_iand_ifne
@@ -1750,13 +1821,13 @@ L_astore_3 : {
   const Word first_ref = sp[1] = locals[f.a];
   uint8_t* const first = view.Field(first_ref, f.value);
   if (!first || sp + 1 <= floor) [[unlikely]] {
-    goto* kLabels[DispatchFormOf(*pc)];
+    PLAIN_HERE();
   }
   sp[1] = LoadWord(first);
   const Word second_ref = sp[2] = locals[f.b];
   uint8_t* const second = view.Field(second_ref, static_cast<int32_t>(f.constant));
   if (!second) [[unlikely]] {
-    goto* kLabels[DispatchFormOf(*pc)];
+    PLAIN_HERE();
   }
   sp += 2;
   SET_TOS(LoadWord(second));
@@ -1775,19 +1846,20 @@ L_fstore_3 : {  // SpareFused::StoreLoop
           ? nullptr
           : view.Payload(locals[l.array], &size);
   if (!payload) [[unlikely]] {
-    goto* kLabels[DispatchFormOf(*pc)];
+    PLAIN_HERE();
   }
   const uint32_t count = HeapView::ElementCount(payload, size, l.element_size);
   const Word value = l.value_is_local ? locals[l.value_local] : l.value;
   const Word bound = l.bound_is_local ? locals[l.bound_local] : l.bound;
-  uint32_t step = static_cast<uint32_t>(DecodeInt(l.step_is_local ? locals[l.step_local] : l.step));
+  uint32_t step =
+      static_cast<uint32_t>(N::DecodeInt(l.step_is_local ? locals[l.step_local] : l.step));
   if (l.subtract) step = 0u - step;
-  const uint32_t bits = static_cast<uint32_t>(DecodeInt(value));
+  const uint32_t bits = static_cast<uint32_t>(N::DecodeInt(value));
   LoopRun run{LoopExit::OutOfRange, budget};
-#define STORE_LOOP(size_, compare_)                                                             \
-  case (size_)*8 + (compare_):                                                                  \
-    run = RunStoreLoop<(size_), (compare_)>(payload + 4, count, bits, &locals[l.counter], step, \
-                                            DecodeInt(bound), budget);                          \
+#define STORE_LOOP(size_, compare_)                                                                \
+  case (size_)*8 + (compare_):                                                                     \
+    run = RunStoreLoop<N, (size_), (compare_)>(payload + 4, count, bits, &locals[l.counter], step, \
+                                               N::DecodeInt(bound), budget);                       \
     break;
 #define STORE_LOOPS(size_) \
   STORE_LOOP(size_, 0)     \
@@ -1806,7 +1878,7 @@ L_fstore_3 : {  // SpareFused::StoreLoop
 #undef STORE_LOOPS
 #undef STORE_LOOP
   budget = run.budget;
-  if (run.exit == LoopExit::OutOfRange) goto* kLabels[DispatchFormOf(*pc)];
+  if (run.exit == LoopExit::OutOfRange) PLAIN_HERE();
   sp[1] = locals[l.counter];
   sp[2] = bound;
   sp[3] = value;
@@ -2217,6 +2289,7 @@ stack_out_of_range:
 #undef FUSED_BRANCH_WITH
 #undef BRANCH_IF
 #undef HERE
+#undef PLAIN_HERE
 #undef FUSED_NEXT
 #undef FUSED_NEXT_KEEP
 #undef NEXT_KEEP

@@ -11,8 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "asm/assembler.h"
 #include "support/code_builder.h"
 #include "support/run_capture.h"
+#include "vm/image.h"
 #include "vm/opcodes.h"
 #include "vm/value.h"
 
@@ -778,6 +780,238 @@ TEST(Fusion, StoreLoopsRunAsTheirInstructions) {
   // The faults: the one past the end and the one from below the start stop with an error.
   const auto past = testing_support::RunImage(program(loops[6], true));
   EXPECT_NE(past.out.find("illegal reference"), std::string::npos) << past.out << past.err;
+}
+
+// Java's numbers: a program whose main (locals 0 to 11) starts with local 1 = 0x7FFFFFFF,
+// local 2 = 1, local 3 = `nan_or` (a float), local 4 = 1.0, local 5 = 32, local 6 = 33,
+// local 7 = 0.5, then runs `body`; `invokestatic hex` prints an int as eight hex digits. With
+// `plain`, a nop follows every instruction of the body, so that nothing of it is fused.
+std::vector<uint8_t> JavaProgram(const std::string& body, bool plain,
+                                 const std::string& nan_or = "nan") {
+  std::string code;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string line = body.substr(start, end - start);
+    code += "    " + line + "\n";
+    if (plain && !line.empty() && line.back() != ':') code += "    nop\n";
+    start = end + 1;
+  }
+  return tools::Assemble(R"(.numbers java
+.class Main
+.method init class=Main id=9 args=0 locals=0 clinit
+    new native 18
+    putstatic 0 ref
+    return
+.method hex class=Main id=12 args=1 locals=2
+    bipush 28
+    istore_1
+next:
+    getstatic 0 ref
+    iload_0
+    iload_1
+    iushr
+    bipush 15
+    iand
+    dup
+    bipush 10
+    if_icmplt digit
+    bipush 39
+    iadd
+digit:
+    bipush 48
+    iadd
+    invokevirtual native 18:6
+    iinc 1 -4
+    iload_1
+    ifge next
+    getstatic 0 ref
+    bipush 10
+    invokevirtual native 18:6
+    return
+.method main class=Main id=0 args=0 locals=12
+    ldc_w int 0x7FFFFFFF
+    istore_1
+    iconst_1
+    istore_2
+    ldc_w float )" + nan_or +
+                         R"(
+    fstore_3
+    fconst_1
+    fstore 4
+    bipush 32
+    istore 5
+    bipush 33
+    istore 6
+    ldc_w float 0.5
+    fstore 7
+)" + code + "    return\n");
+}
+
+// Whether the dispatch copy of the loaded image holds fused form `device` (its device number)
+// at some position, on the number it takes with Java's numbers.
+bool HoldsFused(const std::vector<uint8_t>& bytes, uint8_t device) {
+  vm::CImage image;
+  image.Load(bytes.data(), bytes.size());
+  const uint8_t* const dispatch = image.Data() + image.DispatchDelta();
+  return std::find(dispatch, dispatch + image.Size(), vm::JavaFusedNumber(device)) !=
+         dispatch + image.Size();
+}
+
+template <typename Form>
+uint8_t N(Form form) {
+  return static_cast<uint8_t>(form);
+}
+
+// Where Java's ints and floats differ from the device's words, the fused forms compute as the
+// plain instructions do: 32-bit wrap, raw constants, shift counts modulo 32, narrowing element
+// stores, and an entry into the middle of a sequence.
+TEST(Fusion, JavaNumbersFusedFormsComputeAsTheirInstructions) {
+  using vm::Fused;
+  using vm::SpareFused;
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* out;
+    std::vector<uint8_t> forms;  // fused forms the image must hold, by device number
+  };
+  const std::vector<Case> cases = {
+      {"0x7FFFFFFF + 1 wraps to the sign bit",
+       "iload_1\niconst_1\niadd\ninvokestatic hex",
+       "80000000\n",
+       {N(Fused::LocalConst_iadd)}},
+      {"stored, and local + local",
+       "iload_1\niconst_1\niadd\nistore 8\niload 8\ninvokestatic hex\n"
+       "iload_1\niload_1\niadd\ninvokestatic hex",
+       "80000000\nfffffffe\n",
+       {N(Fused::LocalConst_iadd_store), N(Fused::LocalLocal_iadd)}},
+      {"constants of 2^30 and more are the raw words",
+       "iload_2\nldc_w int 0x40000000\nior\ninvokestatic hex\n"
+       "iload_2\niload_2\niadd\nldc_w int 0x40000000\nimul\ninvokestatic hex\n"
+       "iload_2\nsipush -300\niadd\ninvokestatic hex\n"
+       "iload_1\nldc_w int 0x7FFFFFFE\nif_icmpgt big\niconst_0\ninvokestatic hex\nbig:",
+       "40000001\n80000000\nfffffed5\n",
+       {N(Fused::LocalConst_ior), N(Fused::Const_imul), N(Fused::LocalConst_if_icmpgt)}},
+      {"shift counts of 32 and 33 are taken modulo 32",
+       "iload_2\nbipush 33\nishl\ninvokestatic hex\n"
+       "iload_2\niload 5\nishl\ninvokestatic hex\n"
+       "iload_1\niload 6\nishr\ninvokestatic hex\n"
+       "iload_1\niload_2\niadd\nbipush 33\niushr\ninvokestatic hex\n"
+       "iconst_m1\nbipush 32\niushr\ninvokestatic hex",
+       "00000002\n00000001\n3fffffff\n40000000\nffffffff\n",
+       {N(Fused::LocalConst_ishl), N(Fused::LocalLocal_ishl), N(Fused::LocalLocal_ishr),
+        N(Fused::Const_iushr), N(Fused::Folded)}},
+      {"byte, char and short store loops keep the low bits; bytes and shorts read back signed",
+       "bipush 8\nnewarray byte\nastore 8\nsipush 511\nistore 9\niconst_0\nistore 10\n"
+       "bytes:\naload 8\niload 10\niload 9\nbastore\niinc 10 1\niload 10\nbipush 8\n"
+       "if_icmplt bytes\n"
+       "aload 8\niconst_3\nbaload\ninvokestatic hex\naload 8\niload_2\nbaload\ninvokestatic hex\n"
+       "aload 8\niload_2\nsipush 300\nbastore\naload 8\niload_2\nbaload\ninvokestatic hex\n"
+       "bipush 8\nnewarray char\nastore 8\nldc_w int 0x12345\nistore 9\niconst_0\nistore 10\n"
+       "chars:\naload 8\niload 10\niload 9\ncastore\niinc 10 1\niload 10\nbipush 8\n"
+       "if_icmplt chars\naload 8\niconst_5\ncaload\ninvokestatic hex\n"
+       "bipush 8\nnewarray short\nastore 8\nldc_w int 0x18000\nistore 9\niconst_0\nistore 10\n"
+       "shorts:\naload 8\niload 10\niload 9\nsastore\niinc 10 1\niload 10\nbipush 8\n"
+       "if_icmplt shorts\naload 8\niconst_5\nsaload\ninvokestatic hex",
+       "ffffffff\nffffffff\n0000002c\n00002345\nffff8000\n",
+       {N(SpareFused::StoreLoop), N(Fused::LocalLocal_baload), N(Fused::LocalLocalConst_bastore)}},
+      {"a jump into the middle of a fused sequence runs the rest",
+       "iconst_0\nistore 9\niload_1\ninside:\niconst_1\niadd\nistore 8\niload 8\n"
+       "invokestatic hex\niinc 9 1\niload 9\niconst_2\nif_icmpge done\n"
+       "ldc_w int 0x7FFFFFFE\ngoto inside\ndone:",
+       "80000000\n7fffffff\n",
+       {N(Fused::LocalConst_iadd_store)}},
+      {"float forms on the numbers they take with Java's numbers",
+       "fconst_0\nfstore 8\niconst_0\nistore 9\nbipush 10\nistore 11\n"
+       "sum:\nfload 8\nfload 7\nfadd\nfstore 8\niinc 9 1\niload 9\nbipush 10\nif_icmplt sum\n"
+       "sum2:\nfload 8\nfload 7\nfsub\nfstore 8\niinc 9 -1\niload 9\niload 11\nif_icmpge sum2\n"
+       "fload 8\ninvokestatic hex\n"
+       "fload 8\nf2i\ni2f\nfload 7\nfadd\ninvokestatic hex\n"
+       "fload 8\nf2i\ni2f\nfload 7\nfsub\nfstore 10\nfload 10\ninvokestatic hex\n"
+       "fload 4\nfload 7\nfsub\ninvokestatic hex",
+       "40a00000\n40b00000\n40900000\n3f000000\n",
+       {N(SpareFused::LocalLocal_fadd_store), N(SpareFused::IncLocalConst_if_icmplt),
+        N(SpareFused::LocalLocal_fsub_store), N(SpareFused::Local_fadd),
+        N(SpareFused::Local_fsub_store), N(SpareFused::LocalLocal_fsub)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fused = JavaProgram(c.body, false);
+    const auto run = testing_support::RunBytes(fused);
+    EXPECT_EQ(run.out, c.out) << run.err;
+    EXPECT_EQ(testing_support::RunBytes(JavaProgram(c.body, true)).out, c.out);
+    for (const uint8_t form : c.forms)
+      EXPECT_TRUE(HoldsFused(fused, form)) << static_cast<int>(form);
+  }
+}
+
+// fcmpl and fcmpg give -1 and 1 for NaN: each fused compare and branch (after two locals, after
+// a constant, at the end of a float chain) branches as the plain compare and branch would.
+TEST(Fusion, JavaNumbersFloatComparesBranchOnNaNAsTheirInstructions) {
+  const char* const conditions[] = {"ifeq", "ifne", "iflt", "ifge", "ifgt", "ifle"};
+  const auto holds = [](int cond, int r) {
+    const bool table[] = {r == 0, r != 0, r<0, r >= 0, r> 0, r <= 0};
+    return table[cond];
+  };
+  struct Shape {
+    const char* operands;
+    int ordered;  // the compare's result when local 3 is 0.5
+    uint8_t form;
+  };
+  const Shape shapes[] = {
+      {"fload_3\nfload 4", -1, N(vm::SpareFused::FloatCompare_ifne)},
+      {"fload_3\nfneg\nfconst_1", -1, N(vm::SpareFused::ConstFloatCompare_ifne)},
+      {"fload_3\nfload 4\nfadd\nfconst_1", 1, N(vm::SpareFused::Chain_fstore_0)},
+      {"fload 4\nfload_3\nfmul\nfload 7\nfadd\nfload 4", 0, N(vm::SpareFused::Chain_aload_1)},
+  };
+  for (const bool nan : {true, false}) {
+    std::string body, expected;
+    int n = 0;
+    for (const Shape& shape : shapes) {
+      for (const char* compare : {"fcmpl", "fcmpg"}) {
+        for (int cond = 0; cond < 6; ++cond, ++n) {
+          const std::string taken = "taken" + std::to_string(n);
+          const std::string done = "done" + std::to_string(n);
+          body += std::string(shape.operands) + "\n" + compare + "\n" + conditions[cond] + " " +
+                  taken + "\niconst_0\ngoto " + done + "\n" + taken + ":\niconst_1\n" + done +
+                  ":\ninvokestatic hex\n";
+          const int r = nan ? (compare[4] == 'l' ? -1 : 1) : shape.ordered;
+          expected += holds(cond, r) ? "00000001\n" : "00000000\n";
+        }
+      }
+    }
+    SCOPED_TRACE(nan ? "NaN" : "ordered");
+    const auto fused = JavaProgram(body, false, nan ? "nan" : "0.5");
+    EXPECT_EQ(testing_support::RunBytes(fused).out, expected);
+    EXPECT_EQ(testing_support::RunBytes(JavaProgram(body, true, nan ? "nan" : "0.5")).out,
+              expected);
+    for (const Shape& shape : shapes)
+      EXPECT_TRUE(HoldsFused(fused, shape.form)) << shape.operands;
+  }
+}
+
+// The dispatch copy of a Java-model image holds its fused forms only on numbers that none of
+// its instructions dispatch on, also where the device would use a long instruction's number (a
+// fixed float chain, two squares, a constant compared for equality).
+TEST(Fusion, JavaNumbersFusedFormsTakeNumbersNoInstructionHolds) {
+  const std::string body =
+      "fload 4\nfload 7\nfmul\nfload 7\nfadd\nfstore 8\n"  // a fixed chain on the device
+      "fload 4\nfload 4\nfmul\nfstore 8\nfload 7\nfload 7\nfmul\nfstore 9\n"  // two squares
+      "fload 8\nf2i\ni2f\nfconst_1\nfcmpl\nifeq skip\nskip:";
+  const auto bytes = JavaProgram(body, false);
+  vm::CImage image;
+  image.Load(bytes.data(), bytes.size());
+  const uint8_t* const dispatch = image.Data() + image.DispatchDelta();
+  for (size_t pos = 0; pos < image.Size(); ++pos) {
+    const uint8_t d = dispatch[pos];
+    if (image.Fused()[pos].length == 0) continue;
+    EXPECT_TRUE(d >= vm::kDispatchedOpcodes ||
+                vm::kJavaOpTable[d].kind == vm::OperandKind::Unsupported ||
+                vm::JavaDispatchFormOf(d) != d)
+        << "position " << pos << " holds " << static_cast<int>(d);
+  }
+  EXPECT_EQ(testing_support::RunBytes(bytes).out, "");
 }
 
 }  // namespace
