@@ -10,8 +10,10 @@
 #include "vm/interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -445,10 +447,10 @@ struct JavaNumbers {
     return std::bit_cast<Word>(x);
   }
   static Word EncodeExact(float x) { return std::bit_cast<Word>(x); }
+  // A subtraction is one (x + -y would give a NaN operand's sign flipped).
   static float ChainStep(uint32_t ops, int shift, float x, float y) {
-    return ops & (static_cast<uint32_t>(ChainOp::Multiply) << shift)
-               ? x * y
-               : x + (ops & (static_cast<uint32_t>(ChainOp::Subtract) << shift) ? -y : y);
+    const auto op = static_cast<ChainOp>(ops >> shift & 3);
+    return op == ChainOp::Multiply ? x * y : op == ChainOp::Subtract ? x - y : x + y;
   }
 };
 
@@ -509,6 +511,29 @@ RunOutcome Resume(CVM& vm, CStack& stack, ResumePoint* resume) {
 }
 
 namespace {
+
+// The label table of an image with Java's numbers, from the device's: each row of
+// opcodes_java.def leads to its own handler; the numbers such an image's dispatch copy never
+// holds lead to the fused forms on them, as on the device, and the forms moved off the numbers
+// of its real instructions (kJavaMovedSpares) follow.
+struct JavaLabel {
+  uint8_t number;
+  void* label;
+};
+std::array<void*, 256> JavaLabels(void* const* device, std::initializer_list<JavaLabel> rows) {
+  std::array<void*, 256> labels;
+  std::copy(device, device + 256, labels.begin());
+  for (const JavaLabel& row : rows)
+    labels[row.number] = row.label;
+  for (int n = 0; n < kDispatchedOpcodes; ++n) {
+    const auto op = static_cast<uint8_t>(n);
+    if (kJavaOpTable[op].kind == OperandKind::Unsupported || JavaDispatchFormOf(op) != op)
+      labels[n] = device[n];
+  }
+  for (const MovedSpare& moved : kJavaMovedSpares)
+    labels[moved.java] = device[static_cast<uint8_t>(moved.device)];
+  return labels;
+}
 
 // The Java model's handlers (J_name) are named only by its own table, so the device's
 // instantiation leaves their labels unused.
@@ -579,21 +604,17 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   // meaning differs there (opcodes_java.def) leads to its own handler (J_name below). The device's
   // instantiation never names those handlers, so it is the loop it was.
   void* const* labels = kLabels;
+  // A copy on the stack, which the dispatch addresses from the stack pointer with the opcode as
+  // its index (a static table would take one more instruction each time).
   [[maybe_unused]] void* java_labels[256];
   if constexpr (N::kJava) {
-    std::memcpy(java_labels, kLabels, sizeof java_labels);
-#define OP(name, number, length, kind, meaning) java_labels[number] = &&J_##name;
+    // Made once, on the first run: the handlers' addresses do not change.
+    static const std::array<void*, 256> java_table = JavaLabels(kLabels, {
+#define OP(name, number, length, kind, meaning) JavaLabel{number, &&J_##name},
 #include "vm/opcodes_java.def"
 #undef OP
-    // The numbers such an image's dispatch copy never holds lead to the fused forms on them,
-    // as on the device, and the forms moved off the numbers of its real instructions follow.
-    for (int n = 0; n < kDispatchedOpcodes; ++n) {
-      const auto op = static_cast<uint8_t>(n);
-      if (kJavaOpTable[op].kind == OperandKind::Unsupported || JavaDispatchFormOf(op) != op)
-        java_labels[n] = kLabels[n];
-    }
-    for (const MovedSpare& moved : kJavaMovedSpares)
-      java_labels[moved.java] = kLabels[static_cast<uint8_t>(moved.device)];
+                                                                         });
+    std::memcpy(java_labels, java_table.data(), sizeof java_labels);
     labels = java_labels;
   }
 

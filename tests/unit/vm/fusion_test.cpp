@@ -930,10 +930,15 @@ TEST(Fusion, JavaNumbersFusedFormsComputeAsTheirInstructions) {
        "fload 8\nf2i\ni2f\nfload 7\nfadd\ninvokestatic hex\n"
        "fload 8\nf2i\ni2f\nfload 7\nfsub\nfstore 10\nfload 10\ninvokestatic hex\n"
        "fload 4\nfload 7\nfsub\ninvokestatic hex",
-       "40a00000\n40b00000\n40900000\n3f000000\n",
+       "40900000\n40900000\n40600000\n3f000000\n",
        {N(SpareFused::LocalLocal_fadd_store), N(SpareFused::IncLocalConst_if_icmplt),
-        N(SpareFused::LocalLocal_fsub_store), N(SpareFused::Local_fadd),
-        N(SpareFused::Local_fsub_store), N(SpareFused::LocalLocal_fsub)}},
+        N(SpareFused::IncLocalLocal_if_icmpge), N(SpareFused::LocalLocal_fsub_store),
+        N(SpareFused::Local_fadd), N(SpareFused::Local_fsub_store),
+        N(SpareFused::LocalLocal_fsub)}},
+      {"a float chain subtracts a NaN as fsub does, keeping its sign",
+       "fload 4\nfload_3\nfsub\nfload 7\nfadd\nfstore 8\nfload 8\ninvokestatic hex",
+       "7fc00000\n",
+       {N(SpareFused::Chain_fload)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
