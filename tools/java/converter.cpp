@@ -106,8 +106,8 @@ class Builder {
       }
       std::optional<TranslatedMethod> t;
       if (m.synthetic == Synthetic::kNone && m.info->code && !refused_methods_.count(m.info)) {
-        // A refusal ends this method's translation only: the rest of its code would refuse
-        // what follows from the refused construct, not constructs of its own.
+        // A refused method gives every refused construct of its own, and not what follows
+        // from them; the next method is translated all the same.
         Collect([&] { t = TranslateMethod(program_, m); });
       }
       if (m.synthetic != Synthetic::kNone) {
@@ -145,7 +145,7 @@ class Builder {
     try {
       step();
     } catch (const RefusedConstruct& r) {
-      refusals_.push_back(r.refusal());
+      refusals_.insert(refusals_.end(), r.refusals().begin(), r.refusals().end());
     } catch (const AbandonedMethod&) {
       // A member of a refused class that code could not find: that class's refusal says it.
     }

@@ -286,6 +286,7 @@ class Translator : public LibraryContext {
     insns_ = decoder_.DecodeAll();
     for (size_t k = 0; k < insns_.size(); ++k)
       index_[insns_[k].offset] = k;
+    if (method_.arg_words > kMaxLocals) Stop("more than 127 argument words");
     CheckHandlers();
     FindAssertions();
     MarkReachable();
@@ -294,7 +295,6 @@ class Translator : public LibraryContext {
     for (auto& l : labels_)
       l = code_.NewLabel();
     locals_ = java_.max_locals;
-    if (method_.arg_words > kMaxLocals) Stop("more than 127 argument words");
     const MethodInfo& info = *method_.info;
     if (info.name == "main" && info.descriptor == "([Ljava/lang/String;)V") {
       // No command line reaches a program: args is null rather than whatever word the stack
@@ -311,12 +311,10 @@ class Translator : public LibraryContext {
         out.lines.emplace_back(static_cast<uint32_t>(code_.Size()), l);
         line = l;
       }
-      try {
-        Translate(insns_[current_]);
-      } catch (const CodeError& e) {
-        Stop(e.what());
-      }
+      if (!Step()) break;
     }
+    if (!refusals_.empty()) throw RefusedConstruct(std::move(refusals_));
+    if (abandoned_) throw AbandonedMethod{};
     if (locals_ > kMaxLocals) Stop("more than 127 local words");
     try {
       out.code = code_.Finish();
@@ -387,21 +385,276 @@ class Translator : public LibraryContext {
     return it->second;
   }
 
+  // Handlers are refused where their try starts, and the method is then checked from its first
+  // instruction; each refused handler's code is checked too, from its entry, where the caught
+  // exception is the one word on the stack (and what uses it follows from the refusal).
   void CheckHandlers() {
-    // A synchronized block brings a catch-all handler of its own; name the block, not the handler.
-    for (current_ = 0; current_ < insns_.size(); ++current_) {
-      if (insns_[current_].op == JvmOp::monitorenter) Stop("synchronized is not supported");
-    }
     for (const ExceptionHandler& h : java_.handlers) {
       // Nothing interrupts a thread, and an enum switch map's fields are always there.
       if (h.catch_type == "java/lang/InterruptedException" ||
           h.catch_type == "java/lang/NoSuchFieldError") {
         continue;
       }
+      const size_t entry = IndexOf(h.handler);
+      // A synchronized block brings a catch-all handler of its own; the block is refused at its
+      // monitorenter, not at the handler.
+      if (h.catch_type.empty() && ReleasesMonitor(entry)) continue;
       current_ = index_.count(h.start) ? index_[h.start] : 0;
-      Stop(h.catch_type.empty() ? "try/finally is not supported"
-                                : "exceptions (try/catch) are not supported");
+      Record([&] {
+        Stop(h.catch_type.empty() ? "try/finally is not supported"
+                                  : "exceptions (try/catch) are not supported");
+      });
+      handler_entries_.push_back(entry);
+      entry_stacks_[entry] = {true};
     }
+    checking_ = !refusals_.empty();
+  }
+
+  // javac's handler that gives back a synchronized block's monitor: astore, aload, monitorexit.
+  bool ReleasesMonitor(size_t entry) const {
+    for (size_t k = entry; k < insns_.size() && k < entry + 3; ++k) {
+      if (insns_[k].op == JvmOp::monitorexit) return true;
+    }
+    return false;
+  }
+
+  // Runs a step that may refuse, keeping its refusal; false when it refused.
+  template <typename F>
+  bool Record(F step) {
+    try {
+      step();
+      return true;
+    } catch (const RefusedConstruct& r) {
+      refusals_.insert(refusals_.end(), r.refusals().begin(), r.refusals().end());
+    }
+    return false;
+  }
+
+  // Translates the current instruction. After a refusal the rest of the method is still read, as
+  // a compiler reads on after an error, to list its other refused constructs; the code made from
+  // then on is never kept. Each Java stack word and local tells whether it comes from a refused
+  // construct: an instruction that takes one says nothing of its own, since it follows from that
+  // refusal (calls on a refused class's object, uses of a refused call's result). False when the
+  // rest of the method cannot be followed.
+  bool Step() {
+    const size_t k = current_;
+    const Instruction& insn = insns_[k];
+    if (checking_) {
+      // The words on the stack where the instruction is reached by a branch or not at all from
+      // the one before: those recorded by the branches seen so far, none refused otherwise.
+      if (flows_to_ != k) stack_.clear();
+      if (auto it = entry_stacks_.find(k); it != entry_stacks_.end()) Merge(stack_, it->second);
+    }
+    // Only a method being checked follows its words.
+    std::optional<std::pair<int, int>> words;
+    if (checking_) words = Words(insn);
+    bool from_refused = false;
+    if (words) {
+      for (int w = 0; w < words->first && w < static_cast<int>(stack_.size()); ++w)
+        from_refused = from_refused || stack_[stack_.size() - 1 - static_cast<size_t>(w)];
+    }
+    const bool next_reachable = k + 1 < insns_.size() && reachable_[k + 1];
+    bool refused = true;
+    try {
+      try {
+        Translate(insn);
+        refused = false;
+      } catch (const CodeError& e) {
+        Stop(e.what());
+      }
+    } catch (const RefusedConstruct& r) {
+      if (!from_refused)
+        refusals_.insert(refusals_.end(), r.refusals().begin(), r.refusals().end());
+    } catch (const AbandonedMethod&) {
+      abandoned_ = true;  // a member of a refused class: that class's refusal says it
+    }
+    if (!refused && !checking_) return true;
+    if (!checking_) {
+      checking_ = true;
+      stack_.clear();
+      words = Words(insn);
+    }
+    if (!Follow(insn, words, refused)) return false;
+    flows_to_ = insn.falls_through ? k + 1 : insns_.size();
+    if (next_reachable && !reachable_[k + 1]) {
+      // The next instruction was translated with this one (Thread.sleep after its time, a pop
+      // after an append): its words move too.
+      const Instruction& next = insns_[k + 1];
+      if (!Follow(next, Words(next), false)) return false;
+      flows_to_ = next.falls_through ? k + 2 : insns_.size();
+    }
+    return true;
+  }
+
+  // Two records of the stack at one place: a word is refused when it is on either path.
+  static void Merge(std::vector<bool>& into, const std::vector<bool>& from) {
+    if (into.size() < from.size()) into.insert(into.begin(), from.size() - into.size(), false);
+    for (size_t w = 0; w < from.size(); ++w) {
+      if (from[from.size() - 1 - w]) into[into.size() - 1 - w] = true;
+    }
+  }
+
+  // The Java stack words an instruction takes and leaves (stack shuffles apart); nothing for one
+  // whose words are not known.
+  std::optional<std::pair<int, int>> Words(const Instruction& insn) const {
+    using Effect = std::pair<int, int>;
+    const JvmOp op = insn.op;
+    const int n = static_cast<int>(op);
+    if (auto local = LocalAccessOf(insn)) {
+      return local->load ? Effect{0, local->words} : Effect{local->words, 0};
+    }
+    if ((op >= JvmOp::ifeq && op <= JvmOp::ifle) || op == JvmOp::ifnull || op == JvmOp::ifnonnull ||
+        op == JvmOp::tableswitch || op == JvmOp::lookupswitch || op == JvmOp::athrow ||
+        op == JvmOp::monitorenter || op == JvmOp::monitorexit) {
+      return Effect{1, 0};
+    }
+    if (op >= JvmOp::if_icmpeq && op <= JvmOp::if_acmpne) return Effect{2, 0};
+    if (op == JvmOp::goto_ || op == JvmOp::goto_w) return Effect{0, 0};
+    if (op >= JvmOp::ireturn && op <= JvmOp::return_) {
+      return Effect{op == JvmOp::return_                           ? 0
+                    : op == JvmOp::lreturn || op == JvmOp::dreturn ? 2
+                                                                   : 1,
+                    0};
+    }
+    if (op >= JvmOp::iastore && op <= JvmOp::sastore) {
+      return Effect{op == JvmOp::lastore || op == JvmOp::dastore ? 4 : 3, 0};
+    }
+    if (n >= static_cast<int>(JvmOp::pop) && n <= static_cast<int>(JvmOp::swap)) {
+      return Effect{0, 0};  // shuffles: Follow moves the words
+    }
+    switch (op) {
+      case JvmOp::putstatic:
+      case JvmOp::putfield: {
+        const MemberRef ref = file_.Member(decoder_.U2(insn.offset + 1));
+        if (ref.descriptor.empty()) return std::nullopt;
+        return Effect{TypeWords(ref.descriptor[0]) + (op == JvmOp::putfield ? 1 : 0), 0};
+      }
+      case JvmOp::invokedynamic: {
+        const uint16_t index = decoder_.U2(insn.offset + 1);
+        if (index == 0 || index >= file_.pool.size() ||
+            file_.pool[index].tag != PoolTag::kInvokeDynamic) {
+          return std::nullopt;
+        }
+        const PoolEntry& call = file_.Entry(file_.pool[index].b, PoolTag::kNameAndType);
+        return DescriptorWords(file_.Utf8(call.b));
+      }
+      case JvmOp::multianewarray:
+        return Effect{decoder_.U1(insn.offset + 3), 1};
+      case JvmOp::wide:
+        if (decoder_.U1(insn.offset + 1) == static_cast<uint8_t>(JvmOp::iinc)) return Effect{0, 0};
+        return std::nullopt;
+      default:
+        return StackEffect(decoder_, file_, insn);
+    }
+  }
+
+  // A load or store of a local: its index, its words, and which.
+  struct LocalAccess {
+    unsigned index = 0;
+    int words = 1;
+    bool load = true;
+  };
+  std::optional<LocalAccess> LocalAccessOf(const Instruction& insn) const {
+    // The five forms of each come in the order int, long, float, double, reference.
+    const auto words = [](int form) { return form == 1 || form == 3 ? 2 : 1; };
+    const int n = static_cast<int>(insn.op);
+    const auto in = [n](JvmOp first, int count) {
+      return n >= static_cast<int>(first) && n < static_cast<int>(first) + count;
+    };
+    const auto from = [n](JvmOp first) { return n - static_cast<int>(first); };
+    if (in(JvmOp::iload, 5))
+      return LocalAccess{decoder_.U1(insn.offset + 1), words(from(JvmOp::iload)), true};
+    if (in(JvmOp::iload_0, 20)) {
+      const int k = from(JvmOp::iload_0);
+      return LocalAccess{static_cast<unsigned>(k % 4), words(k / 4), true};
+    }
+    if (in(JvmOp::istore, 5))
+      return LocalAccess{decoder_.U1(insn.offset + 1), words(from(JvmOp::istore)), false};
+    if (in(JvmOp::istore_0, 20)) {
+      const int k = from(JvmOp::istore_0);
+      return LocalAccess{static_cast<unsigned>(k % 4), words(k / 4), false};
+    }
+    return std::nullopt;
+  }
+
+  // Moves the stack's words past an instruction: loads and stores carry a local's mark, casts
+  // and shuffles keep their words', and what a refused instruction leaves is marked.
+  bool Follow(const Instruction& insn, const std::optional<std::pair<int, int>>& words,
+              bool refused) {
+    if (!words) return false;
+    const auto pad = [&](size_t needed) {
+      if (stack_.size() < needed) stack_.insert(stack_.begin(), needed - stack_.size(), false);
+    };
+    const auto pop = [&](int count) {
+      pad(static_cast<size_t>(count));
+      stack_.resize(stack_.size() - static_cast<size_t>(count));
+    };
+    // The top `count` words copied below the `under` words beneath them.
+    const auto dup = [&](size_t count, size_t under) {
+      pad(count + under);
+      const std::vector<bool> top(stack_.end() - static_cast<std::ptrdiff_t>(count), stack_.end());
+      stack_.insert(stack_.end() - static_cast<std::ptrdiff_t>(count + under), top.begin(),
+                    top.end());
+    };
+    if (auto local = LocalAccessOf(insn)) {
+      for (unsigned w = 0; w < static_cast<unsigned>(local->words); ++w) {
+        if (local->load) {
+          stack_.push_back(refused_locals_.count(local->index + w) > 0);
+        } else {
+          pad(1);
+          if (stack_.back()) {
+            refused_locals_.insert(local->index + w);
+          } else {
+            refused_locals_.erase(local->index + w);
+          }
+          stack_.pop_back();
+        }
+      }
+      return true;
+    }
+    switch (insn.op) {
+      case JvmOp::pop:
+        pop(1);
+        break;
+      case JvmOp::pop2:
+        pop(2);
+        break;
+      case JvmOp::dup:
+        dup(1, 0);
+        break;
+      case JvmOp::dup_x1:
+        dup(1, 1);
+        break;
+      case JvmOp::dup_x2:
+        dup(1, 2);
+        break;
+      case JvmOp::dup2:
+        dup(2, 0);
+        break;
+      case JvmOp::dup2_x1:
+        dup(2, 1);
+        break;
+      case JvmOp::dup2_x2:
+        dup(2, 2);
+        break;
+      case JvmOp::swap:
+        pad(2);
+        stack_.swap(stack_[stack_.size() - 1], stack_[stack_.size() - 2]);
+        break;
+      case JvmOp::checkcast:
+        pad(1);
+        stack_.back() = stack_.back() || refused;
+        break;
+      default:
+        pop(words->first);
+        stack_.insert(stack_.end(), static_cast<size_t>(words->second), refused);
+        break;
+    }
+    for (size_t target : insn.targets) {
+      const size_t k = IndexOf(target);
+      if (k > current_) Merge(entry_stacks_[k], stack_);
+    }
+    return true;
   }
 
   // Assertions are disabled, as the JVM runs programs by default: javac guards each with
@@ -435,6 +688,10 @@ class Translator : public LibraryContext {
     reachable_.assign(insns_.size(), false);
     is_target_.assign(insns_.size(), false);
     std::vector<size_t> work{0};
+    for (size_t entry : handler_entries_) {
+      is_target_[entry] = true;
+      work.push_back(entry);
+    }
     while (!work.empty()) {
       const size_t k = work.back();
       work.pop_back();
@@ -1252,6 +1509,8 @@ class Translator : public LibraryContext {
       case JvmFamily::Object:
         return TranslateObject(insn);
       case JvmFamily::Monitor:
+        // A block's monitorexit goes with its monitorenter, which says it.
+        if (insn.op == JvmOp::monitorexit && checking_) return;
         Stop("synchronized is not supported");
     }
   }
@@ -1429,6 +1688,17 @@ class Translator : public LibraryContext {
   CodeBuffer code_;
   size_t current_ = 0;
   int locals_ = 0;
+  // What the reading on after a refusal keeps: the refusals, whether a member of a refused class
+  // was met, the entries of refused handlers, and which stack words (the top last) and locals
+  // come from a refused construct, with the stacks branches leave at their later targets.
+  std::vector<Refusal> refusals_;
+  bool abandoned_ = false;
+  bool checking_ = false;
+  std::vector<size_t> handler_entries_;
+  std::vector<bool> stack_;
+  std::set<unsigned> refused_locals_;
+  std::map<size_t, std::vector<bool>> entry_stacks_;
+  size_t flows_to_ = 0;  // the instruction the stack flows on to from the one just followed
 };
 
 }  // namespace

@@ -80,16 +80,25 @@ struct Refusal {
 };
 Refusal RefusalAt(const Place& place, const std::string& what);
 
-// What Refuse throws: a ConvertError whose text is the refusal's. The conversion collects these
-// per method and goes on; one that escapes stops it alone.
+// What Refuse throws: a ConvertError whose text is the refusal's. A method's translation throws
+// all of its refusals at once, one line each. The conversion collects these per method and goes
+// on; one that escapes stops it alone.
 class RefusedConstruct : public ConvertError {
  public:
   explicit RefusedConstruct(Refusal refusal)
-      : ConvertError(refusal.text), refusal_(std::move(refusal)) {}
-  const Refusal& refusal() const { return refusal_; }
+      : ConvertError(refusal.text), refusals_{std::move(refusal)} {}
+  explicit RefusedConstruct(std::vector<Refusal> refusals)
+      : ConvertError(Joined(refusals)), refusals_(std::move(refusals)) {}
+  const std::vector<Refusal>& refusals() const { return refusals_; }
 
  private:
-  Refusal refusal_;
+  static std::string Joined(const std::vector<Refusal>& refusals) {
+    std::string text;
+    for (const Refusal& r : refusals)
+      text += (text.empty() ? "" : "\n") + r.text;
+    return text;
+  }
+  std::vector<Refusal> refusals_;
 };
 [[noreturn]] void Refuse(const Place& place, const std::string& what);
 

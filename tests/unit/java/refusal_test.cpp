@@ -296,6 +296,50 @@ TEST_F(Refusals, ARefusalGivesOneLineNotItsConsequences) {
             "2 constructs are not supported");
 }
 
+// A method is read to its end, as javac reads on after an error: each refused construct of its
+// own is listed, in handlers too, and what follows from one (calls on the refused map, the caught
+// exception, a synchronized block's exit) is not.
+TEST_F(Refusals, EveryRefusalOfAMethodIsListed) {
+  const auto classes = testing_support::CompileJava(
+      {{"Main.java",
+        "import java.util.*;\n"
+        "public class Main {\n"
+        "  public static void main(String[] args) {\n"
+        "    String[] parts = \"a b\".split(\" \");\n"
+        "    long t = System.currentTimeMillis();\n"
+        "    Map<String, Integer> m = new HashMap<>();\n"
+        "    m.put(\"a\", 1);\n"
+        "    try { System.out.println(parts.length / 0); } catch (ArithmeticException e) { "
+        "System.out.println(\"x\"); }\n"
+        "    Runnable r = () -> System.out.println(\"hi\");\n"
+        "  }\n"
+        "  static void more(Object lock) {\n"
+        "    synchronized (lock) { System.out.println(1); }\n"
+        "    try { more(null); } catch (RuntimeException e) { System.out.println(e.getMessage()); "
+        "}\n"
+        "    for (int i = 0; i < 2; i++) System.out.println(\"ab\".toCharArray().length);\n"
+        "    try { more(lock); } finally { System.out.println(System.nanoTime() > 0); }\n"
+        "  }\n"
+        "}\n"}});
+  EXPECT_EQ(RefusalOf(classes, "Main"),
+            "Main.java:4: Main.main: the library method String.split(String) is not supported; "
+            "use indexOf and substring\n"
+            "Main.java:5: Main.main: the library method System.currentTimeMillis() is not "
+            "supported; use ZvISL.millis() instead of System.currentTimeMillis()\n"
+            "Main.java:6: Main.main: the library class HashMap is not supported\n"
+            "Main.java:8: Main.main: exceptions (try/catch) are not supported\n"
+            "Main.java:9: Main.main: lambdas, method references and invokedynamic are not "
+            "supported\n"
+            "Main.java:12: Main.more: synchronized is not supported\n"
+            "Main.java:13: Main.more: exceptions (try/catch) are not supported\n"
+            "Main.java:14: Main.more: the library method String.toCharArray() is not supported; "
+            "use charAt and length\n"
+            "Main.java:15: Main.more: try/finally is not supported\n"
+            "Main.java:15: Main.more: the library method System.nanoTime() is not supported; use "
+            "ZvISL.millis() instead of System.nanoTime()\n"
+            "10 constructs are not supported");
+}
+
 TEST_F(Refusals, ALongListIsCutAfterAHundred) {
   std::string text = "class Listed { public static void main(String[] a) { }\n";
   for (int i = 0; i < 105; ++i)
