@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -43,10 +44,23 @@ std::string Padded(uint64_t n, int width) {
   return text;
 }
 
+// What tells a chunk's group apart beside its kind: the heap's detail byte, except for an object
+// of a class id past 254 (an extended image's), whose detail says 255 and whose class word
+// (bits 8 and up) has the id.
+uint32_t GroupDetail(const CHeap& heap, uint32_t handle) {
+  if (heap.KindOf(handle) == ChunkKind::kObject && heap.DetailOf(handle) == kClassInClassWord &&
+      heap.PayloadSizeOf(handle) >= 4) {
+    uint32_t class_word;
+    std::memcpy(&class_word, heap.GetPayload(handle), 4);
+    return (class_word >> 8) & 0x7FFF;
+  }
+  return heap.DetailOf(handle);
+}
+
 }  // namespace
 
 std::string GroupLabel(const CHeap& heap, uint32_t handle, const ClassNamer& names) {
-  const uint8_t detail = heap.DetailOf(handle);
+  const uint32_t detail = GroupDetail(heap, handle);
   switch (heap.KindOf(handle)) {
     case ChunkKind::kObject:
     case ChunkKind::kNativeObject:
@@ -56,7 +70,7 @@ std::string GroupLabel(const CHeap& heap, uint32_t handle, const ClassNamer& nam
     case ChunkKind::kReferenceArray:
       return ClassName(detail, names) + "[] arrays";
     case ChunkKind::kPrimitiveArray:
-      return PrimitiveGroupName(detail);
+      return PrimitiveGroupName(static_cast<uint8_t>(detail));
     case ChunkKind::kText:
       return "texts";
     case ChunkKind::kVectorStorage:
@@ -74,8 +88,8 @@ std::string Census(const CHeap& heap, std::string_view title, const ClassNamer& 
     uint64_t bytes = 0;
     uint64_t chunks = 0;
   };
-  std::map<std::pair<uint8_t, uint8_t>, Group> groups;  // by kind and detail
-  std::map<std::pair<uint8_t, uint8_t>, uint32_t> example;
+  std::map<std::pair<uint8_t, uint32_t>, Group> groups;  // by kind and detail
+  std::map<std::pair<uint8_t, uint32_t>, uint32_t> example;
   std::vector<std::pair<uint32_t, uint32_t>> largest;  // bytes, handle
   uint64_t live_bytes = 0;
   uint64_t chunks = 0;
@@ -86,7 +100,7 @@ std::string Census(const CHeap& heap, std::string_view title, const ClassNamer& 
       return;
     }
     const auto key =
-        std::make_pair(static_cast<uint8_t>(heap.KindOf(handle)), heap.DetailOf(handle));
+        std::make_pair(static_cast<uint8_t>(heap.KindOf(handle)), GroupDetail(heap, handle));
     Group& g = groups[key];
     g.bytes += bytes;
     ++g.chunks;

@@ -75,6 +75,12 @@ void CHeap::StressCollect() {
 
 uint32_t CHeap::Allocate(ChunkKind kind, uint32_t size, uint8_t detail) {
   if (stress_) StressCollect();
+  // A chunk takes at least 12 bytes, so only an area larger than the device's can hold more
+  // chunks than there are handles: running out of them is running out of memory.
+  if (queue_count_ == 0) [[unlikely]] {
+    Collect();
+    if (queue_count_ == 0) OutOfMemory("ERROR: heap out of memory");
+  }
   const uint32_t handle = queue_[queue_head_];
   const HoldsReferences flag =
       KindHoldsReferences(kind) ? HoldsReferences::Yes : HoldsReferences::No;
@@ -106,7 +112,7 @@ void CHeap::Resize(uint32_t handle, uint32_t new_size) {
   }
   const uint32_t fresh = table_[handle];
   WriteWord(old, kOrphan);
-  const uint32_t old_size = (ReadWord(old + 4) >> 1) & 0xFFFF;
+  const uint32_t old_size = ReadWord(old + 4) >> 1;
   std::memcpy(area_.get() + fresh + kHeaderBytes, area_.get() + old + kHeaderBytes,
               std::min(old_size, new_size));
 }
@@ -234,8 +240,10 @@ void CHeap::ForEachReference(uint32_t handle, Visit&& visit) const {
   }
   // An object of a class with a list of its reference fields: the fields (after the class word
   // and three zero words) whose bit is set, whatever their neighbours look like.
-  if (kind == ChunkKind::kObject && DetailOf(handle) < layout_.fields.size()) {
-    const vm::BitList& fields = layout_.fields[DetailOf(handle)];
+  // The class id comes from the class word, which has room for more classes than the detail.
+  const uint32_t class_id = kind == ChunkKind::kObject ? (word_at(0) >> 8) & 0x7FFF : 0;
+  if (kind == ChunkKind::kObject && class_id < layout_.fields.size()) {
+    const vm::BitList& fields = layout_.fields[class_id];
     for (uint32_t i = 4; i < words; ++i) {
       const Word w = word_at(i);
       if (fields.Test(i - 4) && vm::IsHeapReference(w)) visit(w, i);
@@ -286,7 +294,7 @@ void CHeap::Collect() {
   while (at < area_size_) {
     if (at + kHeaderBytes > area_size_) Corrupted();
     blocks_.push_back(at);
-    at += kHeaderBytes + ((ReadWord(at + 4) >> 1) & (at == 0 ? 0x7FFFFFFFu : 0xFFFFu));
+    at += kHeaderBytes + (ReadWord(at + 4) >> 1);
   }
   if (at != area_size_) Corrupted();
   Mark();
@@ -296,7 +304,7 @@ void CHeap::Collect() {
   for (size_t i = blocks_.size(); i-- > 1;) {
     const uint32_t offset = blocks_[i];
     const uint32_t handle = ReadWord(offset);
-    const uint32_t length = kHeaderBytes + ((ReadWord(offset + 4) >> 1) & 0xFFFF);
+    const uint32_t length = kHeaderBytes + (ReadWord(offset + 4) >> 1);
     // An orphan is the old copy a resize left behind: nothing names it any more.
     const bool live = handle != kOrphan && handle < kHandleCount && marks_[handle];
     if (live) {
@@ -341,7 +349,7 @@ void CHeap::Verify() const {
     if (at + kHeaderBytes > area_size_) Corrupted();
     const uint32_t handle = ReadWord(at);
     const uint32_t size = ReadWord(at + 4) >> 1;
-    if (size < 4 || size % 4 != 0 || size > 0xFFFF) Corrupted();
+    if (size < 4 || size % 4 != 0 || size > area_size_) Corrupted();
     if (handle != kOrphan) {
       if (handle == 0 || handle >= kHandleCount || table_[handle] != at) Corrupted();
       ++chunks;
@@ -417,7 +425,7 @@ void CHeap::VerifyReferences() const {
 
 void CHeap::ForEachChunk(const std::function<void(uint32_t, uint32_t)>& visit) const {
   for (uint32_t at = kHeaderBytes + FreePayloadSize(); at + kHeaderBytes <= area_size_;) {
-    const uint32_t length = kHeaderBytes + ((ReadWord(at + 4) >> 1) & 0xFFFF);
+    const uint32_t length = kHeaderBytes + (ReadWord(at + 4) >> 1);
     visit(ReadWord(at), length);
     at += length;
   }
@@ -530,7 +538,7 @@ void CHeap::LoadState(vm::StateReader& in, const ReleaseHook& hook) {
     const uint32_t handle = ReadWord(at);
     const uint32_t size_word = ReadWord(at + 4);
     const uint32_t size = size_word >> 1;
-    if (size < 4 || size % 4 != 0 || size > 0xFFFF || size > area_size_ - at - kHeaderBytes)
+    if (size < 4 || size % 4 != 0 || size > area_size_ - at - kHeaderBytes)
       return fail("a block has a bad size");
     if (handle != kOrphan) {
       if (handle == 0 || handle >= kHandleCount || table_[handle] != at)

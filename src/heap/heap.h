@@ -3,7 +3,8 @@
 //
 // Block layout (32-bit little-endian words):
 //   +0 handle word   0 = the free block, 0xFFFFFFFF = orphan (the old copy left by Resize)
-//   +4 size word     bit 0 holds-references flag, bits 1..31 payload size in bytes
+//   +4 size word     bit 0 holds-references flag, bits 1..31 payload size in bytes (below
+//                    65536 in the device's 65520-byte area; larger areas hold larger chunks)
 //   +8 payload
 // The free block sits at offset 0; chunks run above it from the newest to the oldest.
 //
@@ -76,6 +77,9 @@ struct ImageTexts {
 
 enum class HoldsReferences : uint8_t { No = 0, Yes = 1 };
 
+// The detail of an object whose class id does not fit the detail byte: its class word has it.
+inline constexpr uint8_t kClassInClassWord = 255;
+
 // What a chunk holds. The first four hold no references; the rest have the flag set.
 enum class ChunkKind : uint8_t {
   kData,            // bytes (a chunk made by the flag-only Allocate without references)
@@ -130,7 +134,7 @@ class CHeap {
   // Raises "FATAL ERROR: heap chunk does not exist\n" for a handle without a chunk.
   uint32_t GetPayloadSize(uint32_t handle) const;
   uint32_t PayloadSizeOf(uint32_t handle) const {  // unchecked
-    return (ReadWord(table_[handle] + 4) >> 1) & 0xFFFF;
+    return ReadWord(table_[handle] + 4) >> 1;
   }
   bool HoldsRefs(uint32_t handle) const { return ReadWord(table_[handle] + 4) & 1; }
   ChunkKind KindOf(uint32_t handle) const { return static_cast<ChunkKind>(kinds_[handle]); }

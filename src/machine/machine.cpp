@@ -781,7 +781,7 @@ void Machine::Run::BeginThread(VmThread& thread) {
   heap.AddRootWords(vm_.StackRoots(stack));  // until the thread ends
   if (vm::IsHeapReference(thread.target)) heap.Unpin(thread.target & vm::kPayloadMask);
   heap.Resolve(thread.target);
-  const vm::Word class_word = natives::LoadWord(heap.CheckedPayload(thread.target)) & 0xFFFF;
+  const vm::Word class_word = natives::LoadWord(heap.CheckedPayload(thread.target));
   const auto method = image.InterfaceMethod(image.GroupFor(class_word), kRunMethodKey);
   if (!method) vm::RaiseError(vm::ErrorIndex::kInvalidImage);
   stack.Adjust(-1);

@@ -292,7 +292,7 @@ struct HeapView {
     if (handle >= heap::CHeap::kHandleCount) return nullptr;
     const uint32_t header = table[handle];
     if (header == 0) return nullptr;
-    *size = (LoadWord(area + header + 4) >> 1) & 0xFFFF;
+    *size = LoadWord(area + header + 4) >> 1;
     return area + header + 8;
   }
 
@@ -329,6 +329,12 @@ struct HeapView {
 inline void ClearWords(Word* first, Word* end) {
   for (; first < end; ++first)
     *first = 0;
+}
+
+// A Java array keeps its element count in the high half of its first word, so it holds at most
+// 65535 elements; its payload may be as large as the heap (docs/java-images.md).
+inline bool JavaArrayFits(Word count, uint64_t bytes, const heap::CHeap& heap) {
+  return count <= 0xFFFF && bytes <= heap.AreaSize();
 }
 
 inline Word ClassWordOf(heap::CHeap& heap, Word ref) {
@@ -558,6 +564,8 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
 
   const HeapView view{heap.AreaBase(), heap.HandleTable()};
   const int16_t* const virtual_cache = vm.VirtualCache();
+  [[maybe_unused]] const uint32_t virtual_classes = vm.VirtualClasses();
+  [[maybe_unused]] const uint32_t virtual_stride = vm.VirtualStride();
   Word* const lowest = stack.LowestTop();
   const size_t span = static_cast<size_t>(stack.HighestTop() - lowest);
 
@@ -996,7 +1004,9 @@ L_newarray : {
   SYNC();
   if (size == 0) RaiseError(ErrorIndex::kIllegalArrayType);
   const uint64_t bytes = uint64_t{count} * size + 4;
-  if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
+  if (N::kJava ? !JavaArrayFits(count, bytes, heap) : bytes > 0xFFFF) {
+    RaiseText("ERROR: heap out of memory");
+  }
   const uint32_t h = heap.Allocate(heap::ChunkKind::kPrimitiveArray, static_cast<uint32_t>(bytes),
                                    static_cast<uint8_t>(type));
   uint8_t* payload = heap.GetPayload(h);
@@ -1010,7 +1020,9 @@ L_anewarray : {
   const uint32_t class_word = U16(pc + 1);
   SYNC();
   const uint64_t bytes = uint64_t{count} * 4 + 4;
-  if (bytes > 0xFFFF) RaiseText("ERROR: heap out of memory");
+  if (N::kJava ? !JavaArrayFits(count, bytes, heap) : bytes > 0xFFFF) {
+    RaiseText("ERROR: heap out of memory");
+  }
   const uint32_t h =
       heap.Allocate(heap::ChunkKind::kReferenceArray, static_cast<uint32_t>(bytes - 2),
                     static_cast<uint8_t>(class_word >> 8));
@@ -1281,10 +1293,20 @@ L_putfield : {
 L_checkcast:
   NEXT(3);
 L_new_ : {
-  const int32_t c = S16(pc + 1);
-  const int32_t class_id = c >> 8;
+  int32_t c = S16(pc + 1);
+  int32_t class_id = c >> 8;
+  bool native = class_id >= 16;
   SYNC();
-  if (class_id >= 16) {
+  if constexpr (N::kJava) {
+    // An extended image names any of its classes with the top bit set (docs/java-images.md);
+    // the object's class word carries the class id in bits 8 and up.
+    if (c < 0) {
+      class_id = c & 0x7FFF;
+      c = class_id << 8;
+      native = false;
+    }
+  }
+  if (native) {
     const uint32_t h =
         heap.Allocate(heap::ChunkKind::kNativeObject, 4, static_cast<uint8_t>(class_id));
     StoreWord(heap.GetPayload(h), kNativeObjectMarker);
@@ -1294,7 +1316,10 @@ L_new_ : {
   const auto info = class_id >= 0 ? image.Class(static_cast<uint32_t>(class_id)) : std::nullopt;
   if (!info) Invalid();
   const uint32_t size = (uint32_t{info->field_count} + 4) * 4;
-  const uint32_t h = heap.Allocate(heap::ChunkKind::kObject, size, static_cast<uint8_t>(class_id));
+  const uint8_t detail = N::kJava && class_id >= heap::kClassInClassWord
+                             ? heap::kClassInClassWord
+                             : static_cast<uint8_t>(class_id);
+  const uint32_t h = heap.Allocate(heap::ChunkKind::kObject, size, detail);
   uint8_t* payload = heap.GetPayload(h);
   std::memset(payload, 0, heap.PayloadSizeOf(h));
   StoreWord(payload, static_cast<Word>(c));
@@ -1360,13 +1385,23 @@ call : {
     if (!object || size < 4) RAISE(ReceiverFault(view, sp[1], callee));
     const Word class_word = LoadWord(object);
     if (static_cast<int32_t>(class_word) >> 8 != referenced.class_id) {
-      const uint32_t class_id = static_cast<uint8_t>(class_word >> 8);
-      const int16_t known = class_id <= 15 ? virtual_cache[class_id * 256 + referenced.id] : -1;
+      int16_t known;
+      uint32_t class_id;
+      if constexpr (N::kJava) {
+        // Class ids past 15 (extended images), in a table as wide as the image's method ids.
+        class_id = (class_word >> 8) & 0x7FFF;
+        known = class_id < virtual_classes && referenced.id < virtual_stride
+                    ? virtual_cache[class_id * virtual_stride + referenced.id]
+                    : -1;
+      } else {
+        class_id = static_cast<uint8_t>(class_word >> 8);
+        known = class_id <= 15 ? virtual_cache[class_id * 256 + referenced.id] : -1;
+      }
       if (known >= 0) {
         callee = static_cast<uint32_t>(known);
       } else {
         SYNC();
-        callee = vm.FindVirtual(static_cast<uint8_t>(class_id), referenced.id);
+        callee = vm.FindVirtual(class_id, referenced.id);
       }
     }
   }

@@ -86,7 +86,9 @@ bool ValidResult(uint8_t kind) {
 
 NumberModel NumberModelOf(const uint8_t* bytes, size_t size) {
   if (OriginOf(bytes, size) != ImageOrigin::kJava || size < 5) return NumberModel::kDevice;
-  return bytes[3] == kJavaNumbersFormat[0] && bytes[4] == kJavaNumbersFormat[1]
+  // The extended form (image.h) is only ever made with Java's numbers.
+  return (bytes[3] == kJavaNumbersFormat[0] && bytes[4] == kJavaNumbersFormat[1]) ||
+                 FormOf(bytes, size) == ImageForm::kExtended
              ? NumberModel::kJava
              : NumberModel::kDevice;
 }
@@ -120,15 +122,15 @@ std::optional<JavaSection> ReadJavaSection(const uint8_t* bytes, size_t size,
 
   section.static_references = in.Bits(in.U16());
 
-  const uint8_t class_count = in.U8();
+  const uint32_t class_count = tables.wide_classes ? in.U16() : in.U8();
   if (class_count != tables.field_counts.size()) return std::nullopt;
-  for (uint8_t c = 0; c < class_count && in.ok(); ++c) {
-    const uint8_t fields = in.U8();
+  for (uint32_t c = 0; c < class_count && in.ok(); ++c) {
+    const uint32_t fields = tables.wide_classes ? in.U16() : in.U8();
     if (fields != tables.field_counts[c]) return std::nullopt;
     section.field_references.push_back(in.Bits(fields));
   }
 
-  for (const int8_t args : tables.method_args) {
+  for (const int16_t args : tables.method_args) {
     const uint8_t result = in.U8();
     if (!ValidResult(result) || args < 0) return std::nullopt;
     CallSignature signature;
@@ -152,16 +154,17 @@ std::optional<JavaSection> ReadJavaSection(const uint8_t* bytes, size_t size,
   return section;
 }
 
-std::vector<uint8_t> WriteJavaSection(const JavaSection& section) {
+std::vector<uint8_t> WriteJavaSection(const JavaSection& section, bool wide_classes) {
   std::vector<uint8_t> out(kSectionMark, kSectionMark + sizeof kSectionMark);
   Put16(out, static_cast<uint32_t>(section.numbers.size()));
   for (const uint32_t word : section.numbers)
     Put32(out, word);
   Put16(out, section.static_references.count);
   PutBits(out, section.static_references);
-  Put8(out, static_cast<uint32_t>(section.field_references.size()));
+  const auto put_count = wide_classes ? Put16 : Put8;
+  put_count(out, static_cast<uint32_t>(section.field_references.size()));
   for (const BitList& fields : section.field_references) {
-    Put8(out, fields.count);
+    put_count(out, fields.count);
     PutBits(out, fields);
   }
   for (const CallSignature& method : section.methods) {

@@ -10,6 +10,7 @@
 //   u16 N, N u32 words                     the number table
 //   u16 S, a bit list of S bits            static words 0..S-1
 //   u8 K, then per class id 0..K-1:        u8 F (the class table's field count), F bits
+//                                          (K and each F are u16 in an extended image)
 //   per method of the method table:        u8 result kind, a bit list of its argument words
 //   u16 C, then C native signatures:       u16 reference, u8 argument words (receiver
 //                                          included), their bit list, u8 result kind
@@ -26,8 +27,8 @@
 namespace vm {
 
 // How an image's words hold numbers: the device's 31-bit words, or Java's own int, long, float
-// and double. Images that the Java converter made in format 0 2 (header bytes 3 and 4, after the
-// "ZVJ" mark) use Java's; every other image the device's.
+// and double. Images that the Java converter made in format 0 2 or 0 3 (header bytes 3 and 4, after
+// the "ZVJ" mark) use Java's; every other image the device's.
 enum class NumberModel : uint8_t { kDevice, kJava };
 inline constexpr std::array<uint8_t, 2> kJavaNumbersFormat = {0, 2};
 NumberModel NumberModelOf(const uint8_t* bytes, size_t size);
@@ -74,8 +75,9 @@ struct JavaSection {
 // What the section must agree with: the method table's argument words, and the class table's
 // field counts (by class id, as far as the table goes).
 struct ImageTables {
-  std::span<const int8_t> method_args;
-  std::span<const uint8_t> field_counts;
+  std::span<const int16_t> method_args;
+  std::span<const uint16_t> field_counts;
+  bool wide_classes = false;  // an extended image: the class and field counts are 16-bit
 };
 
 // The section of the image bytes[0..size): nullopt when the trailer, a table or a count is out
@@ -83,7 +85,7 @@ struct ImageTables {
 std::optional<JavaSection> ReadJavaSection(const uint8_t* bytes, size_t size,
                                            const ImageTables& tables);
 // The section's bytes, trailer excluded: the writer appends the four offset bytes after them.
-std::vector<uint8_t> WriteJavaSection(const JavaSection& section);
+std::vector<uint8_t> WriteJavaSection(const JavaSection& section, bool wide_classes = false);
 // Where the section starts in the image, by its trailer; nullopt when it cannot be there.
 std::optional<size_t> JavaSectionOffset(const uint8_t* bytes, size_t size);
 

@@ -11,8 +11,7 @@
 namespace vm {
 namespace {
 
-constexpr uint32_t kHeapAreaSize = 65520;
-constexpr int kMaxClassChain = 16;
+constexpr size_t kMaxClassChain = 16;
 
 bool GcStressRequested() {
   const char* v = std::getenv("ZORVIK_GC_STRESS");
@@ -100,9 +99,10 @@ void CVM::ClearLocalsAbove(CStack& stack, int locals) {
 void CVM::Start(const uint8_t* bytes, size_t size) {
   statics_.reset(new Word[kStaticWords]());
   statics_used_ = 0;
-  heap_ = std::make_unique<heap::CHeap>(kHeapAreaSize);
   try {
     image_.Load(bytes, size);
+    // The device's heap, or the larger one an extended image asks for.
+    heap_ = std::make_unique<heap::CHeap>(image_.HeapBytes());
     main_stack_ = CreateStack();
     heap_->SetImageTexts(heap::ImageTexts::Of(image_));
     heap_->AddRootWords(StackRoots(*main_stack_));
@@ -112,8 +112,18 @@ void CVM::Start(const uint8_t* bytes, size_t size) {
     }
     heap_->SetStress(GcStressRequested());
     heap_->SetListener(heap_listener_);
-    virtual_cache_.reset(new int16_t[16 * 256]);
-    std::fill_n(virtual_cache_.get(), 16 * 256, int16_t{-1});
+    // The device's 16 classes by 256 method ids; an extended image's classes by its method ids.
+    virtual_classes_ = 16;
+    virtual_stride_ = 256;
+    if (image_.Form() == ImageForm::kExtended) {
+      virtual_classes_ = static_cast<uint32_t>(image_.ClassCount());
+      virtual_stride_ = 1;
+      for (size_t m = 0; m < image_.MethodCount(); ++m)
+        virtual_stride_ = std::max<uint32_t>(virtual_stride_, image_.Method(m).id + 1u);
+    }
+    const size_t entries = size_t{virtual_classes_} * virtual_stride_;
+    virtual_cache_.reset(new int16_t[entries]);
+    std::fill_n(virtual_cache_.get(), entries, int16_t{-1});
     main_stack_->Adjust(image_.ReservedWords());
   } catch (...) {
     Release();
@@ -172,12 +182,16 @@ void CVM::NoteFaultTrace(std::vector<TraceFrame> frames) {
   if (fault_trace_.empty() && !failure_) fault_trace_ = std::move(frames);
 }
 
-uint16_t CVM::FindVirtual(uint8_t class_id, uint8_t method_id) {
-  if (class_id > 15) RaiseError(ErrorIndex::kInvalidImage);
-  int16_t& cached = virtual_cache_[class_id * 256 + method_id];
+uint16_t CVM::FindVirtual(uint32_t class_id, uint32_t method_id) {
+  if (class_id >= virtual_classes_ || method_id >= virtual_stride_) {
+    RaiseError(ErrorIndex::kInvalidImage);
+  }
+  int16_t& cached = virtual_cache_[class_id * virtual_stride_ + method_id];
   if (cached >= 0) return static_cast<uint16_t>(cached);
   uint32_t c = class_id;
-  for (int step = 0; step <= kMaxClassChain; ++step) {
+  // A chain longer than the class table has a cycle.
+  const size_t chain = std::max(kMaxClassChain, image_.ClassCount());
+  for (size_t step = 0; step <= chain; ++step) {
     for (size_t m = 0; m < image_.MethodCount(); ++m) {
       const MethodInfo& info = image_.Method(m);
       if (info.class_id == c && info.id == method_id) {

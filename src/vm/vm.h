@@ -61,9 +61,13 @@ class CVM {
   }
   // The method that class_id (or its nearest superclass) offers for method_id; a chain without
   // one, or with a cycle, raises "IMAGE: not a valid program image".
-  uint16_t FindVirtual(uint8_t class_id, uint8_t method_id);
-  // FindVirtual's answers so far, [class id * 256 + method id], -1 where not yet known.
+  uint16_t FindVirtual(uint32_t class_id, uint32_t method_id);
+  // FindVirtual's answers so far, [class id * VirtualStride() + method id], -1 where not yet
+  // known: 16 classes by 256 method ids on the device, an extended image's classes by its
+  // method ids.
   const int16_t* VirtualCache() const { return virtual_cache_.get(); }
+  uint32_t VirtualClasses() const { return virtual_classes_; }
+  uint32_t VirtualStride() const { return virtual_stride_; }
 
   // How the collector scans a stack of this run: by tag, or, for a Java-model image whose
   // number words may look like references, frame by frame by the slot maps.
@@ -143,7 +147,9 @@ class CVM {
   std::unique_ptr<heap::CHeap> heap_;
   heap::CHeap::Listener heap_listener_;
   CImage image_;
-  std::unique_ptr<int16_t[]> virtual_cache_;  // [class id * 256 + method id], -1 unknown
+  std::unique_ptr<int16_t[]> virtual_cache_;  // [class id * stride + method id], -1 unknown
+  uint32_t virtual_classes_ = 16;
+  uint32_t virtual_stride_ = 256;
   bool stopping_ = false;
   bool pause_requested_ = false;
   uint64_t safe_point_limit_ = 0;

@@ -3,6 +3,9 @@
 // the next table; the result is accepted only if writing it again gives the same bytes.
 #include "image/image_reader.h"
 
+#include "vm/errors.h"
+#include "vm/image.h"
+
 namespace tools {
 namespace {
 
@@ -72,9 +75,86 @@ bool ReadStrings(const Cursor& in, size_t table, size_t end, std::vector<std::st
   return AlignUp4(pos) == end;
 }
 
+uint32_t U32(std::span<const uint8_t> b, size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+         uint32_t{b[at + 3]} << 24;
+}
+
+// Splits the code after a method table into methods: each runs to the next one's start, less
+// the zero bytes that aligned it.
+bool ReadCode(std::span<const uint8_t> bytes, const std::vector<size_t>& starts, size_t code_end,
+              ReadImageResult& result) {
+  for (size_t m = 0; m < starts.size(); ++m) {
+    const bool last = m + 1 == starts.size();
+    const size_t end = last ? code_end : starts[m + 1];
+    if (starts[m] > end) return false;
+    size_t length = end - starts[m];
+    while (!last && length > 0 && bytes[starts[m] + length - 1] == 0 &&
+           AlignUp4(starts[m] + length - 1) == end) {
+      --length;
+    }
+    result.image.methods[m].code.assign(bytes.begin() + starts[m],
+                                        bytes.begin() + starts[m] + length);
+    result.trailing_zeros.push_back(end - starts[m] - length);
+  }
+  return true;
+}
+
+// The extended form: its counts are in the header, so only the code lengths and the strings'
+// texts are taken from where the next part starts.
+std::optional<ReadImageResult> ReadExtended(std::span<const uint8_t> bytes) {
+  vm::CImage loaded;
+  try {
+    loaded.Load(bytes.data(), bytes.size());  // every table inside the file, every index valid
+  } catch (const vm::FatalError&) {
+    return std::nullopt;
+  }
+  ReadImageResult result;
+  ImageDef& image = result.image;
+  for (size_t i = 0; i < image.magic.size(); ++i)
+    image.magic[i] = bytes[i];
+  image.reserved_words = bytes[5];
+  image.main_method = loaded.MainMethod();
+  image.heap_bytes = loaded.HeapBytes();
+  for (size_t c = 0; c < loaded.ClassCount(); ++c)
+    image.classes.push_back(
+        {loaded.Class(uint32_t(c))->superclass, loaded.Class(uint32_t(c))->field_count});
+  size_t pos = U32(bytes, 24);
+  if (!ReadGroups(Cursor(bytes), pos, image.groups)) return std::nullopt;
+  for (uint32_t k = 0;; ++k) {
+    const auto text = loaded.StringAt(k);
+    if (!text) break;
+    image.strings.emplace_back(*text);
+  }
+  std::vector<size_t> starts;
+  for (size_t m = 0; m < loaded.MethodCount(); ++m) {
+    const vm::MethodInfo& info = loaded.Method(m);
+    MethodDef def;
+    def.id = info.id;
+    def.class_id = info.class_id;
+    def.flags = info.flags;
+    def.args = info.args;
+    def.locals = info.locals;
+    if (!starts.empty() && info.code < starts.back()) return std::nullopt;
+    starts.push_back(info.code);
+    image.methods.push_back(std::move(def));
+  }
+  if (!ReadCode(bytes, starts, loaded.CodeEnd(), result)) return std::nullopt;
+  image.java = loaded.Java();
+  try {
+    if (WriteImage(image) != std::vector<uint8_t>(bytes.begin(), bytes.end())) return std::nullopt;
+  } catch (const ImageError&) {
+    return std::nullopt;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::optional<ReadImageResult> ReadImage(std::span<const uint8_t> bytes) {
+  if (vm::FormOf(bytes.data(), bytes.size()) == vm::ImageForm::kExtended) {
+    return ReadExtended(bytes);
+  }
   const Cursor in(bytes);
   if (bytes.size() < kHeaderSize) return std::nullopt;
   ReadImageResult result;
@@ -124,23 +204,14 @@ std::optional<ReadImageResult> ReadImage(std::span<const uint8_t> bytes) {
     def.args = int8_t(bytes[entry + 5]);
     def.locals = int8_t(bytes[entry + 6]);
     def.spare = bytes[entry + 7];
-    // The code runs to the next method's code, less the zero bytes that aligned it.
-    const bool last = m + 1 == method_count;
-    const size_t end = last ? code_end : starts[m + 1];
-    size_t length = end - starts[m];
-    while (!last && length > 0 && bytes[starts[m] + length - 1] == 0 &&
-           AlignUp4(starts[m] + length - 1) == end) {
-      --length;
-    }
-    def.code.assign(bytes.begin() + starts[m], bytes.begin() + starts[m] + length);
-    result.trailing_zeros.push_back(end - starts[m] - length);
     image.methods.push_back(std::move(def));
   }
+  if (!ReadCode(bytes, starts, code_end, result)) return std::nullopt;
   if (code_end != bytes.size()) {
-    std::vector<int8_t> args;
+    std::vector<int16_t> args;
     for (const MethodDef& m : image.methods)
       args.push_back(m.args);
-    std::vector<uint8_t> field_counts;
+    std::vector<uint16_t> field_counts;
     for (const ClassDef& c : image.classes)
       field_counts.push_back(c.field_count);
     image.java =

@@ -4,6 +4,8 @@
 // Layout written:  header (15 bytes) | class table | interface table | string table |
 //                  method table | code of method 0 | code of method 1 | ...
 //                  [Java section | its offset, 4 bytes]   (images with Java's numbers)
+// An extended image (kJavaExtendedImageHeader, docs/java-images.md) has the same parts in the same
+// order with its 40-byte header and wider tables, and always a Java section.
 // Every method's code offset is a multiple of 4, so a tableswitch's padding depends only on the
 // instruction's position within its own method's code.
 #pragma once
@@ -28,18 +30,23 @@ inline constexpr std::array<uint8_t, 5> kJavaNumbersImageHeader = {
     vm::kJavaImageMark[0], vm::kJavaImageMark[1], vm::kJavaImageMark[2], vm::kJavaNumbersFormat[0],
     vm::kJavaNumbersFormat[1]};
 
+// The extended form's: Java's numbers in tables that outgrow the device's.
+inline constexpr std::array<uint8_t, 5> kJavaExtendedImageHeader = {
+    vm::kJavaImageMark[0], vm::kJavaImageMark[1], vm::kJavaImageMark[2], vm::kExtendedFormat[0],
+    vm::kExtendedFormat[1]};
+
 struct ClassDef {
-  uint8_t superclass = 0;
-  uint8_t field_count = 0;
+  uint16_t superclass = 0;
+  uint16_t field_count = 0;
 };
 
 struct MethodDef {
-  uint8_t id = 0;
-  uint8_t class_id = 0;
+  uint16_t id = 0;
+  uint16_t class_id = 0;
   uint8_t flags = 0;  // bit 0: class initialiser
-  int8_t args = 0;
-  int8_t locals = 0;
-  uint8_t spare = 0;  // the entry's last byte, not read by the runtime
+  int16_t args = 0;
+  int16_t locals = 0;
+  uint8_t spare = 0;  // the device entry's last byte, not read by the runtime
   std::vector<uint8_t> code;
 };
 
@@ -62,8 +69,10 @@ struct ImageDef {
   std::array<uint8_t, 5> magic{};  // the five header bytes the runtime does not read
   uint16_t main_method = 0;
   uint8_t reserved_words = 0;
-  std::vector<ClassDef> classes;     // at most 16
-  std::vector<MethodDef> methods;    // at most 255
+  std::vector<ClassDef> classes;   // at most 16 (vm::ExtendedLimits in an extended image)
+  std::vector<MethodDef> methods;  // at most 255
+  // The heap area an extended image asks for; a device image runs in the device's.
+  uint32_t heap_bytes = vm::kDefaultJavaHeapBytes;
   std::vector<std::string> strings;  // without their terminating zero
   std::vector<InterfaceGroup> groups;
   // Written after the last method's code, with the trailer that finds it, when present; an image
@@ -76,8 +85,8 @@ class ImageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws ImageError when a limit of the format is exceeded (too many classes or methods, a table
-// or code offset beyond 16 bits).
+// Throws ImageError when a limit of the form is exceeded (too many classes or methods, a table
+// or code offset beyond 16 bits on the device, a count or heap size past vm::ExtendedLimits).
 std::vector<uint8_t> WriteImage(const ImageDef& image);
 
 }  // namespace tools
