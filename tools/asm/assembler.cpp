@@ -278,6 +278,8 @@ class Assembler {
   std::vector<uint8_t> raw_bytes_;
   std::optional<std::array<uint8_t, 5>> magic_;
   bool java_origin_ = false;  // .origin java: the header's first bytes are the converter's mark
+  bool extended_ = false;     // .extended: the extended form of images built from Java
+  std::optional<std::pair<int, uint32_t>> heap_;        // .heap: line and heap area size
   vm::NumberModel numbers_ = vm::NumberModel::kDevice;  // .numbers java: Java's numbers
   std::vector<uint32_t> number_table_;                  // what ldc_w and ldc2_w constants push
   std::optional<std::pair<int, std::vector<Token>>> statics_;  // .statics
@@ -423,6 +425,18 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
       }
       numbers_ = vm::NumberModel::kJava;
     }
+  } else if (name == ".extended") {
+    need(0, 0);
+    if (!methods_.empty() || classes_.size() > 0) {
+      throw AsmError(line, ".extended must come before the first class and method");
+    }
+    if (magic_ || java_origin_) throw AsmError(line, ".extended sets the header's first bytes");
+    extended_ = true;
+    numbers_ = vm::NumberModel::kJava;  // the extended form is only ever made with them
+  } else if (name == ".heap") {
+    need(1, 1);
+    if (heap_) throw AsmError(line, ".heap given twice");
+    heap_.emplace(line, uint32_t(Fit(Number(tokens[1], line, "heap size"), 32, line, "heap size")));
   } else if (name == ".number-words") {
     if (numbers_ != vm::NumberModel::kJava) {
       throw AsmError(line, name + " is for an image with Java's numbers (.numbers java)");
@@ -455,12 +469,16 @@ void Assembler::Directive(int line, const std::vector<Token>& tokens) {
         Fit(Number(tokens[1], line, "reserved word count"), 8, line, "reserved word count"));
   } else if (name == ".class") {
     if (tokens.size() < 2) throw AsmError(line, ".class needs a name");
-    if (classes_.size() == kMaxClasses) throw AsmError(line, "more than 16 classes");
+    if (classes_.size() == (extended_ ? vm::ExtendedLimits::kClasses : kMaxClasses)) {
+      throw AsmError(line, extended_ ? "more than 1024 classes" : "more than 16 classes");
+    }
     Define(classes_by_name_, tokens[1].text, classes_.size(), line, "class");
     classes_.push_back(PendingClass{line, tokens});
   } else if (name == ".method") {
     if (tokens.size() < 2) throw AsmError(line, ".method needs a name");
-    if (methods_.size() == kMaxMethods) throw AsmError(line, "more than 255 methods");
+    if (methods_.size() == (extended_ ? vm::ExtendedLimits::kMethods : kMaxMethods)) {
+      throw AsmError(line, extended_ ? "more than 4096 methods" : "more than 255 methods");
+    }
     Define(methods_by_name_, tokens[1].text, methods_.size(), line, "method");
     methods_.push_back(PendingMethod{line, tokens, {}});
   } else if (name == ".string") {
@@ -709,7 +727,12 @@ void Assembler::Encode(const CodeItem& item, size_t pos,
     case OperandKind::Class:
     case OperandKind::ClassWord: {
       auto class_word = [&](const Token& t) {
-        if (!t.quoted && asm_syntax::IsName(t.text)) return ClassRef(t, line) << 8;
+        if (!t.quoted && asm_syntax::IsName(t.text)) {
+          const int64_t id = ClassRef(t, line);
+          // An extended image's new names a class past 15 with the top bit set.
+          if (extended_ && info.kind == OperandKind::Class && id >= 16) return id | 0x8000;
+          return id << 8;
+        }
         return Number(t, line, "class word");
       };
       PutBig(out, Fit(native_or(class_word, false), 16, line, "class word"), 2);
@@ -882,6 +905,11 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
   if (magic_) image.magic = *magic_;
   if (java_origin_) image.magic = kJavaImageHeader;
   if (numbers_ == vm::NumberModel::kJava) image.magic = kJavaNumbersImageHeader;
+  if (extended_) image.magic = kJavaExtendedImageHeader;
+  if (heap_) {
+    if (!extended_) throw AsmError(heap_->first, ".heap is for an extended image (.extended)");
+    image.heap_bytes = heap_->second;
+  }
   image.reserved_words = reserved_.value_or(0);
   if (main_) {
     image.main_method =
@@ -896,12 +924,12 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
     }
     ClassDef def;
     if (attributes.Has("super")) {
-      def.superclass =
-          uint8_t(Fit(ClassRef(attributes.Get("super"), c.line), 8, c.line, "superclass"));
+      def.superclass = uint16_t(
+          Fit(ClassRef(attributes.Get("super"), c.line), extended_ ? 16 : 8, c.line, "superclass"));
     }
     if (attributes.Has("fields")) {
-      def.field_count = uint8_t(
-          Fit(Number(attributes.Get("fields"), c.line, "field count"), 8, c.line, "field count"));
+      def.field_count = uint16_t(Fit(Number(attributes.Get("fields"), c.line, "field count"),
+                                     extended_ ? 16 : 8, c.line, "field count"));
     }
     image.classes.push_back(def);
   }
@@ -917,10 +945,19 @@ std::vector<uint8_t> Assembler::Run(std::string_view source) {
       return uint8_t(Fit(Number(attributes.Get(key), m.line, what), 8, m.line, what));
     };
     MethodDef def;
-    def.class_id = uint8_t(Fit(ClassRef(attributes.Get("class"), m.line), 8, m.line, "class"));
-    def.id = byte("id", "method id");
-    def.args = int8_t(byte("args", "argument count"));
-    def.locals = int8_t(byte("locals", "local count"));
+    // The extended form's fields are 16-bit and its counts unsigned; the device's are bytes,
+    // its counts signed.
+    auto field = [&](const char* key, std::string_view what) {
+      return uint16_t(
+          Fit(Number(attributes.Get(key), m.line, what), extended_ ? 16 : 8, m.line, what));
+    };
+    def.class_id = uint16_t(
+        Fit(ClassRef(attributes.Get("class"), m.line), extended_ ? 16 : 8, m.line, "class"));
+    def.id = field("id", "method id");
+    def.args = extended_ ? int16_t(field("args", "argument count"))
+                         : int8_t(byte("args", "argument count"));
+    def.locals =
+        extended_ ? int16_t(field("locals", "local count")) : int8_t(byte("locals", "local count"));
     if (attributes.Has("flags")) def.flags = byte("flags", "flags");
     if (attributes.Has("clinit")) def.flags |= kClassInitialiserFlag;
     if (attributes.Has("spare")) def.spare = byte("spare", "spare byte");

@@ -103,8 +103,9 @@ class Printer {
       : image_(image),
         out_(out),
         symbols_(symbols),
-        numbers_(image.magic == kJavaNumbersImageHeader ? vm::NumberModel::kJava
-                                                        : vm::NumberModel::kDevice),
+        extended_(image.magic == kJavaExtendedImageHeader),
+        numbers_(image.magic == kJavaNumbersImageHeader || extended_ ? vm::NumberModel::kJava
+                                                                     : vm::NumberModel::kDevice),
         table_(vm::OpTableFor(numbers_)) {}
   void Image(const std::vector<size_t>& trailing_zeros);
 
@@ -126,6 +127,7 @@ class Printer {
   const ImageDef& image_;
   std::ostringstream& out_;
   const vm::Symbols* symbols_;
+  const bool extended_;
   const vm::NumberModel numbers_;
   const std::array<vm::OpInfo, 256>& table_;  // the opcode table of the image's number model
   std::set<size_t> labels_;                   // positions in the current method that a label marks
@@ -133,7 +135,9 @@ class Printer {
 
 void Printer::Image(const std::vector<size_t>& trailing_zeros) {
   out_ << "; Zorvik program image\n";
-  if (numbers_ == vm::NumberModel::kJava) {
+  if (extended_) {
+    out_ << ".extended\n.heap " << image_.heap_bytes;
+  } else if (numbers_ == vm::NumberModel::kJava) {
     out_ << ".numbers java";
   } else if (vm::OriginOf(image_.magic.data(), image_.magic.size()) == vm::ImageOrigin::kJava) {
     // Built from Java: the mark goes back as the directive that alone writes it (with other
@@ -352,7 +356,10 @@ void Printer::Instruction(std::span<const uint8_t> code, const Item& item) {
     case OperandKind::Class:
     case OperandKind::ClassWord: {
       const uint32_t v = u16();
-      if ((v & 0xFF) == 0 && (v >> 8) < image_.classes.size()) {
+      if (extended_ && info.kind == OperandKind::Class && v >= 0x8010 &&
+          (v & 0x7FFF) < image_.classes.size()) {
+        out_ << ' ' << ClassName(v & 0x7FFF);  // a class past 15, named with the top bit set
+      } else if ((v & 0xFF) == 0 && (v >> 8) < std::min<size_t>(image_.classes.size(), 16)) {
         out_ << ' ' << ClassName(v >> 8);
       } else if ((v & 0xFF) == 0 && int8_t(v >> 8) >= 16) {
         out_ << " native " << (v >> 8);
