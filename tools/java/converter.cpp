@@ -18,8 +18,9 @@
 namespace tools::java {
 namespace {
 
-constexpr int kMaxClasses = 16;
-constexpr size_t kMaxMethods = 255;
+// The extended image form's limits (docs/java-images.md).
+constexpr size_t kMaxClasses = vm::ExtendedLimits::kClasses;
+constexpr size_t kMaxMethods = vm::ExtendedLimits::kMethods;
 constexpr size_t kMaxListed = 100;  // refusals listed; a count says how many more there are
 constexpr uint16_t kRunnableRunKey = 0x1801;
 
@@ -78,26 +79,28 @@ class Builder {
     FindRuntimeUse();
     OrderMethods();
     ImageDef image;
-    // The converter's format 0 2: Java's numbers, with the Java section below.
-    image.magic = kJavaNumbersImageHeader;
+    // The converter's format 0 3: Java's numbers, with the Java section below, in the extended
+    // tables (docs/java-images.md) whatever the program's size, so every Java program takes one
+    // path through the writer and the loader.
+    image.magic = kJavaExtendedImageHeader;
     vm::JavaSection java;
     if (const ProgramMethod* main = MainMethod()) {
       image.main_method = static_cast<uint16_t>(main->index);
     }
     for (const ProgramClass* c : by_id_) {
       ClassDef def;
-      def.superclass = static_cast<uint8_t>(c->super ? c->super->class_id : c->class_id);
+      def.superclass = static_cast<uint16_t>(c->super ? c->super->class_id : c->class_id);
       if (symbols_) symbols_->AddClass(static_cast<uint32_t>(c->class_id), Symbol(c->file->name));
-      def.field_count = static_cast<uint8_t>(c->field_count);
+      def.field_count = static_cast<uint16_t>(c->field_count);
       image.classes.push_back(def);
       java.field_references.push_back(c->field_references);
     }
     for (const ProgramMethod& m : program_.methods) {
       MethodDef def;
       def.id = m.id;
-      def.class_id = static_cast<uint8_t>(m.owner->class_id);
+      def.class_id = static_cast<uint16_t>(m.owner->class_id);
       def.flags = m.info->name == "<clinit>" ? 1 : 0;
-      def.args = static_cast<int8_t>(m.arg_words);
+      def.args = static_cast<int16_t>(m.arg_words);
       java.methods.push_back(SignatureOf(m.info->descriptor, !(m.info->access & kAccStatic)));
       if (symbols_) {
         symbols_->AddMethod(static_cast<uint32_t>(m.index),
@@ -112,19 +115,19 @@ class Builder {
       }
       if (m.synthetic != Synthetic::kNone) {
         Collect([&] { def.code = SyntheticCode(m); });
-        def.locals = static_cast<int8_t>(std::max(1, m.arg_words));
+        def.locals = static_cast<int16_t>(std::max(1, m.arg_words));
       } else if (t) {
         def.code = std::move(t->code);
         if (symbols_) {
           for (const auto& [offset, line] : t->lines)
             symbols_->AddLine(static_cast<uint32_t>(m.index), offset, line);
         }
-        def.locals = static_cast<int8_t>(t->locals);
+        def.locals = static_cast<int16_t>(t->locals);
       } else {
         // An abstract method's row is only a call target whose receiver always selects an
         // override; it never runs. A refused method's row only stands in until the build fails.
         def.code = {static_cast<uint8_t>(vm::Op::return_)};
-        def.locals = static_cast<int8_t>(m.arg_words);
+        def.locals = static_cast<int16_t>(m.arg_words);
       }
       image.methods.push_back(std::move(def));
     }
@@ -167,8 +170,9 @@ class Builder {
   // Every refused construct in source order (file, then line), each once, and then the limits of
   // the whole program; a count closes the list, as a compiler's list of errors.
   void FailOnRefusals() {
-    if (program_.methods.size() > kMaxMethods || next_id_ > 256) {
-      limits_.push_back("the program has more than 255 methods");
+    if (program_.methods.size() > kMaxMethods ||
+        static_cast<uint32_t>(next_id_) > vm::ExtendedLimits::kMethodIds) {
+      limits_.push_back("the program has more than " + std::to_string(kMaxMethods) + " methods");
     }
     if (program_.too_many_strings) limits_.push_back("the program has more than 32767 strings");
     if (refusals_.empty() && limits_.empty()) return;
@@ -264,7 +268,9 @@ class Builder {
     std::set<const ProgramClass*> placed;
     std::function<void(const ProgramClass*, int)> place = [&](const ProgramClass* c, int depth) {
       if (placed.count(c)) return;
-      if (depth > kMaxClasses + 1) Refuse({c->file, nullptr, 0}, "the superclass chain is a cycle");
+      if (static_cast<size_t>(depth) > program_.classes.size() + 1) {
+        Refuse({c->file, nullptr, 0}, "the superclass chain is a cycle");
+      }
       if (c->super) place(c->super, depth + 1);
       placed.insert(c);
       by_id_.push_back(const_cast<ProgramClass*>(c));
@@ -273,8 +279,8 @@ class Builder {
       if (!c.is_interface && !c.is_runtime) place(&c, 0);
     }
     if (by_id_.size() > kMaxClasses) {
-      limits_.push_back("the program has " + std::to_string(by_id_.size()) +
-                        " classes; at most 16 are supported (interfaces do not count)");
+      limits_.push_back("the program has " + std::to_string(by_id_.size()) + " classes; at most " +
+                        std::to_string(kMaxClasses) + " are supported (interfaces do not count)");
     }
     for (size_t i = 0; i < by_id_.size(); ++i)
       by_id_[i]->class_id = static_cast<int>(i);
@@ -309,8 +315,10 @@ class Builder {
           c->field_references.Set(static_cast<uint32_t>(c->field_count));
         c->field_count += TypeWords(f.descriptor.empty() ? 'I' : f.descriptor[0]);
       }
-      if (c->field_count > 255) {
-        refusals_.push_back(RefusalAt(ClassPlace(*c->file), "more than 255 instance field words"));
+      if (c->field_count > static_cast<int>(vm::ExtendedLimits::kFieldWords)) {
+        refusals_.push_back(RefusalAt(
+            ClassPlace(*c->file), "more than " + std::to_string(vm::ExtendedLimits::kFieldWords) +
+                                      " instance field words"));
       }
       c->field_references.Resize(static_cast<uint32_t>(c->field_count));
       statics(*c);
@@ -360,9 +368,9 @@ class Builder {
     if (is_virtual) {
       auto [it, added] = virtual_ids_.try_emplace(m.name + m.descriptor, next_id_);
       if (added) ++next_id_;
-      pm.id = static_cast<uint8_t>(it->second);
+      pm.id = static_cast<uint16_t>(it->second);
     } else {
-      pm.id = static_cast<uint8_t>(next_id_++);
+      pm.id = static_cast<uint16_t>(next_id_++);
     }
     program_.method_by_key[c->file->name + "." + m.name + m.descriptor] = program_.methods.size();
     program_.methods.push_back(pm);
@@ -450,7 +458,11 @@ class Builder {
   std::vector<uint8_t> SyntheticCode(const ProgramMethod& m) {
     CodeBuffer code;
     if (m.synthetic == Synthetic::kClassId) {
-      code.EmitU8(vm::Op::bipush, static_cast<uint8_t>(m.owner->class_id));
+      if (m.owner->class_id < 128) {
+        code.EmitU8(vm::Op::bipush, static_cast<uint8_t>(m.owner->class_id));
+      } else {
+        code.EmitU16(vm::Op::sipush, static_cast<uint16_t>(m.owner->class_id));
+      }
       code.Emit(vm::Op::ireturn);
     } else if (m.synthetic == Synthetic::kNull) {
       code.Emit(vm::Op::aconst_null);
@@ -674,13 +686,15 @@ std::vector<ClassFile> ReadRuntimeLibrary(const std::string& sdk_folder) {
 }
 
 void ConvertFolder(const std::string& folder, const std::string& main_class,
-                   const std::string& output, const std::string& sdk_folder) {
+                   const std::string& output, const std::string& sdk_folder, uint32_t heap_bytes) {
   const std::vector<ClassFile> classes = ReadClassFolder(folder);
   const std::vector<ClassFile> runtime = ReadRuntimeLibrary(sdk_folder);
   std::vector<uint8_t> bytes;
   vm::Symbols symbols;
   try {
-    bytes = WriteImage(Convert(classes, main_class, runtime, &symbols));
+    ImageDef image = Convert(classes, main_class, runtime, &symbols);
+    image.heap_bytes = heap_bytes;
+    bytes = WriteImage(image);
   } catch (const ImageError& e) {
     throw ConvertError(std::string("the program does not fit a program image: ") + e.what());
   }

@@ -40,8 +40,10 @@ std::vector<std::string> MainClasses(const std::vector<ClassFile>& classes);
 std::vector<ClassFile> ReadClassFolder(const std::string& folder);
 
 // Reads the folder, converts (with the runtime library of the compiled API in sdk_folder, when
-// given) and writes the image file and, beside it, its symbols (output + ".sym").
+// given) and writes the image file and, beside it, its symbols (output + ".sym"). The program
+// runs in a heap of heap_bytes (from the device's 65520 bytes to vm::kMaxHeapBytes).
 void ConvertFolder(const std::string& folder, const std::string& main_class,
-                   const std::string& output, const std::string& sdk_folder = "");
+                   const std::string& output, const std::string& sdk_folder = "",
+                   uint32_t heap_bytes = vm::kDefaultJavaHeapBytes);
 
 }  // namespace tools::java

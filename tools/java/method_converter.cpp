@@ -1350,10 +1350,34 @@ class Translator : public LibraryContext {
   }
 
   // Whether `obj` is an instance of a class: its class id (from the method every class gets when
-  // a program tests or casts) picks a bit of the mask of the classes that qualify.
-  void EmitClassTest(uint32_t mask) {
+  // a program tests or casts) picks a bit of the mask of the classes that qualify. Past 32
+  // classes the mask has a word per 32 class ids, and id / 32 picks the word first.
+  void EmitClassTest(const std::vector<uint32_t>& mask) {
     code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(program_.class_id_method));
-    EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(mask));
+    if (mask.size() <= 1) {
+      EmitIntConstant(code_, program_.numbers, mask.empty() ? 0 : static_cast<int32_t>(mask[0]));
+    } else {
+      // id -> id, mask word: compare id / 32 with each word that has a bit set.
+      const CodeBuffer::Label found = code_.NewLabel();
+      code_.Emit(Op::dup);
+      EmitIntConstant(code_, program_.numbers, 5);
+      code_.Emit(Op::ishr);
+      for (size_t w = 0; w < mask.size(); ++w) {
+        if (mask[w] == 0) continue;
+        const CodeBuffer::Label other = code_.NewLabel();
+        code_.Emit(Op::dup);
+        EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(w));
+        code_.EmitBranch(Op::if_icmpne, other);
+        code_.Emit(Op::pop);
+        EmitIntConstant(code_, program_.numbers, static_cast<int32_t>(mask[w]));
+        code_.EmitBranch(Op::goto_, found);
+        code_.Bind(other);
+      }
+      code_.Emit(Op::pop);
+      code_.Emit(Op::iconst_0);
+      code_.Bind(found);
+    }
+    // id, mask word: bit id % 32 (the shift takes the count's low 5 bits).
     code_.Emit(Op::swap);
     code_.Emit(Op::ishr);
     code_.Emit(Op::iconst_1);
@@ -1413,6 +1437,10 @@ class Translator : public LibraryContext {
         if (for_new) Stop("cannot make an instance of interface " + JavaClassName(name));
         return 0;
       }
+      // Class ids from 16 up are the native classes' in a class word: a new names a program
+      // class past 15 with the top bit set (docs/java-images.md), and an array of one has no
+      // class word, as an array of arrays has none.
+      if (c->class_id >= 16) return for_new ? static_cast<uint16_t>(0x8000 | c->class_id) : 0;
       return static_cast<uint16_t>(c->class_id << 8);
     }
     if (auto word = LibraryClassWord(name)) return *word;

@@ -313,8 +313,8 @@ bool Program::IsEnum(const std::string& name) const {
   return false;
 }
 
-uint32_t Program::InstanceMask(const std::string& name) const {
-  uint32_t mask = 0;
+std::vector<uint32_t> Program::InstanceMask(const std::string& name) const {
+  std::vector<uint32_t> mask;
   for (const ProgramClass& c : classes) {
     if (c.is_interface || c.is_runtime || c.class_id < 0) continue;
     bool is = false;
@@ -328,8 +328,9 @@ uint32_t Program::InstanceMask(const std::string& name) const {
         }
       }
     }
-    // Beyond 32 classes the program is refused for its size; the masks are never used.
-    if (is && c.class_id < 32) mask |= uint32_t{1} << c.class_id;
+    const auto word = static_cast<size_t>(c.class_id / 32);
+    if (mask.size() <= word) mask.resize(word + 1, 0);
+    if (is) mask[word] |= uint32_t{1} << (c.class_id % 32);
   }
   return mask;
 }

@@ -45,7 +45,7 @@ struct ProgramMethod {
   const ProgramClass* owner = nullptr;
   const MethodInfo* info = nullptr;
   int index = 0;  // method index in the image
-  uint8_t id = 0;
+  uint16_t id = 0;
   int arg_words = 0;
   Synthetic synthetic = Synthetic::kNone;
 };
@@ -160,8 +160,9 @@ class Program {
   bool TouchesRefused(const std::string& name) const;
   // True when the class is an enum or extends one.
   bool IsEnum(const std::string& name) const;
-  // Class ids (as bits) of the classes that are `name`, extend it or implement it.
-  uint32_t InstanceMask(const std::string& name) const;
+  // Class ids (as bits, 32 to a word: id i is bit i % 32 of word i / 32) of the classes that
+  // are `name`, extend it or implement it; one word for every 32 class ids of the program.
+  std::vector<uint32_t> InstanceMask(const std::string& name) const;
 
   // The string table number of a text (added when new); refuses what 8-bit text cannot hold.
   // Beyond the table's limit it answers 0 and sets too_many_strings.

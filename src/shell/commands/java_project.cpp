@@ -220,8 +220,32 @@ std::string BuildErrorText(const std::string& command, const std::string& what) 
   return what.substr(0, last + 1) + command + ": " + what.substr(last + 1) + "\n";
 }
 
+uint32_t ParseHeapSize(const std::string& text) {
+  uint64_t value = 0;
+  size_t digits = 0;
+  while (digits < text.size() && digits < 9 &&
+         std::isdigit(static_cast<unsigned char>(text[digits]))) {
+    value = value * 10 + static_cast<uint64_t>(text[digits] - '0');
+    ++digits;
+  }
+  const std::string suffix = text.substr(digits);
+  if (suffix == "K" || suffix == "k") {
+    value <<= 10;
+  } else if (suffix == "M" || suffix == "m") {
+    value <<= 20;
+  } else if (!suffix.empty()) {
+    digits = 0;
+  }
+  if (digits == 0 || value < vm::kDeviceHeapBytes || value > vm::kMaxHeapBytes || value % 4 != 0) {
+    throw BuildError("--heap " + text +
+                     ": the heap size is a multiple of 4 bytes from 65520 to 16M (e.g. 1M, "
+                     "512K, 200000)");
+  }
+  return static_cast<uint32_t>(value);
+}
+
 void BuildJavaProject(const std::string& src_option, const std::string& out_option,
-                      std::string main_class, const std::string& sdk_option) {
+                      std::string main_class, const std::string& sdk_option, uint32_t heap_bytes) {
   const fs::path src = src_option, out = out_option;
   std::error_code ec;
   if (!fs::is_directory(src, ec)) throw BuildError(src_option + ": not a folder");
@@ -250,7 +274,7 @@ void BuildJavaProject(const std::string& src_option, const std::string& out_opti
   CopyDataFiles(src, out);
   PackResources(src, out);
   tools::java::ConvertFolder(classes.Path().string(), main_class, (out / "main.zvb").string(),
-                             sdk.string());
+                             sdk.string(), heap_bytes);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "vm/image.h"
+
 namespace shell {
 
 class BuildError : public std::runtime_error {
@@ -20,8 +22,13 @@ std::filesystem::path FindSdk(const std::string& option);
 // javac against the API, convert into OUTDIR/main.zvb (and its symbols), pack the pictures of
 // res/NAME and copy the BMP and sc1_* files beside the image, keeping their sub-folders.
 // An empty main_class picks the one class with a main method.
+// heap_bytes is the heap area the program runs in (ParseHeapSize).
 void BuildJavaProject(const std::string& src, const std::string& out, std::string main_class,
-                      const std::string& sdk);
+                      const std::string& sdk, uint32_t heap_bytes = vm::kDefaultJavaHeapBytes);
+
+// `zorvik build --heap SIZE`: bytes, or with a K or M suffix (1M = 1048576 bytes); from the
+// device's 65520 bytes to 16M, a multiple of 4. Throws BuildError with the rule otherwise.
+uint32_t ParseHeapSize(const std::string& text);
 
 // Whether `zorvik run PATH` builds PATH first: a folder with Java sources and no main.zvb.
 bool IsJavaProject(const std::string& path);

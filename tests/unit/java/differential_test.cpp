@@ -128,6 +128,69 @@ TEST(DifferentialStreams, FormatErrorsAreJavasExceptions) {
   }
 }
 
+// A program past every limit of the device's tables: 40 classes and 600 methods, virtual calls
+// on classes whose ids pass 15, and more than 65520 bytes live (an array of more than 64 KiB
+// among them) in the default 1 MiB heap.
+std::string LargeProgram() {
+  std::string text = "public class Main {\n  public static void main(String[] args) {\n";
+  text += "    C1[] objects = new C1[39];\n";
+  for (int k = 1; k < 40; ++k) {
+    // Chains of five classes: C1 <- C2 <- ... <- C5, C6 <- ... (each chain's root extends C1).
+    text += "    objects[" + std::to_string(k - 1) + "] = new C" + std::to_string(k) + "();\n";
+  }
+  text += R"(    long total = 0;
+    for (int i = 0; i < objects.length; i++) total += objects[i].value(i);
+    System.out.println("total " + total);
+    int n = 0;
+    for (C1 o : objects) if (o instanceof C37) n++;
+    System.out.println("instances " + n + " " + ((C33) objects[32]).value(1));
+    int[][] keep = new int[40][];
+    for (int i = 0; i < keep.length; i++) {
+      keep[i] = new int[1000];
+      for (int j = 0; j < 1000; j++) keep[i][j] = i * j;
+    }
+    long[] big = new long[10000];
+    for (int i = 0; i < big.length; i++) big[i] = (long) i * i;
+    long sum = 0;
+    for (int[] row : keep) for (int v : row) sum += v;
+    for (long v : big) sum += v;
+    System.out.println("sum " + sum + " " + g0(3));
+  }
+)";
+  for (int g = 0; g < 13; ++g) {
+    text += "  static int g" + std::to_string(g) + "(int x) { return " +
+            (g == 12 ? std::string("x") : "g" + std::to_string(g + 1) + "(x * 3 + 1)") + "; }\n";
+  }
+  text += "}\n";
+  for (int k = 1; k < 40; ++k) {
+    const std::string n = std::to_string(k);
+    const std::string super =
+        k == 1 ? "" : (k % 5 == 1 ? " extends C1" : " extends C" + std::to_string(k - 1));
+    text += "class C" + n + super + " {\n";
+    text += "  int value(int i) { return f0(i) + " + n + "; }\n";
+    for (int f = 0; f < 13; ++f) {
+      const std::string next =
+          f == 12 ? "x * " + n : "f" + std::to_string(f + 1) + "(x + 1) ^ " + n;
+      text += "  static int f" + std::to_string(f) + "(int x) { return " + next + "; }\n";
+    }
+    text += "}\n";
+  }
+  return text;
+}
+
+TEST(DifferentialLarge, FortyClassesAndSixHundredMethods) {
+  REQUIRE_JAVAC();
+  std::string pattern = (fs::temp_directory_path() / "zorvik-large-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  std::ofstream(folder / "Main.java") << LargeProgram();
+  std::string expected, actual;
+  RunFolder(folder, &expected, &actual);
+  fs::remove_all(folder);
+  EXPECT_EQ(actual, expected);
+  EXPECT_NE(expected.find("sum "), std::string::npos);
+}
+
 // An image the converter wrote before Java's numbers (format 0 1, kept as it was made, its
 // source beside it) runs with the device's 31-bit words and float texts, as it always did.
 TEST(EarlierJavaImages, KeepTheDevicesWords) {

@@ -211,15 +211,18 @@ std::string HugeStrings() {
 }
 
 TEST_F(Refusals, LimitsOfTheImageFormat) {
-  const auto classes = testing_support::CompileJava({{"Many.java", ManyClasses(17)}});
+  const auto classes = testing_support::CompileJava({{"Many.java", ManyClasses(1025)}});
   EXPECT_EQ(RefusalOf(classes, "Many"),
-            "the program has 17 classes; at most 16 are supported (interfaces do not count)");
-  // 256 methods with the constructor.
-  const auto methods = testing_support::CompileJava({{"Big.java", ManyMethods(255)}});
-  EXPECT_EQ(RefusalOf(methods, "Big"), "the program has more than 255 methods");
-  // 75000 bytes of strings put the method table beyond a 16-bit offset.
+            "the program has 1025 classes; at most 1024 are supported (interfaces do not count)");
+  // 4097 methods with the constructor.
+  const auto methods = testing_support::CompileJava({{"Big.java", ManyMethods(4096)}});
+  EXPECT_EQ(RefusalOf(methods, "Big"), "the program has more than 4096 methods");
+  // Past the device's tables, within the extended form's: 17 classes, 256 methods, and 75000
+  // bytes of strings, which put the method table beyond a 16-bit offset.
+  EXPECT_EQ(RefusalOf(testing_support::CompileJava({{"Many.java", ManyClasses(17)}}), "Many"), "");
+  EXPECT_EQ(RefusalOf(testing_support::CompileJava({{"Big.java", ManyMethods(255)}}), "Big"), "");
   const auto texts = testing_support::CompileJava({{"Texts.java", HugeStrings()}});
-  EXPECT_EQ(RefusalOf(texts, "Texts"), "image: method table offset does not fit in 16 bits");
+  EXPECT_EQ(RefusalOf(texts, "Texts"), "");
 }
 
 TEST_F(Refusals, MissingMainClassOrMethod) {
