@@ -368,8 +368,9 @@ TEST_F(ConverterRules, ArraysKeepTheJvmElementTypes) {
 TEST_F(ConverterRules, WideValuesTakeTwoWordsAndTheJavaSectionNamesEveryReference) {
   const ImageDef image = Image("Wide");
   ASSERT_TRUE(image.java.has_value());
+  // Format 0 3: Java's numbers in the extended tables (docs/java-images.md).
   EXPECT_EQ(image.magic[3], 0);
-  EXPECT_EQ(image.magic[4], 2);
+  EXPECT_EQ(image.magic[4], 3);
   const vm::JavaSection& java = *image.java;
   ASSERT_EQ(image.classes.size(), 1u);
   EXPECT_EQ(image.classes[0].field_count, 6);  // a: 0-1, s: 2, d: 3-4, i: 5
