@@ -104,6 +104,14 @@ struct Game {
 std::vector<Game> Games() {
   std::vector<Game> games;
   games.push_back({"threaded frames", tools::Assemble(kThreadedFrames), {}, {}, 40, 60});
+  // The same program as an extended image with its own heap size: the state holds the larger
+  // area, and the field and static words the Java section types.
+  games.push_back({"threaded frames, extended image",
+                   tools::Assemble(std::string(".extended\n.heap 131072\n") + kThreadedFrames),
+                   {},
+                   {},
+                   40,
+                   60});
   games.push_back({"threaded frames in 8-8-8",
                    tools::Assemble(kThreadedFrames),
                    {},
