@@ -29,8 +29,11 @@ enum Assertion : uint8_t { kBegin, kDollar, kEnd, kWordBoundary, kNotWordBoundar
 using Program = std::vector<JavaRegex::Insn>;
 using Set = std::vector<bool>;
 
-constexpr int kMaxProgram = 20000;   // instructions
-constexpr int kMaxWrittenOut = 400;  // instructions a repetition may be written out as
+constexpr int kMaxProgram = 20000;  // instructions
+constexpr int kMaxWrittenOut = 400;
+constexpr int32_t kNoBound =
+    std::numeric_limits<int32_t>::max();  // a loop's max for * and +  // instructions a repetition
+                                          // may be written out as
 constexpr uint64_t kStepBudget = 200'000'000;
 constexpr size_t kMaxBacktrack = 1 << 22;
 constexpr size_t kMaxVisited = size_t{1} << 26;  // bits of the tried-choices memo
@@ -746,8 +749,10 @@ JavaRegex::JavaRegex(std::string_view pattern) {
 }
 
 JavaRegex::Outcome JavaRegex::Run(std::string_view text, size_t start, bool whole,
-                                  std::vector<int>& regs, std::vector<bool>& visited) const {
-  // A backtrack entry is a place to go on from, or (pc -1) a register to set back.
+                                  std::vector<int>& regs, std::vector<bool>& visited,
+                                  std::vector<std::vector<bool>>& tried) const {
+  // A backtrack entry is a place to go on from, (pc -1) a register to set back, or (pc -2) a
+  // place where a round of loop b failed.
   struct Entry {
     int32_t pc;
     int32_t a;  // the position, or the register
@@ -829,7 +834,18 @@ JavaRegex::Outcome JavaRegex::Run(std::string_view text, size_t start, bool whol
           regs[count] = done + 1;
           pc = body;
         } else if (done < loop.max && !loop.lazy) {
+          // A loop without a bound skips a round from a place where one failed before in this
+          // search, as Java's does (the check that keeps (a*)*b from taking exponential time).
+          std::vector<bool>* failed = loop.max == kNoBound && insn.op == kLoopTail
+                                          ? &tried[static_cast<size_t>(insn.x)]
+                                          : nullptr;
+          if (failed && failed->size() != text.size() + 1) failed->assign(text.size() + 1, false);
+          if (failed && (*failed)[static_cast<size_t>(pos)]) {
+            pc = next;
+            break;
+          }
           stack.push_back({next, pos, 0});
+          if (failed) stack.push_back({-2, pos, insn.x});
           stack.push_back({-1, loop.count, done});
           regs[count] = done + 1;
           pc = body;
@@ -887,6 +903,10 @@ JavaRegex::Outcome JavaRegex::Run(std::string_view text, size_t start, bool whol
       if (stack.empty()) return Outcome::kNoMatch;
       const Entry e = stack.back();
       stack.pop_back();
+      if (e.pc == -2) {
+        tried[static_cast<size_t>(e.b)][static_cast<size_t>(e.a)] = true;
+        continue;
+      }
       if (e.pc < 0) {
         regs[static_cast<size_t>(e.a)] = e.b;
         continue;
@@ -902,6 +922,7 @@ JavaRegex::Outcome JavaRegex::Find(std::string_view text, size_t from,
                                    std::vector<int>& spans) const {
   std::vector<int> regs(static_cast<size_t>(registers_));
   std::vector<bool> visited;
+  std::vector<std::vector<bool>> tried(loops_.size());
   // A pattern that starts with a character skips the places where it is not.
   const Insn& first = program_[1];
   for (size_t start = from; start <= text.size(); ++start) {
@@ -911,7 +932,7 @@ JavaRegex::Outcome JavaRegex::Find(std::string_view text, size_t from,
       start = next;
     }
     std::fill(regs.begin(), regs.end(), -1);
-    const Outcome o = Run(text, start, false, regs, visited);
+    const Outcome o = Run(text, start, false, regs, visited, tried);
     if (o == Outcome::kNoMatch) continue;
     spans.assign(regs.begin(), regs.begin() + 2 * (groups_ + 1));
     return o;
@@ -922,7 +943,8 @@ JavaRegex::Outcome JavaRegex::Find(std::string_view text, size_t from,
 JavaRegex::Outcome JavaRegex::Matches(std::string_view text) const {
   std::vector<int> regs(static_cast<size_t>(registers_), -1);
   std::vector<bool> visited;
-  return Run(text, 0, true, regs, visited);
+  std::vector<std::vector<bool>> tried(loops_.size());
+  return Run(text, 0, true, regs, visited, tried);
 }
 
 namespace {

@@ -65,7 +65,7 @@ class JavaRegex {
 
  private:
   Outcome Run(std::string_view text, size_t start, bool whole, std::vector<int>& regs,
-              std::vector<bool>& visited) const;
+              std::vector<bool>& visited, std::vector<std::vector<bool>>& tried) const;
 
   RegexProblem problem_;
   std::vector<Insn> program_;

@@ -98,7 +98,9 @@ class Builder {
     for (const ProgramMethod& m : program_.methods) {
       MethodDef def;
       def.id = m.id;
-      def.class_id = static_cast<uint16_t>(m.owner->class_id);
+      // An interface's own rows (static and default methods, its initialiser) are named only
+      // by index, never found by virtual dispatch: class 0 stands as their owner.
+      def.class_id = static_cast<uint16_t>(std::max(0, m.owner->class_id));
       def.flags = m.info->name == "<clinit>" ? 1 : 0;
       def.args = static_cast<int16_t>(m.arg_words);
       java.methods.push_back(SignatureOf(m.info->descriptor, !(m.info->access & kAccStatic)));
@@ -233,17 +235,7 @@ class Builder {
     }
     for (ProgramClass& c : program_.classes) {
       if (c.is_runtime) continue;
-      if (c.is_interface) {
-        for (const MethodInfo& m : c.file->methods) {
-          if (m.code) {
-            refusals_.push_back(RefusalAt(
-                {c.file, &m, FirstLine(m)},
-                "interfaces with code (default methods, initialised fields) are not supported"));
-            c.refused = true;
-          }
-        }
-        continue;
-      }
+      if (c.is_interface) continue;  // its static, default and initialiser code is linked
       if (c.file->super_name != "java/lang/Object" && !c.is_enum) {
         const ProgramClass* s = program_.FindClass(c.file->super_name);
         if (!s || s->is_interface) {
@@ -345,8 +337,9 @@ class Builder {
     }
   }
 
-  void AddMethod(const ProgramClass* c, const MethodInfo& m) {
-    const Place place{c->file, &m, FirstLine(m)};
+  void AddMethod(const ProgramClass* c, const MethodInfo& m,
+                 const ProgramClass* code_owner = nullptr) {
+    const Place place{code_owner ? code_owner->file : c->file, &m, FirstLine(m)};
     if (m.access & kAccNative) {
       refusals_.push_back(RefusalAt(place, "native methods are not supported"));
       refused_methods_.insert(&m);
@@ -358,13 +351,14 @@ class Builder {
     }
     ProgramMethod pm;
     pm.owner = c;
+    pm.code_owner = code_owner;
     pm.info = &m;
     pm.index = static_cast<int>(program_.methods.size());
     pm.arg_words = ParameterWords(place, m.descriptor) + ((m.access & kAccStatic) ? 0 : 1);
     // Methods that can override or be overridden share an id per name and descriptor; every
     // other method gets an id of its own so that virtual dispatch can never select it.
-    const bool is_virtual =
-        !(m.access & (kAccStatic | kAccPrivate)) && m.name != "<init>" && m.name != "<clinit>";
+    const bool is_virtual = !(m.access & (kAccStatic | kAccPrivate)) && m.name != "<init>" &&
+                            m.name != "<clinit>" && !c->is_interface;
     if (is_virtual) {
       auto [it, added] = virtual_ids_.try_emplace(m.name + m.descriptor, next_id_);
       if (added) ++next_id_;
@@ -387,7 +381,7 @@ class Builder {
       for (const MethodInfo& m : c->file->methods) {
         if (m.name != "<clinit>" || !m.code) continue;
         for (const std::string& used : ClassesInitialisedBy(*c->file, *m.code)) {
-          if (const ProgramClass* u = program_.FindClass(used); u && !u->is_interface) init(u);
+          if (const ProgramClass* u = program_.FindClass(used); u && !u->is_runtime) init(u);
         }
       }
       active.erase(c);
@@ -399,7 +393,7 @@ class Builder {
     for (const ProgramClass* c : by_id_)
       init(c);
     for (const ProgramClass& c : program_.classes) {
-      if (c.is_switch_map) init(&c);
+      if (c.is_switch_map || (c.is_interface && !c.is_runtime)) init(&c);
     }
     for (const ProgramClass* c : by_id_) {
       for (const MethodInfo& m : c->file->methods) {
@@ -409,7 +403,15 @@ class Builder {
           program_.methods.back().synthetic = Synthetic::kNull;
         }
       }
+      AddInheritedDefaultMethods(c);
       if (c->file->access & kAccAbstract) AddInheritedInterfaceMethods(c);
+    }
+    // An interface's static methods, and its default methods for Interface.super.m() calls.
+    for (const ProgramClass& c : program_.classes) {
+      if (!c.is_interface || c.is_runtime) continue;
+      for (const MethodInfo& m : c.file->methods) {
+        if (m.code && m.name != "<clinit>") AddMethod(&c, m);
+      }
     }
     if (casts_ && !by_id_.empty()) {
       // Every class answers its class id and name; one id per name, so dispatch picks the
@@ -531,19 +533,38 @@ class Builder {
   // call needs a row of the abstract class to name (it never runs: the receiver's class always
   // selects an implementation).
   void AddInheritedInterfaceMethods(const ProgramClass* c) {
-    for (const auto& [sig, info] : InterfaceMethodsOf(c)) {
+    for (const auto& [sig, method] : InterfaceMethodsOf(c)) {
+      const MethodInfo* info = method.info;
       if (info && !program_.ResolveMethod(c->file->name, info->name, info->descriptor)) {
         AddMethod(c, *info);
-        // A default method is refused with its interface; its row only stands in.
-        if (info->code) refused_methods_.insert(info);
       }
     }
   }
 
+  // A default method that neither the class nor a superclass has becomes a row of the class:
+  // the interface's code under the class's virtual id, so invokevirtual and the interface table
+  // find it as they find any method of the class (and its subclasses inherit it).
+  void AddInheritedDefaultMethods(const ProgramClass* c) {
+    for (const auto& [sig, method] : InterfaceMethodsOf(c)) {
+      const MethodInfo* info = method.info;
+      if (!info || !info->code || (info->access & kAccStatic)) continue;
+      if (program_.ResolveMethod(c->file->name, info->name, info->descriptor)) continue;
+      AddMethod(c, *info, method.owner);
+    }
+  }
+
+  // An interface method as a class sees it: the declaration and the interface that has it.
+  struct InterfaceMethod {
+    const MethodInfo* info;
+    const ProgramClass* owner;
+  };
+
   // Every interface method a class offers through the interfaces it or its superclasses
   // implement: name and descriptor, with the interface's declaration (none for Runnable.run).
-  std::map<std::string, const MethodInfo*> InterfaceMethodsOf(const ProgramClass* c) {
-    std::map<std::string, const MethodInfo*> out;
+  // Where several interfaces declare one, the first met wins (a subinterface before its own
+  // superinterfaces), so a default overridden lower down is the lower one.
+  std::map<std::string, InterfaceMethod> InterfaceMethodsOf(const ProgramClass* c) {
+    std::map<std::string, InterfaceMethod> out;
     std::set<std::string> seen;
     for (const ProgramClass* k = c; k; k = k->super) {
       for (const std::string& i : k->file->interfaces)
@@ -553,14 +574,16 @@ class Builder {
   }
 
   void CollectInterfaceMethods(const std::string& interface_name,
-                               std::map<std::string, const MethodInfo*>& out,
+                               std::map<std::string, InterfaceMethod>& out,
                                std::set<std::string>& seen) {
     if (!seen.insert(interface_name).second) return;  // also ends a (malformed) cycle
-    if (interface_name == "java/lang/Runnable") out.emplace("run()V", nullptr);
+    if (interface_name == "java/lang/Runnable") out.emplace("run()V", InterfaceMethod{});
     const ProgramClass* i = program_.FindClass(interface_name);
     if (!i || !i->is_interface) return;  // a library interface has no entries of ours
     for (const MethodInfo& m : i->file->methods) {
-      if (!(m.access & kAccStatic)) out.emplace(m.name + m.descriptor, &m);
+      if (!(m.access & kAccStatic) && m.name != "<clinit>") {
+        out.emplace(m.name + m.descriptor, InterfaceMethod{&m, i});
+      }
     }
     for (const std::string& super : i->file->interfaces)
       CollectInterfaceMethods(super, out, seen);
@@ -591,7 +614,7 @@ class Builder {
       InterfaceGroup group;
       group.tag = static_cast<uint16_t>(c->class_id);
       InterfaceSubgroup sub;
-      for (const auto& [sig, info] : InterfaceMethodsOf(c)) {
+      for (const auto& [sig, method] : InterfaceMethodsOf(c)) {
         const size_t paren = sig.find('(');
         const ProgramMethod* m =
             program_.ResolveMethod(c->file->name, sig.substr(0, paren), sig.substr(paren));

@@ -61,6 +61,9 @@ consteval uint16_t Numbers(std::string_view signature) {
 consteval uint16_t JavaMath(std::string_view signature) {
   return natives::NativeReference("JavaMath", signature);
 }
+consteval uint16_t Regex(std::string_view signature) {
+  return natives::NativeReference("JavaRegex", signature);
+}
 
 struct Row {
   std::string_view owner;
@@ -105,6 +108,16 @@ constexpr Row kRows[] = {
     {kString, "length", "()I", Text("length()"), Shape::kCall},
     {kString, "charAt", "(I)C", Text("charAt(index)"), Shape::kCallMaskChar},
     {kString, "toString", "()Ljava/lang/String;", 0, Shape::kNothing},
+    // Regular expressions (a constant pattern is checked by the method translation).
+    {kString, "split", "(Ljava/lang/String;)[Ljava/lang/String;", Regex("split(regex)"),
+     Shape::kCall},
+    {kString, "split", "(Ljava/lang/String;I)[Ljava/lang/String;", Regex("split(regex, limit)"),
+     Shape::kCall},
+    {kString, "matches", "(Ljava/lang/String;)Z", Regex("matches(regex)"), Shape::kCall},
+    {kString, "replaceAll", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+     Regex("replaceAll(regex, replacement)"), Shape::kCall},
+    {kString, "replaceFirst", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+     Regex("replaceFirst(regex, replacement)"), Shape::kCall},
     {kString, "valueOf", "(I)Ljava/lang/String;", Text("append(int)"), Shape::kEmptyTextBelow},
     {kString, "valueOf", "(C)Ljava/lang/String;", Text("append(char)"), Shape::kEmptyTextBelow},
     {kString, "valueOf", "(F)Ljava/lang/String;", Text("append(float)"), Shape::kEmptyTextBelow},
@@ -590,14 +603,10 @@ constexpr Alternative kAlternatives[] = {
     {kString, "format", "(Ljava/util/Locale;", "use String.format(String, Object...)"},
     {kOut, "printf", "(Ljava/util/Locale;", "use printf(String, Object...)"},
     {kOut, "format", "(Ljava/util/Locale;", "use format(String, Object...)"},
-    {kString, "split", "", "use indexOf and substring"},
-    {kString, "toCharArray", "", "use charAt and length"},
-    {kString, "join", "", "append in a loop to a StringBuilder"},
-    {kSb, "insert", "", "use insert(int, String.valueOf(x))"},
-    {kSbuf, "insert", "", "use insert(int, String.valueOf(x))"},
+    {kString, "join", "(Ljava/lang/CharSequence;Ljava/lang/Iterable;",
+     "append in a loop to a StringBuilder"},
     {"java/lang/Integer", "valueOf", "(Ljava/lang/String;I", "use Integer.parseInt(String, int)"},
     {"java/lang/Long", "valueOf", "(Ljava/lang/String;I", "use Long.parseLong(String, int)"},
-    {"java/lang/Character", "getNumericValue", "", "use Character.digit(char, int)"},
     {"java/lang/Thread", "sleep", "(JI", "use Thread.sleep(long)"},
 };
 

@@ -15,6 +15,7 @@
 #include "java/converter.h"
 #include "java/jvm_opcodes.h"
 #include "java/library.h"
+#include "natives/java_regex.h"
 #include "natives/native_table.h"
 
 namespace tools::java {
@@ -278,7 +279,7 @@ class Translator : public LibraryContext {
   Translator(Program& program, const ProgramMethod& method)
       : program_(program),
         method_(method),
-        file_(*method.owner->file),
+        file_(*(method.code_owner ? method.code_owner : method.owner)->file),
         java_(*method.info->code),
         decoder_(java_.code) {}
 
@@ -1081,6 +1082,13 @@ class Translator : public LibraryContext {
       }
       if (auto target = RuntimeCallFor(program_, ref, insn.op)) {
         code_.EmitU16(Op::invokestatic, static_cast<uint16_t>(RuntimeIndex(*target)));
+        const std::string& d = target->info->descriptor;
+        if (ref.name == "<init>" && d.substr(d.find(')') + 1) != "V") {
+          // A constructor that makes its value (new String(char[])): the value takes the place
+          // of the object that new left.
+          code_.Emit(Op::swap);
+          code_.Emit(Op::pop);
+        }
         return;
       }
     }
@@ -1108,7 +1116,56 @@ class Translator : public LibraryContext {
     if (ref.owner == "java/lang/Thread" && ref.name == "sleep" && ref.descriptor == "(J)V") {
       return Sleep();
     }
+    CheckConstantPattern(ref);
     if (!EmitLibraryCall(ref, *this)) UnsupportedMember(ref, "method");
+  }
+
+  // A regular expression given as a constant is checked here, so that a pattern the runtime's
+  // matcher leaves out is refused now rather than when the program runs. Patterns Java itself
+  // refuses are left to fail at run time with Java's message, as they would on the JVM.
+  void CheckConstantPattern(const MemberRef& ref) {
+    if (ref.owner != "java/lang/String") return;
+    int depth = 0;  // the pattern's depth among the arguments
+    if (ref.name == "split" || ref.name == "matches") {
+      depth = ref.descriptor == "(Ljava/lang/String;I)[Ljava/lang/String;" ? 1 : 0;
+    } else if (ref.name == "replaceAll" || ref.name == "replaceFirst") {
+      depth = 1;
+    } else {
+      return;
+    }
+    const std::optional<std::u32string> pattern = ConstantPushedAt(depth);
+    if (!pattern) return;
+    std::string latin1;
+    for (const char32_t c : *pattern) {
+      if (c > 0xFF) return;  // such a literal never matches 8-bit text; nothing to refuse
+      latin1 += static_cast<char>(c);
+    }
+    const natives::RegexProblem problem = natives::JavaRegexProblem(latin1);
+    if (problem.kind != natives::RegexProblem::Kind::kUnsupported) return;
+    std::string shown;
+    for (const char c : latin1)
+      shown += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    Stop("the regular expression \"" + shown + "\" of " +
+         JavaMethodName(ref.owner, ref.name, ref.descriptor) + ": " + problem.description);
+  }
+
+  // The string constant that the instructions just before the current one leave at `depth`
+  // words below the top of the stack, when a short walk back finds it without a shuffle.
+  std::optional<std::u32string> ConstantPushedAt(int depth) const {
+    for (size_t k = current_; k-- > 0 && current_ - k <= 32;) {
+      const Instruction& insn = insns_[k];
+      if (insn.op >= JvmOp::pop && insn.op <= JvmOp::swap) return std::nullopt;
+      const std::optional<std::pair<int, int>> words = Words(insn);
+      if (!words || !insn.falls_through) return std::nullopt;
+      if (words->second > depth) {
+        if (words->second != 1 || !IsStringConstant(insn)) return std::nullopt;
+        const uint16_t index =
+            insn.op == JvmOp::ldc ? decoder_.U1(insn.offset + 1) : decoder_.U2(insn.offset + 1);
+        return file_.Entry(file_.pool[index].a, PoolTag::kUtf8).chars;
+      }
+      depth += words->first - words->second;
+    }
+    return std::nullopt;
   }
 
   // The runtime library's calls that are not Java: natives that tell what an object is, make

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <set>
 
 #include "java/converter.h"
 
@@ -220,8 +222,24 @@ std::optional<int> Program::FieldIndex(const std::string& owner, const std::stri
   return std::nullopt;
 }
 
+// Where a static field is looked for, in Java's order: the class, the interfaces it implements
+// (and theirs), then its superclass likewise.
+std::vector<const ProgramClass*> Program::StaticOwners(const std::string& owner) const {
+  std::vector<const ProgramClass*> out;
+  std::set<const ProgramClass*> seen;
+  const std::function<void(const ProgramClass*)> visit = [&](const ProgramClass* c) {
+    if (!c || !seen.insert(c).second) return;
+    out.push_back(c);
+    for (const std::string& i : c->file->interfaces)
+      visit(FindClass(i));
+    visit(c->super);
+  };
+  visit(FindClass(owner));
+  return out;
+}
+
 std::optional<int> Program::StaticNumber(const std::string& owner, const std::string& name) const {
-  for (const ProgramClass* c = FindClass(owner); c; c = c->super) {
+  for (const ProgramClass* c : StaticOwners(owner)) {
     if (auto it = c->own_statics.find(name); it != c->own_statics.end()) return it->second;
   }
   return std::nullopt;
@@ -229,7 +247,7 @@ std::optional<int> Program::StaticNumber(const std::string& owner, const std::st
 
 const FieldInfo* Program::ConstantField(const std::string& owner, const std::string& name,
                                         const ClassFile** file) const {
-  for (const ProgramClass* c = FindClass(owner); c; c = c->super) {
+  for (const ProgramClass* c : StaticOwners(owner)) {
     for (const FieldInfo& f : c->file->fields) {
       if (f.name == name && (f.access & kAccStatic) && (f.access & kAccFinal) && f.constant_value) {
         *file = c->file;

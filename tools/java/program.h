@@ -43,6 +43,9 @@ enum class Synthetic : uint8_t {
 
 struct ProgramMethod {
   const ProgramClass* owner = nullptr;
+  // The interface whose default method a class inherits: its code, read with its constants, is
+  // the row's (nullptr: the owner's own).
+  const ProgramClass* code_owner = nullptr;
   const MethodInfo* info = nullptr;
   int index = 0;  // method index in the image
   uint16_t id = 0;
@@ -144,6 +147,7 @@ class Program {
   // Instance field index or static field number, looked up through the superclasses.
   std::optional<int> FieldIndex(const std::string& owner, const std::string& name) const;
   std::optional<int> StaticNumber(const std::string& owner, const std::string& name) const;
+  std::vector<const ProgramClass*> StaticOwners(const std::string& owner) const;
   // A static final field with a constant value: its class file and pool index.
   const FieldInfo* ConstantField(const std::string& owner, const std::string& name,
                                  const ClassFile** file) const;

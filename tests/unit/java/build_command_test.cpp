@@ -96,14 +96,14 @@ TEST_F(BuildCommand, ListsEveryRefusedConstructAndTheirCount) {
   Write("Main.java",
         "public class Main {\n"
         "  public static void main(String[] a) {\n"
-        "    System.out.println(\"a,b\".split(\",\").length);\n"
+        "    System.out.println(\"a,b\".split(\"(?<=,)\").length);\n"
         "  }\n"
         "  static void f() { Object o = new java.util.ArrayList<String>(); }\n"
         "}\n");
   EXPECT_EQ(Build(), 1);
   EXPECT_EQ(messages,
-            "Main.java:3: Main.main: the library method String.split(String) is not supported; use "
-            "indexOf and substring\n"
+            "Main.java:3: Main.main: the regular expression \"(?<=,)\" of String.split(String): "
+            "look-behind groups are not supported\n"
             "Main.java:5: Main.f: the library class ArrayList is not supported; use Vector (add, "
             "get, size, remove, contains)\n"
             "zorvik build: 2 constructs are not supported\n");

@@ -15,12 +15,32 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each program exercises a group of features.
-const char* const kPrograms[] = {
-    "arithmetic",   "arrays",        "objects",      "switches",        "strings",
-    "vectors",      "threads",       "garbage",      "stack_shapes",    "builders",
-    "text_library", "casts",         "math",         "random",          "vector_iteration",
-    "enums",        "concatenation", "int_overflow", "long_arithmetic", "float_double",
-    "wide_garbage", "printing",      "formatting"};
+const char* const kPrograms[] = {"arithmetic",
+                                 "arrays",
+                                 "objects",
+                                 "switches",
+                                 "strings",
+                                 "vectors",
+                                 "threads",
+                                 "garbage",
+                                 "stack_shapes",
+                                 "builders",
+                                 "text_library",
+                                 "casts",
+                                 "math",
+                                 "random",
+                                 "vector_iteration",
+                                 "enums",
+                                 "concatenation",
+                                 "int_overflow",
+                                 "long_arithmetic",
+                                 "float_double",
+                                 "wide_garbage",
+                                 "printing",
+                                 "formatting",
+                                 "split_regex",
+                                 "string_helpers",
+                                 "interface_defaults"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;
@@ -126,6 +146,69 @@ TEST(DifferentialStreams, FormatErrorsAreJavasExceptions) {
     const std::string exception = expected_errors.substr(start, expected_errors.find('\n') - start);
     EXPECT_NE(actual_errors.find(exception), std::string::npos) << actual_errors;
   }
+}
+
+// A one-statement program in a fresh folder, for the error tests.
+fs::path OneStatement(const std::string& statement) {
+  std::string pattern = (fs::temp_directory_path() / "zorvik-statement-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  const fs::path folder = pattern;
+  std::ofstream(folder / "Main.java")
+      << "public class Main { public static void main(String[] a) {\n"
+      << "  System.out.println(\"before\");\n"
+      << "  " << statement << "\n} }\n";
+  return folder;
+}
+
+// A pattern or replacement Java refuses ends the program with Java's exception and message, the
+// pattern and the caret under the place included, after what was printed before.
+TEST(DifferentialStreams, RegexErrorsAreJavasExceptions) {
+  REQUIRE_JAVAC();
+  const char* const kStatements[] = {
+      R"(System.out.println("x".split("*a").length);)",
+      R"(System.out.println("x".matches("[abc"));)",
+      R"(System.out.println("x".replaceAll("a{2,1}", ""));)",
+      R"(System.out.println("x".replaceFirst("(a", ""));)",
+      R"(System.out.println("abc".replaceAll("b", "$2"));)",
+      R"(System.out.println("abc".replaceAll("b", "\\"));)",
+  };
+  for (const char* statement : kStatements) {
+    SCOPED_TRACE(statement);
+    const fs::path folder = OneStatement(statement);
+    std::string expected, actual, expected_errors, actual_errors;
+    RunFolder(folder, &expected, &actual, &expected_errors, &actual_errors, /*fails=*/true);
+    fs::remove_all(folder);
+    EXPECT_EQ(actual, expected);
+    // "Exception in thread "main" java.X: message" and the message's lines, then the trace.
+    const size_t start = expected_errors.find("java.");
+    const size_t trace = expected_errors.find("\n\tat ");
+    ASSERT_NE(trace, std::string::npos) << expected_errors;
+    const std::string exception = expected_errors.substr(start, trace - start);
+    EXPECT_NE(actual_errors.find(exception), std::string::npos) << actual_errors;
+  }
+}
+
+// A pattern that only reaches split at run time, and that the runtime's matcher leaves out, ends
+// the program with Java's exception class and the reason.
+TEST(JavaRegex, AnUnsupportedPatternMadeAtRunTimeEndsTheProgram) {
+  REQUIRE_JAVAC();
+  const fs::path folder = OneStatement(
+      R"~(String p = "(?=b)"; if (a != null) p = ""; System.out.println("ab".split(p).length);)~");
+  const fs::path out = folder / "out";
+  int status = 0;
+  const std::string built = Capture(
+      std::string(ZORVIK_BINARY) + " build " + folder.string() + " -o " + out.string() + " 2>&1",
+      &status);
+  ASSERT_EQ(status, 0) << built;
+  const std::string run =
+      Capture(std::string(ZORVIK_BINARY) + " run --headless " + out.string() + " 2>&1", &status);
+  fs::remove_all(folder);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(run.find("before\n"), std::string::npos) << run;
+  EXPECT_NE(run.find("java.util.regex.PatternSyntaxException: look-ahead groups are not supported "
+                     "near index 0\n(?=b)\n^"),
+            std::string::npos)
+      << run;
 }
 
 // A program past every limit of the device's tables: 40 classes and 600 methods, virtual calls

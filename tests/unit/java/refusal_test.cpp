@@ -25,13 +25,13 @@ class SyncMethod { synchronized void f() {} public static void main(String[] a) 
 class SyncBlock { public static void main(String[] a) { synchronized (a) { System.out.println(1); } } }
 class InstanceOf { public static void main(String[] a) { Object o = a; System.out.println(o instanceof String ? 1 : 0); } }
 class MultiArray { public static void main(String[] a) { int[][][] g = new int[2][3][4]; System.out.println(g.length); } }
-class LibraryMethod { public static void main(String[] a) { System.out.println("x".split(",").length); } }
+class LibraryMethod { public static void main(String[] a) { System.out.println("x".intern()); } }
 class LibraryClass { public static void main(String[] a) { Object o = new java.util.HashMap(); } }
-class InsertObject { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.insert(0, new Object()); } }
+class InsertChars { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.insert(0, new char[1], 0, 1); } }
 class Lambda { public static void main(String[] a) { Runnable r = () -> { }; r.run(); } }
 class Wide8Bit { public static void main(String[] a) { System.out.println("\u20ac"); } }
 class ExtendsThread extends Thread { public static void main(String[] a) { } }
-class DefaultMethod { interface I { default int f() { return 1; } } public static void main(String[] a) { } }
+class Lookahead { public static void main(String[] a) { System.out.println("a,b".split("a(?=,)b").length); } }
 class Finally { static void f() {} public static void main(String[] a) { try { f(); } finally { f(); } } }
 class EnumValueOf { enum E { A } public static void main(String[] a) { System.out.println(E.valueOf("A").ordinal()); } }
 )";
@@ -76,13 +76,12 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
        "Refused.java:8: MultiArray.main: arrays of more than two dimensions are not supported; "
        "make the rows in a loop"},
       {"LibraryMethod",
-       "Refused.java:9: LibraryMethod.main: the library method String.split(String) is not "
-       "supported; use indexOf and substring"},
+       "Refused.java:9: LibraryMethod.main: the library method String.intern() is not supported"},
       {"LibraryClass",
        "Refused.java:10: LibraryClass.main: the library class HashMap is not supported"},
-      {"InsertObject",
-       "Refused.java:11: InsertObject.main: the library method StringBuilder.insert(int, Object) "
-       "is not supported; use insert(int, String.valueOf(x))"},
+      {"InsertChars",
+       "Refused.java:11: InsertChars.main: the library method StringBuilder.insert(int, char[], "
+       "int, int) is not supported"},
       {"Lambda",
        "Refused.java:12: Lambda.main: lambdas, method references and invokedynamic are not "
        "supported"},
@@ -92,9 +91,9 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
       {"ExtendsThread",
        "Refused.java:14: ExtendsThread: extending the library class Thread is not supported; "
        "implement Runnable and start it with new Thread(r)"},
-      {"DefaultMethod",
-       "Refused.java:15: DefaultMethod.I.f: interfaces with code (default methods, initialised "
-       "fields) are not supported"},
+      {"Lookahead",
+       "Refused.java:15: Lookahead.main: the regular expression \"a(?=,)b\" of "
+       "String.split(String): look-ahead groups are not supported"},
       {"Finally", "Refused.java:16: Finally.main: try/finally is not supported"},
       {"EnumValueOf",
        "Refused.java:17: EnumValueOf.main: an enum's valueOf(String) is not supported; compare "
@@ -110,11 +109,9 @@ const char* const kReplaced =
 class RadixValueOf { public static void main(String[] a) { System.out.println(Integer.valueOf("12", 16)); } }
 class SleepNanos { public static void main(String[] a) throws Exception { Thread.sleep(1, 5); } }
 class ArrayCopy { public static void main(String[] a) { int[] x = new int[2]; System.arraycopy(x, 0, new int[2], 0, 2); } }
-class CharArray { public static void main(String[] a) { System.out.println("ab".toCharArray().length); } }
 class NewList { public static void main(String[] a) { java.util.List<Integer> l = new java.util.ArrayList<>(); } }
 class ListUse { static void f(java.util.List<Integer> l) { l.add(1); } public static void main(String[] a) { } }
-class Join { public static void main(String[] a) { System.out.println(String.join(",", "a", "b")); } }
-class NumericValue { public static void main(String[] a) { System.out.println(Character.getNumericValue('7')); } }
+class Join { public static void main(String[] a) { System.out.println(String.join(",", new java.util.Vector<String>())); } }
 )";
 
 // Each replacement is one the runtime has, and is named where a program reaches for the JDK's
@@ -137,24 +134,52 @@ TEST_F(Refusals, TheReplacementIsNamedWhereTheRuntimeHasOne) {
       {"ArrayCopy",
        "Replaced.java:4: ArrayCopy.main: the library method System.arraycopy(Object, int, Object, "
        "int, int) is not supported; copy the elements in a loop, or clone() a whole array"},
-      {"CharArray",
-       "Replaced.java:5: CharArray.main: the library method String.toCharArray() is not "
-       "supported; use charAt and length"},
       {"NewList",
-       "Replaced.java:6: NewList.main: the library class ArrayList is not supported; use Vector "
+       "Replaced.java:5: NewList.main: the library class ArrayList is not supported; use Vector "
        "(add, get, size, remove, contains)"},
       {"ListUse",
-       "Replaced.java:7: ListUse.f: the library method List.add(Object) is not supported; use "
+       "Replaced.java:6: ListUse.f: the library method List.add(Object) is not supported; use "
        "Vector (add, get, size, remove, contains)"},
       {"Join",
-       "Replaced.java:8: Join.main: the library method String.join(CharSequence, CharSequence[]) "
-       "is not supported; append in a loop to a StringBuilder"},
-      {"NumericValue",
-       "Replaced.java:9: NumericValue.main: the library method Character.getNumericValue(char) is "
-       "not supported; use Character.digit(char, int)"},
+       "Replaced.java:7: Join.main: the library method String.join(CharSequence, Iterable) is "
+       "not supported; append in a loop to a StringBuilder"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RefusalOf(ClassAndNested(all, c.name), c.name), c.message);
+}
+
+// A constant pattern the runtime's matcher leaves out is refused where it is used; one Java
+// itself refuses builds, to fail at run time with Java's message as it does on the JVM.
+TEST_F(Refusals, ConstantPatternsTheMatcherLeavesOutAreRefused) {
+  const struct {
+    const char* call;
+    const char* message;
+  } cases[] = {
+      {R"~("a".split("a(?!b)"))~",
+       R"~(the regular expression "a(?!b)" of String.split(String): look-ahead groups are not supported)~"},
+      {R"~("a".split("(a)\\1", 2))~",
+       R"~(the regular expression "(a)\\1" of String.split(String, int): back references are not supported)~"},
+      {R"~("a".matches("(?i)a"))~",
+       R"~(the regular expression "(?i)a" of String.matches(String): inline flags are not supported)~"},
+      {R"~("a".replaceAll("a++", "b"))~",
+       R"~(the regular expression "a++" of String.replaceAll(String, String): possessive quantifiers are not supported)~"},
+      {R"~("a".replaceFirst("[a-z&&[^b]]", "b"))~",
+       R"~(the regular expression "[a-z&&[^b]]" of String.replaceFirst(String, String): class intersections (&&) are not supported)~"},
+      {R"~("a".split("\\p{L}"))~",
+       R"~(the regular expression "\\p{L}" of String.split(String): the property \p{L} is not supported)~"},
+      {R"~("a".split("*a"))~", ""},  // Java's own syntax error: left to the run
+      {R"~("a".split("\\s*,\\s*|[;:]"))~", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const auto classes = testing_support::CompileJava(
+        {{"Pattern.java", std::string("class Pattern { public static void main(String[] a) {\n"
+                                      "  System.out.println(") +
+                              c.call + ");\n} }\n"}});
+    const std::string expected =
+        *c.message ? std::string("Pattern.java:2: Pattern.main: ") + c.message : "";
+    EXPECT_EQ(RefusalOf(classes, "Pattern"), expected);
+  }
 }
 
 // One rule for every name in a message: java.lang, java.util and java.io by simple name, other
@@ -240,14 +265,14 @@ TEST_F(Refusals, EveryRefusalOfAProgramIsListedInSourceOrder) {
       {{"Game.java",
         "class Game {\n"
         "  static int score(String s) {\n"
-        "    return s.split(\",\").length;\n"
+        "    return Integer.valueOf(s, 16);\n"
         "  }\n"
         "  public static void main(String[] a) {\n"
         "    long t = System.currentTimeMillis();\n"
         "    System.out.println(score(\"a,b\") + t);\n"
         "    new Board(1).g();\n"
         "  }\n"
-        "  static void later() { StringBuilder b = new StringBuilder(); b.insert(0, 2.5); }\n"
+        "  static void later() { int[] x = new int[2]; System.arraycopy(x, 0, x, 1, 1); }\n"
         "}\n"},
        {"Board.java",
         // javac copies the field's initialiser into both constructors: one refusal.
@@ -267,12 +292,12 @@ TEST_F(Refusals, EveryRefusalOfAProgramIsListedInSourceOrder) {
             "Board.java:4: Board.g: synchronized is not supported\n"
             "Board.java:5: Board.Cell.h: lambdas, method references and invokedynamic are not "
             "supported\n"
-            "Game.java:3: Game.score: the library method String.split(String) is not supported; "
-            "use indexOf and substring\n"
+            "Game.java:3: Game.score: the library method Integer.valueOf(String, int) is not "
+            "supported; use Integer.parseInt(String, int)\n"
             "Game.java:6: Game.main: the library method System.currentTimeMillis() is not "
             "supported; use ZvISL.millis() instead of System.currentTimeMillis()\n"
-            "Game.java:10: Game.later: the library method StringBuilder.insert(int, double) is not "
-            "supported; use insert(int, String.valueOf(x))\n"
+            "Game.java:10: Game.later: the library method System.arraycopy(Object, int, Object, "
+            "int, int) is not supported; copy the elements in a loop, or clone() a whole array\n"
             "7 constructs are not supported");
 }
 
@@ -308,7 +333,7 @@ TEST_F(Refusals, EveryRefusalOfAMethodIsListed) {
         "import java.util.*;\n"
         "public class Main {\n"
         "  public static void main(String[] args) {\n"
-        "    String[] parts = \"a b\".split(\" \");\n"
+        "    String[] parts = \"a b\".split(\"(?<= )\");\n"
         "    long t = System.currentTimeMillis();\n"
         "    Map<String, Integer> m = new HashMap<>();\n"
         "    m.put(\"a\", 1);\n"
@@ -320,13 +345,13 @@ TEST_F(Refusals, EveryRefusalOfAMethodIsListed) {
         "    synchronized (lock) { System.out.println(1); }\n"
         "    try { more(null); } catch (RuntimeException e) { System.out.println(e.getMessage()); "
         "}\n"
-        "    for (int i = 0; i < 2; i++) System.out.println(\"ab\".toCharArray().length);\n"
+        "    for (int i = 0; i < 2; i++) System.out.println(\"ab\".intern().length());\n"
         "    try { more(lock); } finally { System.out.println(System.nanoTime() > 0); }\n"
         "  }\n"
         "}\n"}});
   EXPECT_EQ(RefusalOf(classes, "Main"),
-            "Main.java:4: Main.main: the library method String.split(String) is not supported; "
-            "use indexOf and substring\n"
+            "Main.java:4: Main.main: the regular expression \"(?<= )\" of String.split(String): "
+            "look-behind groups are not supported\n"
             "Main.java:5: Main.main: the library method System.currentTimeMillis() is not "
             "supported; use ZvISL.millis() instead of System.currentTimeMillis()\n"
             "Main.java:6: Main.main: the library class HashMap is not supported\n"
@@ -335,8 +360,7 @@ TEST_F(Refusals, EveryRefusalOfAMethodIsListed) {
             "supported\n"
             "Main.java:12: Main.more: synchronized is not supported\n"
             "Main.java:13: Main.more: exceptions (try/catch) are not supported\n"
-            "Main.java:14: Main.more: the library method String.toCharArray() is not supported; "
-            "use charAt and length\n"
+            "Main.java:14: Main.more: the library method String.intern() is not supported\n"
             "Main.java:15: Main.more: try/finally is not supported\n"
             "Main.java:15: Main.more: the library method System.nanoTime() is not supported; use "
             "ZvISL.millis() instead of System.nanoTime()\n"

@@ -66,7 +66,8 @@ void PushReceiver(Code& c, const NativeMethod& m) {
       break;
     case natives::NativeClassId::JavaNumbers:
     case natives::NativeClassId::JavaFormat:
-      c.ldc(kText);  // appended to; the parses do not read it
+    case natives::NativeClassId::JavaRegex:  // the text searched
+      c.ldc(kText);                          // appended to; the parses do not read it
       break;
     default:
       c.op(Op::aconst_null);
@@ -88,7 +89,8 @@ void PushParameter(Code& c, const NativeMethod& m, const std::string& name) {
     c.push_int(10);
   } else if (name.starts_with("long") || name.starts_with("double")) {
     c.push_int(0).push_int(0);
-  } else if (name == "text" || name == "key" || name == "name" || name == "value") {
+  } else if (name == "text" || name == "key" || name == "name" || name == "value" ||
+             name == "regex" || name == "replacement") {
     c.ldc(kText);
   } else if (name == "file") {
     c.ldc(kBmpFile);

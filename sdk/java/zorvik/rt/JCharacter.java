@@ -54,6 +54,69 @@ public final class JCharacter {
     return v < radix ? v : -1;
   }
 
+  /** Digits, then the letters as 10 to 35; the superscripts their digit; fractions -2. */
+  public static int getNumericValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    if (c == 0xB2 || c == 0xB3) return c - 0xB0;
+    if (c == 0xB9) return 1;
+    if (c >= 0xBC && c <= 0xBE) return -2;
+    return -1;
+  }
+
+  public static int getNumericValue(int c) {
+    return c < 0 || c > 255 ? -1 : getNumericValue((char) c);
+  }
+
+  public static boolean isWhitespace(int c) {
+    return c >= 0 && c <= 255 && isWhitespace((char) c);
+  }
+
+  public static boolean isUpperCase(int c) {
+    return c >= 0 && c <= 255 && isUpperCase((char) c);
+  }
+
+  public static boolean isLowerCase(int c) {
+    return c >= 0 && c <= 255 && isLowerCase((char) c);
+  }
+
+  public static boolean isDigit(int c) {
+    return c >= '0' && c <= '9';
+  }
+
+  public static boolean isLetter(int c) {
+    return c >= 0 && c <= 255 && isLetter((char) c);
+  }
+
+  public static boolean isLetterOrDigit(int c) {
+    return c >= 0 && c <= 255 && isLetterOrDigit((char) c);
+  }
+
+  /** Latin-1's alphabetic characters are its letters. */
+  public static boolean isAlphabetic(int c) {
+    return c >= 0 && c <= 255 && isLetter((char) c);
+  }
+
+  public static boolean isSpaceChar(char c) {
+    return c == ' ' || c == 0xA0;
+  }
+
+  public static boolean isSpaceChar(int c) {
+    return c == ' ' || c == 0xA0;
+  }
+
+  /** A supplementary code point becomes its surrogate pair. */
+  public static char[] toChars(int c) {
+    if (c < 0 || c > 0x10FFFF) {
+      Fail.argument(
+          "Not a valid Unicode code point: 0x" + JString.toUpperCase(Integer.toHexString(c)));
+    }
+    if (c < 0x10000) return new char[] {(char) c};
+    int v = c - 0x10000;
+    return new char[] {(char) (0xD800 + (v >> 10)), (char) (0xDC00 + (v & 0x3FF))};
+  }
+
   public static String toString(char c) {
     return "" + c;
   }

@@ -218,4 +218,111 @@ public final class JString {
   public static int length(String s) {
     return s.length();
   }
+
+  public static char[] toCharArray(String s) {
+    int n = s.length();
+    char[] a = new char[n];
+    for (int i = 0; i < n; i++) a[i] = s.charAt(i);
+    return a;
+  }
+
+  public static void getChars(String s, int begin, int end, char[] dst, int at) {
+    if (begin < 0 || end > s.length() || begin > end) Fail.index("getChars", begin, end);
+    if (at < 0 || at + (end - begin) > dst.length) Fail.index("getChars", at, end - begin);
+    for (int i = begin; i < end; i++) dst[at++] = s.charAt(i);
+  }
+
+  public static int codePointAt(String s, int at) {
+    if (at < 0 || at >= s.length()) Fail.index("codePointAt", at, s.length());
+    return s.charAt(at);
+  }
+
+  /** new String(char[]): the converter puts the text in place of the object new made. */
+  public static String init(Object self, char[] a) {
+    return valueOf(a);
+  }
+
+  public static String init(Object self, char[] a, int offset, int count) {
+    return valueOf(a, offset, count);
+  }
+
+  public static String valueOf(char[] a, int offset, int count) {
+    if (offset < 0 || count < 0 || offset > a.length - count) {
+      Fail.index("String", offset, count);
+    }
+    StringBuilder b = new StringBuilder();
+    for (int i = offset; i < offset + count; i++) b.append(a[i]);
+    return b.toString();
+  }
+
+  public static String copyValueOf(char[] a) {
+    return valueOf(a);
+  }
+
+  public static String copyValueOf(char[] a, int offset, int count) {
+    return valueOf(a, offset, count);
+  }
+
+  /** String.join(delimiter, parts...): texts and buffers alike, null as "null". */
+  public static String join(CharSequence delimiter, CharSequence[] parts) {
+    String d = JObjects.text(delimiter);
+    StringBuilder b = new StringBuilder();
+    for (int i = 0; i < parts.length; i++) {
+      if (i > 0) b.append(d);
+      b.append(JObjects.text(parts[i]));
+    }
+    return b.toString();
+  }
+
+  /** replace(target, replacement) of texts; an empty target goes before every character. */
+  public static String replace(String s, CharSequence target, CharSequence replacement) {
+    String t = JObjects.text(target), r = JObjects.text(replacement);
+    int n = s.length(), m = t.length();
+    StringBuilder b = new StringBuilder();
+    if (m == 0) {
+      for (int i = 0; i < n; i++) {
+        b.append(r);
+        b.append(s.charAt(i));
+      }
+      b.append(r);
+      return b.toString();
+    }
+    int from = 0;
+    for (int at = indexOf(s, t, 0); at >= 0; at = indexOf(s, t, from)) {
+      b.append(substring(s, from, at));
+      b.append(r);
+      from = at + m;
+    }
+    if (from == 0) return s;
+    b.append(substring(s, from, n));
+    return b.toString();
+  }
+
+  public static boolean contentEquals(String s, CharSequence other) {
+    return equals(s, JObjects.text(other));
+  }
+
+  public static boolean contentEquals(String s, StringBuffer other) {
+    return equals(s, JObjects.text(other));
+  }
+
+  public static boolean regionMatches(String s, int at, String other, int from, int length) {
+    return regionMatches(s, false, at, other, from, length);
+  }
+
+  /** Java's test, a character pair equal when their upper or their lower cases are. */
+  public static boolean regionMatches(
+      String s, boolean ignoreCase, int at, String other, int from, int length) {
+    if (from < 0 || at < 0 || at > s.length() - length || from > other.length() - length) {
+      return false;
+    }
+    for (int i = 0; i < length; i++) {
+      char x = s.charAt(at + i), y = other.charAt(from + i);
+      if (x == y) continue;
+      if (!ignoreCase) return false;
+      char u = JCharacter.toUpperCase(x), v = JCharacter.toUpperCase(y);
+      if (u != v && JCharacter.toLowerCase(u) != JCharacter.toLowerCase(v)) return false;
+    }
+    return true;
+  }
 }

@@ -39,6 +39,26 @@ public final class JStringBuilder {
     return insert(s, at, "" + v);
   }
 
+  public static String insert(String s, int at, long v) {
+    return insert(s, at, "" + v);
+  }
+
+  public static String insert(String s, int at, double v) {
+    return insert(s, at, "" + v);
+  }
+
+  public static String insert(String s, int at, Object o) {
+    return insert(s, at, JObjects.text(o));
+  }
+
+  public static String insert(String s, int at, CharSequence c) {
+    return insert(s, at, JObjects.text(c));
+  }
+
+  public static String insert(String s, int at, char[] a) {
+    return insert(s, at, JString.valueOf(a));
+  }
+
   public static String reverse(String s) {
     StringBuilder b = new StringBuilder();
     for (int i = s.length() - 1; i >= 0; i--) b.append(s.charAt(i));
