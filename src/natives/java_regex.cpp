@@ -34,7 +34,7 @@ constexpr int kMaxWrittenOut = 400;
 constexpr int32_t kNoBound =
     std::numeric_limits<int32_t>::max();  // a loop's max for * and +  // instructions a repetition
                                           // may be written out as
-constexpr uint64_t kStepBudget = 200'000'000;
+constexpr uint64_t kStepBudget = 100'000'000;  // steps of one search, all its starts together
 constexpr size_t kMaxBacktrack = 1 << 22;
 constexpr size_t kMaxVisited = size_t{1} << 26;  // bits of the tried-choices memo
 
@@ -750,7 +750,7 @@ JavaRegex::JavaRegex(std::string_view pattern) {
 
 JavaRegex::Outcome JavaRegex::Run(std::string_view text, size_t start, bool whole,
                                   std::vector<int>& regs, std::vector<bool>& visited,
-                                  std::vector<std::vector<bool>>& tried) const {
+                                  std::vector<std::vector<bool>>& tried, uint64_t& steps) const {
   // A backtrack entry is a place to go on from, (pc -1) a register to set back, or (pc -2) a
   // place where a round of loop b failed.
   struct Entry {
@@ -772,7 +772,6 @@ JavaRegex::Outcome JavaRegex::Run(std::string_view text, size_t start, bool whol
   const auto at = [&](int32_t k) {
     return static_cast<unsigned char>(text[static_cast<size_t>(k)]);
   };
-  uint64_t steps = 0;
   int32_t pc = 0;
   auto pos = static_cast<int32_t>(start);
   for (;;) {
@@ -923,6 +922,7 @@ JavaRegex::Outcome JavaRegex::Find(std::string_view text, size_t from,
   std::vector<int> regs(static_cast<size_t>(registers_));
   std::vector<bool> visited;
   std::vector<std::vector<bool>> tried(loops_.size());
+  uint64_t steps = 0;
   // A pattern that starts with a character skips the places where it is not.
   const Insn& first = program_[1];
   for (size_t start = from; start <= text.size(); ++start) {
@@ -932,7 +932,7 @@ JavaRegex::Outcome JavaRegex::Find(std::string_view text, size_t from,
       start = next;
     }
     std::fill(regs.begin(), regs.end(), -1);
-    const Outcome o = Run(text, start, false, regs, visited, tried);
+    const Outcome o = Run(text, start, false, regs, visited, tried, steps);
     if (o == Outcome::kNoMatch) continue;
     spans.assign(regs.begin(), regs.begin() + 2 * (groups_ + 1));
     return o;
@@ -944,7 +944,8 @@ JavaRegex::Outcome JavaRegex::Matches(std::string_view text) const {
   std::vector<int> regs(static_cast<size_t>(registers_), -1);
   std::vector<bool> visited;
   std::vector<std::vector<bool>> tried(loops_.size());
-  return Run(text, 0, true, regs, visited, tried);
+  uint64_t steps = 0;
+  return Run(text, 0, true, regs, visited, tried, steps);
 }
 
 namespace {

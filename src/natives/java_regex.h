@@ -65,7 +65,8 @@ class JavaRegex {
 
  private:
   Outcome Run(std::string_view text, size_t start, bool whole, std::vector<int>& regs,
-              std::vector<bool>& visited, std::vector<std::vector<bool>>& tried) const;
+              std::vector<bool>& visited, std::vector<std::vector<bool>>& tried,
+              uint64_t& steps) const;
 
   RegexProblem problem_;
   std::vector<Insn> program_;
