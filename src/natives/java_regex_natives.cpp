@@ -1,4 +1,4 @@
-// JavaRegex (class 30): String.split, matches, replaceAll and replaceFirst for programs built
+// JavaRegex (class 32): String.split, matches, replaceAll and replaceFirst for programs built
 // from Java, on the matcher of natives/java_regex.h. The texts are copied out of the heap
 // before anything is allocated, since an allocation may move every chunk.
 #include <cstring>
@@ -17,16 +17,12 @@
 namespace natives {
 namespace {
 
-// The pattern last compiled on this thread: a loop that splits line after line compiles once.
-const JavaRegex& Compiled(std::string_view pattern) {
-  thread_local std::string last_pattern;
-  thread_local JavaRegex last{""};
-  if (pattern != last_pattern) {
-    last = JavaRegex(pattern);
-    last_pattern = std::string(pattern);
-  }
-  if (!last.Ok()) throw vm::FatalError::OwnedText(last.Problem().ExceptionText(pattern));
-  return last;
+// The compiled pattern, or Java's exception for one that cannot be used. A pattern is a few
+// characters: compiling it at each call costs little beside the search.
+JavaRegex Compiled(std::string_view pattern) {
+  JavaRegex regex(pattern);
+  if (!regex.Ok()) throw vm::FatalError::OwnedText(regex.Problem().ExceptionText(pattern));
+  return regex;
 }
 
 std::string TextAt(NativeCall& call, size_t depth) {
