@@ -116,7 +116,10 @@ std::string Symbols::SourceOf(uint32_t method) const {
 }
 
 bool Symbols::InRuntimeLibrary(uint32_t method) const {
-  return MethodName(method).starts_with("zorvik.rt.");
+  // The library classes carry the JDK's names (java.util.ArrayList), which no program class may
+  // have.
+  const std::string name = MethodName(method);
+  return name.starts_with("zorvik.rt.") || name.starts_with("java.");
 }
 
 int Symbols::LineAt(uint32_t method, uint32_t offset) const {

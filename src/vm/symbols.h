@@ -53,7 +53,8 @@ class Symbols {
   // The source file of a method, "" when unknown.
   std::string SourceOf(uint32_t method) const;
   // Whether the method belongs to the runtime library that converted programs carry (the
-  // zorvik.rt classes): its frames are the library's workings, not the author's code.
+  // zorvik.rt classes, and the library classes named as the JDK's, java.util.ArrayList): its
+  // frames are the library's workings, not the author's code.
   bool InRuntimeLibrary(uint32_t method) const;
 
   // Writing: records are added in any order; Text() gives the file.

@@ -172,7 +172,8 @@ const std::string& ClassFile::Utf8(uint16_t index) const {
 }
 
 const std::string& ClassFile::ClassName(uint16_t index) const {
-  return Utf8(Entry(index, PoolTag::kClass).a);
+  const PoolEntry& e = Entry(index, PoolTag::kClass);
+  return e.text.empty() ? Utf8(e.a) : e.text;
 }
 
 MemberRef ClassFile::Member(uint16_t index) const {
@@ -184,7 +185,8 @@ MemberRef ClassFile::Member(uint16_t index) const {
                          " is not a member reference");
   }
   const PoolEntry& nat = Entry(e.b, PoolTag::kNameAndType);
-  return MemberRef{ClassName(e.a), Utf8(nat.a), Utf8(nat.b), e.tag == PoolTag::kInterfaceMethodref};
+  return MemberRef{ClassName(e.a), Utf8(nat.a), nat.text.empty() ? Utf8(nat.b) : nat.text,
+                   e.tag == PoolTag::kInterfaceMethodref};
 }
 
 int ClassFile::LineAt(const CodeAttribute& code, size_t offset) {
@@ -194,6 +196,59 @@ int ClassFile::LineAt(const CodeAttribute& code, size_t offset) {
     line = e.line;
   }
   return line;
+}
+
+std::string RenameInDescriptor(const std::string& descriptor, const ClassRename& rename) {
+  std::string out;
+  for (size_t i = 0; i < descriptor.size(); ++i) {
+    out.push_back(descriptor[i]);
+    if (descriptor[i] != 'L') continue;
+    // A class name runs from the L to its ';', and only a class name holds an L elsewhere.
+    const size_t end = descriptor.find(';', i);
+    if (end == std::string::npos) return descriptor;  // malformed: left for the checks to find
+    const std::string name = descriptor.substr(i + 1, end - i - 1);
+    const std::optional<std::string> renamed = rename(name);
+    out += renamed ? *renamed : name;
+    out.push_back(';');
+    i = end;
+  }
+  return out;
+}
+
+void RenameClasses(ClassFile& file, const ClassRename& rename) {
+  const auto name = [&](const std::string& n) {
+    if (!n.empty() && n[0] == '[') return RenameInDescriptor(n, rename);
+    const std::optional<std::string> renamed = rename(n);
+    return renamed ? *renamed : n;
+  };
+  const auto utf8 = [&](uint16_t index) -> const std::string* {
+    if (index == 0 || index >= file.pool.size() || file.pool[index].tag != PoolTag::kUtf8)
+      return nullptr;
+    return &file.pool[index].text;
+  };
+  // The names are kept beside the texts, not in them: javac shares one text between a class name
+  // and a string literal that reads the same.
+  for (PoolEntry& e : file.pool) {
+    if (e.tag == PoolTag::kClass) {
+      if (const std::string* n = utf8(e.a); n && name(*n) != *n) e.text = name(*n);
+    } else if (e.tag == PoolTag::kNameAndType) {
+      if (const std::string* d = utf8(e.b); d && RenameInDescriptor(*d, rename) != *d)
+        e.text = RenameInDescriptor(*d, rename);
+    }
+  }
+  file.name = name(file.name);
+  if (!file.super_name.empty()) file.super_name = name(file.super_name);
+  for (std::string& i : file.interfaces)
+    i = name(i);
+  for (FieldInfo& f : file.fields)
+    f.descriptor = RenameInDescriptor(f.descriptor, rename);
+  for (MethodInfo& m : file.methods) {
+    m.descriptor = RenameInDescriptor(m.descriptor, rename);
+    if (!m.code) continue;
+    for (ExceptionHandler& h : m.code->handlers) {
+      if (!h.catch_type.empty()) h.catch_type = name(h.catch_type);
+    }
+  }
 }
 
 ClassFile ReadClassFile(std::span<const uint8_t> bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -45,7 +46,8 @@ struct PoolEntry {
   uint16_t b = 0;  // second index (NameAndType of a member ref, descriptor of NameAndType)
   uint32_t bits = 0;     // Integer and Float value; high word of a Long or Double
   uint32_t low = 0;      // low word of a Long or Double
-  std::string text;      // Utf8: the bytes as stored (modified UTF-8)
+  std::string text;      // Utf8: the bytes as stored (modified UTF-8); Class and NameAndType:
+                         // the class name or descriptor after RenameClasses, when it changed
   std::u32string chars;  // Utf8: the UTF-16 units those bytes stand for
 };
 
@@ -124,5 +126,14 @@ struct ClassFile {
 };
 
 ClassFile ReadClassFile(std::span<const uint8_t> bytes);
+
+// A class's new name, or nothing to keep it.
+using ClassRename = std::function<std::optional<std::string>(const std::string&)>;
+
+// Renames classes wherever the class file names one: its own name, superclass and interfaces,
+// the classes and descriptors of its member references and of its fields and methods, and the
+// types its handlers catch. Texts (string literals) are left as they are.
+void RenameClasses(ClassFile& file, const ClassRename& rename);
+std::string RenameInDescriptor(const std::string& descriptor, const ClassRename& rename);
 
 }  // namespace tools::java

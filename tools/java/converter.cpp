@@ -62,21 +62,42 @@ bool IsRuntimeClass(const std::string& name) {
   return name.rfind("zorvik/rt/", 0) == 0;
 }
 
+// The library's own copies of the class files, with the JDK's names of the classes the library
+// has renamed to the library's (java/util/ArrayList -> zorvik/rt/util/ArrayList).
+std::vector<ClassFile> Renamed(std::vector<ClassFile> files, const std::set<std::string>& library) {
+  const ClassRename rename = [&](const std::string& name) -> std::optional<std::string> {
+    std::string l = LibraryNameOf(name);
+    if (l.empty() || !library.count(l)) return std::nullopt;
+    return l;
+  };
+  for (ClassFile& f : files)
+    RenameClasses(f, rename);
+  return files;
+}
+
+std::set<std::string> LibraryClasses(const std::vector<ClassFile>& runtime) {
+  std::set<std::string> out;
+  for (const ClassFile& f : runtime) {
+    if (IsLibraryClassName(f.name)) out.insert(f.name);
+  }
+  return out;
+}
+
 class Builder {
  public:
   Builder(const std::vector<ClassFile>& files, std::string main_class,
           const std::vector<ClassFile>& runtime, vm::Symbols* symbols)
-      : files_(files),
-        runtime_(runtime),
+      : files_(Renamed(files, LibraryClasses(runtime))),
+        runtime_(Renamed(runtime, LibraryClasses(runtime))),
         symbols_(symbols),
         main_class_(InternalName(std::move(main_class))) {}
 
   ImageDef Build() {
     CollectClasses();
+    FindRuntimeUse();
     AssignClassIds();
     LayOutFields();
     AssignInterfaceKeys();
-    FindRuntimeUse();
     OrderMethods();
     ImageDef image;
     // The converter's format 0 3: Java's numbers, with the Java section below, in the extended
@@ -90,7 +111,9 @@ class Builder {
     for (const ProgramClass* c : by_id_) {
       ClassDef def;
       def.superclass = static_cast<uint16_t>(c->super ? c->super->class_id : c->class_id);
-      if (symbols_) symbols_->AddClass(static_cast<uint32_t>(c->class_id), Symbol(c->file->name));
+      if (symbols_) {
+        symbols_->AddClass(static_cast<uint32_t>(c->class_id), Symbol(JdkNameOf(c->file->name)));
+      }
       def.field_count = static_cast<uint16_t>(c->field_count);
       image.classes.push_back(def);
       java.field_references.push_back(c->field_references);
@@ -106,7 +129,7 @@ class Builder {
       java.methods.push_back(SignatureOf(m.info->descriptor, !(m.info->access & kAccStatic)));
       if (symbols_) {
         symbols_->AddMethod(static_cast<uint32_t>(m.index),
-                            Symbol(m.owner->file->name) + "." + m.info->name,
+                            Symbol(JdkNameOf(m.owner->file->name)) + "." + m.info->name,
                             Symbol(m.owner->file->source_file));
       }
       std::optional<TranslatedMethod> t;
@@ -223,13 +246,19 @@ class Builder {
       program_.class_by_name[f.name] = program_.classes.size();
       program_.classes.push_back(c);
     }
-    // The runtime library's classes: static methods only, copied into the image when used.
+    // The runtime library's classes: static methods only, copied into the image when used; and
+    // the library classes, each linked as a class of the program when the program uses it.
     for (const ClassFile& f : runtime_) {
       if (!IsRuntimeClass(f.name) || program_.class_by_name.count(f.name)) continue;
       ProgramClass c;
       c.file = &f;
-      c.is_runtime = true;
-      c.class_id = 0;
+      if (IsLibraryClassName(f.name)) {
+        c.is_library = true;
+        c.is_interface = (f.access & kAccInterface) != 0;
+      } else {
+        c.is_runtime = true;
+        c.class_id = 0;
+      }
       program_.class_by_name[f.name] = program_.classes.size();
       program_.classes.push_back(c);
     }
@@ -268,7 +297,7 @@ class Builder {
       by_id_.push_back(const_cast<ProgramClass*>(c));
     };
     for (const ProgramClass& c : program_.classes) {
-      if (!c.is_interface && !c.is_runtime) place(&c, 0);
+      if (!c.is_interface && !c.is_runtime && (!c.is_library || c.linked)) place(&c, 0);
     }
     if (by_id_.size() > kMaxClasses) {
       limits_.push_back("the program has " + std::to_string(by_id_.size()) + " classes; at most " +
@@ -381,7 +410,8 @@ class Builder {
       for (const MethodInfo& m : c->file->methods) {
         if (m.name != "<clinit>" || !m.code) continue;
         for (const std::string& used : ClassesInitialisedBy(*c->file, *m.code)) {
-          if (const ProgramClass* u = program_.FindClass(used); u && !u->is_runtime) init(u);
+          const ProgramClass* u = program_.FindClass(used);
+          if (u && !u->is_runtime && (!u->is_library || u->linked)) init(u);
         }
       }
       active.erase(c);
@@ -393,10 +423,13 @@ class Builder {
     for (const ProgramClass* c : by_id_)
       init(c);
     for (const ProgramClass& c : program_.classes) {
-      if (c.is_switch_map || (c.is_interface && !c.is_runtime)) init(&c);
+      if (c.is_switch_map || (c.is_interface && !c.is_runtime && !c.is_library)) init(&c);
     }
     for (const ProgramClass* c : by_id_) {
       for (const MethodInfo& m : c->file->methods) {
+        // A library class's static methods come only when called: Arrays and Collections are
+        // nothing else.
+        if (c->is_library && (m.access & kAccStatic) && !runtime_used_.count(&m)) continue;
         if (m.name != "<clinit>") AddMethod(c, m);
         if (c->is_enum && m.name == "valueOf" && (m.access & kAccStatic) &&
             m.descriptor == "(Ljava/lang/String;)L" + c->file->name + ";") {
@@ -437,6 +470,24 @@ class Builder {
       program_.to_text_method =
           program_.ResolveMethod(by_id_[0]->file->name, "toString", kToString)->index;
     }
+    // equals(Object) and hashCode() likewise, for the library's hash tables and lists: a root
+    // class without them compares and hashes as the same object.
+    if (equals_ && !by_id_.empty()) {
+      for (const ProgramClass* c : by_id_) {
+        if (c->super || program_.ResolveMethod(c->file->name, "equals", kEquals)) continue;
+        AddSynthetic(c, "equals", kEquals, Synthetic::kIdentityEquals);
+      }
+      program_.equals_method =
+          program_.ResolveMethod(by_id_[0]->file->name, "equals", kEquals)->index;
+    }
+    if (hashes_ && !by_id_.empty()) {
+      for (const ProgramClass* c : by_id_) {
+        if (c->super || program_.ResolveMethod(c->file->name, "hashCode", "()I")) continue;
+        AddSynthetic(c, "hashCode", "()I", Synthetic::kIdentityHash);
+      }
+      program_.hash_method =
+          program_.ResolveMethod(by_id_[0]->file->name, "hashCode", "()I")->index;
+    }
     for (const ProgramClass& c : program_.classes) {
       if (!c.is_runtime || c.is_switch_map) continue;
       for (const MethodInfo& m : c.file->methods) {
@@ -446,6 +497,7 @@ class Builder {
   }
 
   static constexpr const char* kToString = "()Ljava/lang/String;";
+  static constexpr const char* kEquals = "(Ljava/lang/Object;)Z";
 
   void AddSynthetic(const ProgramClass* c, const char* name, const char* descriptor,
                     Synthetic kind) {
@@ -480,6 +532,23 @@ class Builder {
       code.Emit(vm::Op::aload_0);
       code.EmitU16(vm::Op::invokestatic, static_cast<uint16_t>(text->index));
       code.Emit(vm::Op::areturn);
+    } else if (m.synthetic == Synthetic::kIdentityHash) {
+      const ProgramMethod* hash =
+          program_.FindMethod("zorvik/rt/JObjects", "identityHash", "(Ljava/lang/Object;)I");
+      if (!hash) throw ConvertError("the runtime library has no JObjects.identityHash");
+      code.Emit(vm::Op::aload_0);
+      code.EmitU16(vm::Op::invokestatic, static_cast<uint16_t>(hash->index));
+      code.Emit(vm::Op::ireturn);
+    } else if (m.synthetic == Synthetic::kIdentityEquals) {
+      const CodeBuffer::Label same = code.NewLabel();
+      code.Emit(vm::Op::aload_0);
+      code.Emit(vm::Op::aload_1);
+      code.EmitBranch(vm::Op::if_acmpeq, same);
+      code.Emit(vm::Op::iconst_0);
+      code.Emit(vm::Op::ireturn);
+      code.Bind(same);
+      code.Emit(vm::Op::iconst_1);
+      code.Emit(vm::Op::ireturn);
     } else {
       const Place place{m.owner->file, nullptr, 0};
       EmitStringConstant(code,
@@ -496,31 +565,58 @@ class Builder {
     return out;
   }
 
-  // The runtime methods the program's code calls, and those they call in turn; and whether any
-  // code tests or casts to the program's classes.
+  // The runtime methods the program's code calls, and those they call in turn; the library
+  // classes that code uses (with their superclasses), whose code is then scanned too; and whether
+  // any code tests or casts to the program's classes.
   void FindRuntimeUse() {
     std::vector<RuntimeTarget> work;
-    const auto scan = [&](const ClassFile& file, const MethodInfo& m) {
+    std::function<void(const ClassFile&, const MethodInfo&)> scan;
+    // A used library class comes whole but for its static methods, which come when called: each
+    // virtual method may be reached through dispatch, whoever calls it.
+    const auto link = [&](const std::string& name) {
+      for (ProgramClass* c = const_cast<ProgramClass*>(program_.FindClass(name));
+           c && c->is_library && !c->is_interface && !c->linked;
+           c = const_cast<ProgramClass*>(c->super)) {
+        c->linked = true;
+        for (const MethodInfo& m : c->file->methods) {
+          if (!(m.access & kAccStatic) || m.name == "<clinit>") scan(*c->file, m);
+        }
+      }
+    };
+    const auto add_runtime = [&](const char* name, const char* descriptor,
+                                 std::vector<RuntimeTarget>& into) {
+      if (const ProgramClass* objects = program_.FindClass("zorvik/rt/JObjects")) {
+        for (const MethodInfo& d : objects->file->methods) {
+          if (d.name == name && d.descriptor == descriptor) into.push_back({objects, &d});
+        }
+      }
+    };
+    scan = [&](const ClassFile& file, const MethodInfo& m) {
       if (!m.code) return;
       RuntimeUse use = RuntimeUsedBy(program_, file, *m.code);
       casts_ = casts_ || use.casts;
+      equals_ = equals_ || use.equals;
+      if (use.hashes && !hashes_) {
+        hashes_ = true;
+        add_runtime("identityHash", "(Ljava/lang/Object;)I", use.methods);
+      }
+      for (const std::string& c : use.classes)
+        link(c);
       if (use.texts && !texts_) {
         // Java's default text of an object names its class: every class answers its name, and
         // the default's code comes along.
         texts_ = true;
         casts_ = true;
-        if (const ProgramClass* objects = program_.FindClass("zorvik/rt/JObjects")) {
-          for (const MethodInfo& d : objects->file->methods) {
-            if (d.name == "defaultText") use.methods.push_back({objects, &d});
-          }
-        }
+        add_runtime("defaultText", "(Ljava/lang/Object;)Ljava/lang/String;", use.methods);
       }
       work.insert(work.end(), use.methods.begin(), use.methods.end());
     };
     for (const ProgramClass& c : program_.classes) {
-      if (c.is_runtime && !c.is_switch_map) continue;
+      if ((c.is_runtime && !c.is_switch_map) || c.is_library) continue;
       for (const MethodInfo& m : c.file->methods)
         scan(*c.file, m);
+      // A class of the program extending a library class.
+      if (!c.is_interface) link(c.file->super_name);
     }
     while (!work.empty()) {
       const RuntimeTarget t = work.back();
@@ -631,8 +727,8 @@ class Builder {
     return groups;
   }
 
-  const std::vector<ClassFile>& files_;
-  const std::vector<ClassFile>& runtime_;
+  const std::vector<ClassFile> files_;    // the program's, with the library's names
+  const std::vector<ClassFile> runtime_;  // the runtime library's, likewise
   vm::Symbols* symbols_;
   std::set<const MethodInfo*> runtime_used_;
   std::set<const MethodInfo*> refused_methods_;  // not translated: refused as a whole
@@ -640,7 +736,9 @@ class Builder {
   std::vector<std::string> limits_;  // limits of the whole program the program is beyond
   std::deque<MethodInfo> synthetic_infos_;
   bool casts_ = false;
-  bool texts_ = false;  // the program's toString() is called: every root class has one
+  bool texts_ = false;   // the program's toString() is called: every root class has one
+  bool equals_ = false;  // and equals(Object)
+  bool hashes_ = false;  // and hashCode()
   std::string main_class_;
   Program program_;
   std::vector<ProgramClass*> by_id_;

@@ -599,7 +599,6 @@ constexpr Alternative kAlternatives[] = {
     {"java/lang/System", "currentTimeMillis", "",
      "use ZvISL.millis() instead of System.currentTimeMillis()"},
     {"java/lang/System", "nanoTime", "", "use ZvISL.millis() instead of System.nanoTime()"},
-    {"java/lang/System", "arraycopy", "", "copy the elements in a loop, or clone() a whole array"},
     {kString, "format", "(Ljava/util/Locale;", "use String.format(String, Object...)"},
     {kOut, "printf", "(Ljava/util/Locale;", "use printf(String, Object...)"},
     {kOut, "format", "(Ljava/util/Locale;", "use format(String, Object...)"},
@@ -609,15 +608,6 @@ constexpr Alternative kAlternatives[] = {
     {"java/lang/Long", "valueOf", "(Ljava/lang/String;I", "use Long.parseLong(String, int)"},
     {"java/lang/Thread", "sleep", "(JI", "use Thread.sleep(long)"},
 };
-
-// Lists the runtime does not have, and the one it has.
-bool IsListClass(std::string_view name) {
-  return name == "java/util/ArrayList" || name == "java/util/LinkedList" ||
-         name == "java/util/List" || name == "java/util/Collection" ||
-         name == "java/util/AbstractList";
-}
-
-constexpr std::string_view kUseVector = "use Vector (add, get, size, remove, contains)";
 
 // Formatting knows one locale, English: a Locale has nothing to choose.
 constexpr std::string_view kNoLocale =
@@ -636,7 +626,6 @@ std::string AlternativeTo(const MemberRef& member) {
 }
 
 std::string AlternativeToClass(const std::string& class_name) {
-  if (IsListClass(class_name)) return std::string(kUseVector);
   if (class_name == "java/util/Locale") return std::string(kNoLocale);
   return "";
 }

@@ -1108,6 +1108,7 @@ class Translator : public LibraryContext {
         return;
       }
       if (program_.TouchesRefused(ref.owner)) throw AbandonedMethod{};
+      if (owner->is_library) UnsupportedMember(ref, "method");
       if (owner->is_interface)
         Stop("calling " + JavaMethodName(ref.owner, ref.name, ref.descriptor) +
              " through an interface class is not supported");
@@ -1171,8 +1172,12 @@ class Translator : public LibraryContext {
   // The runtime library's calls that are not Java: natives that tell what an object is, make
   // boxes and format, and virtual calls of the program's toString() and of the class name.
   void Intrinsic(const MemberRef& ref) {
-    if (ref.name == "toText" || ref.name == "className") {
-      const int row = ref.name == "toText" ? program_.to_text_method : program_.class_name_method;
+    if (ref.name == "toText" || ref.name == "className" || ref.name == "equalsOf" ||
+        ref.name == "hashOf") {
+      const int row = ref.name == "toText"     ? program_.to_text_method
+                      : ref.name == "equalsOf" ? program_.equals_method
+                      : ref.name == "hashOf"   ? program_.hash_method
+                                               : program_.class_name_method;
       if (row < 0) Stop("the runtime's " + ref.name + " was not linked");
       code_.EmitU16(Op::invokevirtual, static_cast<uint16_t>(row));
     } else if (ref.name == "kind") {
@@ -1450,6 +1455,14 @@ class Translator : public LibraryContext {
     const CodeBuffer::Label is_null = code_.NewLabel(), done = code_.NewLabel();
     code_.Emit(Op::dup);
     code_.EmitBranch(Op::ifnull, is_null);
+    if (c->is_library) {
+      // A library type's test may meet a text or a box (an element of a collection), which has
+      // no class id to ask: only objects are tested, anything else is not an instance.
+      code_.Emit(Op::dup);
+      CallNative(kObjectKind);
+      code_.Emit(Op::iconst_2);  // JObjects.OBJECT
+      code_.EmitBranch(Op::if_icmpne, is_null);
+    }
     EmitClassTest(program_.InstanceMask(target));
     code_.EmitBranch(Op::goto_, done);
     code_.Bind(is_null);
@@ -1462,7 +1475,8 @@ class Translator : public LibraryContext {
   // ends the program. Casts to library types check nothing.
   void CheckCast(const std::string& target) {
     const ProgramClass* c = program_.FindClass(target);
-    if (!c || c->is_runtime || program_.class_id_method < 0) return;
+    // A library type may name texts and boxes too (Comparable), which have no class id.
+    if (!c || c->is_runtime || c->is_library || program_.class_id_method < 0) return;
     const CodeBuffer::Label ok = code_.NewLabel();
     code_.Emit(Op::dup);
     code_.EmitBranch(Op::ifnull, ok);
@@ -1497,7 +1511,10 @@ class Translator : public LibraryContext {
       // Class ids from 16 up are the native classes' in a class word: a new names a program
       // class past 15 with the top bit set (docs/java-images.md), and an array of one has no
       // class word, as an array of arrays has none.
-      if (c->class_id >= 16) return for_new ? static_cast<uint16_t>(0x8000 | c->class_id) : 0;
+      if (c->class_id >= 16 || c->class_id < 0) {
+        // (An unlinked library class, only ever named by an array type, has no class id.)
+        return for_new ? static_cast<uint16_t>(0x8000 | c->class_id) : 0;
+      }
       return static_cast<uint16_t>(c->class_id << 8);
     }
     if (auto word = LibraryClassWord(name)) return *word;
@@ -1800,12 +1817,33 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
     if (insn.op >= JvmOp::invokevirtual && insn.op <= JvmOp::invokeinterface) {
       const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
       const ProgramClass* c = program.FindClass(ref.owner);
+      if (c && c->is_library) out.classes.push_back(ref.owner);
       if (ref.owner == kIntrinsics) {
-        // Code of the converter's own: toText calls the program's toString().
+        // Code of the converter's own: toText calls the program's toString(), equalsOf its
+        // equals(Object), hashOf its hashCode().
         out.texts = out.texts || ref.name == "toText";
+        out.equals = out.equals || ref.name == "equalsOf";
+        out.hashes = out.hashes || ref.name == "hashOf";
       } else if (c && !c->is_runtime && ref.name == "toString" &&
                  ref.descriptor == "()Ljava/lang/String;") {
         out.texts = true;  // a class without its own toString() gets Java's default
+      } else if (c && !c->is_runtime && ref.name == "equals" &&
+                 ref.descriptor == "(Ljava/lang/Object;)Z") {
+        out.equals = true;
+      } else if (c && !c->is_runtime && ref.name == "hashCode" && ref.descriptor == "()I") {
+        out.hashes = true;
+      } else if (c && c->is_library && insn.op == JvmOp::invokestatic) {
+        // A library class's static method, found up its superclasses.
+        for (const ProgramClass* k = c; k; k = k->super) {
+          const auto m = std::find_if(k->file->methods.begin(), k->file->methods.end(),
+                                      [&](const MethodInfo& m) {
+                                        return m.name == ref.name && m.descriptor == ref.descriptor;
+                                      });
+          if (m != k->file->methods.end()) {
+            if (m->access & kAccStatic) add({k, &*m});
+            break;
+          }
+        }
       } else if (c && c->is_runtime) {
         for (const MethodInfo& m : c->file->methods) {
           if (m.name == ref.name && m.descriptor == ref.descriptor) add({c, &m});
@@ -1821,15 +1859,23 @@ RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const Co
       } else if (auto t = RuntimeCallFor(program, ref, insn.op)) {
         add(*t);
       }
-    } else if (insn.op == JvmOp::getstatic) {
-      if (auto t = BooleanConstant(program, file.Member(decoder.U2(insn.offset + 1)), insn.op)) {
-        add(*t);
+    } else if (insn.op >= JvmOp::getstatic && insn.op <= JvmOp::putfield) {
+      const MemberRef ref = file.Member(decoder.U2(insn.offset + 1));
+      if (const ProgramClass* c = program.FindClass(ref.owner); c && c->is_library) {
+        out.classes.push_back(ref.owner);
       }
+      if (auto t = BooleanConstant(program, ref, insn.op)) add(*t);
     } else if (insn.op == JvmOp::new_) {
-      if (auto t = RuntimeMakeFor(program, file.ClassName(decoder.U2(insn.offset + 1)))) add(*t);
+      const std::string& name = file.ClassName(decoder.U2(insn.offset + 1));
+      if (const ProgramClass* c = program.FindClass(name); c && c->is_library) {
+        out.classes.push_back(name);
+      }
+      if (auto t = RuntimeMakeFor(program, name)) add(*t);
     } else if (insn.op == JvmOp::checkcast || insn.op == JvmOp:: instanceof) {
       const ProgramClass* c = program.FindClass(file.ClassName(decoder.U2(insn.offset + 1)));
-      if (c && !c->is_runtime) out.casts = true;
+      if (c && !c->is_runtime && (!c->is_library || insn.op == JvmOp:: instanceof)) {
+        out.casts = true;
+      }
     }
   }
   return out;

@@ -22,7 +22,10 @@ TranslatedMethod TranslateMethod(Program& program, const ProgramMethod& method);
 struct RuntimeUse {
   std::vector<RuntimeTarget> methods;
   bool casts = false;
-  bool texts = false;  // the program's toString() is called by the runtime library or by name
+  bool texts = false;   // the program's toString() is called by the runtime library or by name
+  bool equals = false;  // likewise equals(Object)
+  bool hashes = false;  // likewise hashCode()
+  std::vector<std::string> classes;  // the library classes the code uses (new, calls, fields)
 };
 RuntimeUse RuntimeUsedBy(const Program& program, const ClassFile& file, const CodeAttribute& code);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -39,9 +40,30 @@ void Refuse(const Place& place, const std::string& what) {
   throw RefusedConstruct(RefusalAt(place, what));
 }
 
+bool IsLibraryClassName(const std::string& name) {
+  for (const LibraryPackage& p : kLibraryPackages) {
+    if (name.starts_with(p.library)) return true;
+  }
+  return false;
+}
+
+std::string LibraryNameOf(const std::string& jdk_name) {
+  for (const LibraryPackage& p : kLibraryPackages) {
+    if (jdk_name.starts_with(p.jdk)) return p.library + jdk_name.substr(std::strlen(p.jdk));
+  }
+  return "";
+}
+
+std::string JdkNameOf(const std::string& name) {
+  for (const LibraryPackage& p : kLibraryPackages) {
+    if (name.starts_with(p.library)) return p.jdk + name.substr(std::strlen(p.library));
+  }
+  return name;
+}
+
 std::string JavaClassName(const std::string& internal_name) {
   if (!internal_name.empty() && internal_name[0] == '[') return JavaTypeName(internal_name);
-  std::string name = internal_name;
+  std::string name = JdkNameOf(internal_name);
   const size_t slash = name.rfind('/');
   if (slash != std::string::npos) {
     const std::string package = name.substr(0, slash);

@@ -20,6 +20,8 @@ struct ProgramClass {
   const ClassFile* file = nullptr;
   bool is_interface = false;
   bool is_runtime = false;     // a class of the runtime library (zorvik/rt): no class id
+  bool is_library = false;     // a library class standing in for the JDK's (zorvik/rt/util/...)
+  bool linked = false;         // a library class the program uses: it gets a class id
   bool is_switch_map = false;  // javac's holder of enum switch maps: no class id either
   bool is_enum = false;        // extends java.lang.Enum: fields 0 and 1 hold name and ordinal
   bool refused = false;        // the class itself is refused: what uses it is not refused again
@@ -34,11 +36,13 @@ struct ProgramClass {
 // Methods the converter writes itself, for instanceof and checked casts.
 enum class Synthetic : uint8_t {
   kNone,
-  kClassId,      // pushes the class id of its class: what instanceof tests
-  kClassName,    // pushes the name of its class: what a failed cast reports
-  kNull,         // pushes null: an enum's valueOf, which calls are refused
-  kDefaultText,  // toString() of a root class without one: Java's default (JObjects.defaultText)
-  kEnumText,     // toString() of an enum without one: its name
+  kClassId,         // pushes the class id of its class: what instanceof tests
+  kClassName,       // pushes the name of its class: what a failed cast reports
+  kNull,            // pushes null: an enum's valueOf, which calls are refused
+  kDefaultText,     // toString() of a root class without one: Java's default (JObjects.defaultText)
+  kEnumText,        // toString() of an enum without one: its name
+  kIdentityEquals,  // equals(Object) of a root class without one: the same object
+  kIdentityHash,    // hashCode() of a root class without one: JObjects.identityHash
 };
 
 struct ProgramMethod {
@@ -58,6 +62,23 @@ inline constexpr const char* kClassIdMethod = "<classid>";
 inline constexpr const char* kClassNameMethod = "<classname>";
 // The runtime library's class of calls the converter makes itself (natives, virtual calls).
 inline constexpr const char* kIntrinsics = "zorvik/rt/JIntrinsics";
+
+// The runtime library's classes that stand in for the JDK's (ArrayList, HashMap, Iterator, ...)
+// live in packages of zorvik/rt named after the JDK's: java/util/X is zorvik/rt/util/X, and
+// java/util/function/X is zorvik/rt/util/function/X. A JDK class is renamed to its library class
+// wherever a class file names it, when the library has that class.
+struct LibraryPackage {
+  const char* jdk;
+  const char* library;
+};
+inline constexpr LibraryPackage kLibraryPackages[] = {{"java/lang/", "zorvik/rt/lang/"},
+                                                      {"java/util/", "zorvik/rt/util/"}};
+// True for a class of one of the library's packages.
+bool IsLibraryClassName(const std::string& name);
+// The library's name for a JDK class ("" when no package maps), and the JDK's name for a library
+// class (any other name as it is): what messages and the symbols file show.
+std::string LibraryNameOf(const std::string& jdk_name);
+std::string JdkNameOf(const std::string& name);
 
 // The runtime library's stand-in for a library method: the static method of zorvik/rt/J<Name>
 // with the method's name ("init" for a constructor) whose parameters are the receiver (when the
@@ -189,6 +210,8 @@ class Program {
   int class_id_method = -1;    // a row of the synthetic class-id method, when casts need it
   int class_name_method = -1;  // and of the class-name method
   int to_text_method = -1;     // a row of toString(), when the runtime library calls it
+  int equals_method = -1;      // a row of equals(Object), when the runtime library calls it
+  int hash_method = -1;        // a row of hashCode(), when the runtime library calls it
 };
 
 }  // namespace tools::java

@@ -303,9 +303,12 @@ std::string Fingerprint(const fs::path& src, const fs::path& sdk) {
     }
   }
   std::sort(entries.begin(), entries.end());
-  for (auto it = fs::directory_iterator(sdk / "zorvik" / "rt", ec); !ec && it != fs::end(it);
+  // The runtime library, its packages of library classes too.
+  const fs::path runtime = sdk / "zorvik" / "rt";
+  for (auto it = fs::recursive_directory_iterator(runtime, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    stamp(it->path(), "sdk/" + it->path().filename().string());
+    if (it->is_regular_file())
+      stamp(it->path(), "sdk/" + fs::relative(it->path(), runtime, ec).string());
   }
   std::string out;
   for (const std::string& e : entries)

@@ -98,14 +98,13 @@ TEST_F(BuildCommand, ListsEveryRefusedConstructAndTheirCount) {
         "  public static void main(String[] a) {\n"
         "    System.out.println(\"a,b\".split(\"(?<=,)\").length);\n"
         "  }\n"
-        "  static void f() { Object o = new java.util.ArrayList<String>(); }\n"
+        "  static void f() { Object o = new java.util.BitSet(); }\n"
         "}\n");
   EXPECT_EQ(Build(), 1);
   EXPECT_EQ(messages,
             "Main.java:3: Main.main: the regular expression \"(?<=,)\" of String.split(String): "
             "look-behind groups are not supported\n"
-            "Main.java:5: Main.f: the library class ArrayList is not supported; use Vector (add, "
-            "get, size, remove, contains)\n"
+            "Main.java:5: Main.f: the library class BitSet is not supported\n"
             "zorvik build: 2 constructs are not supported\n");
   EXPECT_FALSE(fs::exists(dir_ / "out" / "main.zvb"));
 }

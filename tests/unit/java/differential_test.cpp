@@ -40,7 +40,9 @@ const char* const kPrograms[] = {"arithmetic",
                                  "formatting",
                                  "split_regex",
                                  "string_helpers",
-                                 "interface_defaults"};
+                                 "interface_defaults",
+                                 "collections",
+                                 "arrays_library"};
 
 std::string Capture(const std::string& command, int* status) {
   std::string out;

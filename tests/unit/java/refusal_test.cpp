@@ -26,7 +26,7 @@ class SyncBlock { public static void main(String[] a) { synchronized (a) { Syste
 class InstanceOf { public static void main(String[] a) { Object o = a; System.out.println(o instanceof String ? 1 : 0); } }
 class MultiArray { public static void main(String[] a) { int[][][] g = new int[2][3][4]; System.out.println(g.length); } }
 class LibraryMethod { public static void main(String[] a) { System.out.println("x".intern()); } }
-class LibraryClass { public static void main(String[] a) { Object o = new java.util.HashMap(); } }
+class LibraryClass { public static void main(String[] a) { Object o = new java.util.BitSet(); } }
 class InsertChars { public static void main(String[] a) { StringBuilder b = new StringBuilder(); b.insert(0, new char[1], 0, 1); } }
 class Lambda { public static void main(String[] a) { Runnable r = () -> { }; r.run(); } }
 class Wide8Bit { public static void main(String[] a) { System.out.println("\u20ac"); } }
@@ -78,7 +78,7 @@ TEST_F(Refusals, EachUnsupportedConstructHasItsMessage) {
       {"LibraryMethod",
        "Refused.java:9: LibraryMethod.main: the library method String.intern() is not supported"},
       {"LibraryClass",
-       "Refused.java:10: LibraryClass.main: the library class HashMap is not supported"},
+       "Refused.java:10: LibraryClass.main: the library class BitSet is not supported"},
       {"InsertChars",
        "Refused.java:11: InsertChars.main: the library method StringBuilder.insert(int, char[], "
        "int, int) is not supported"},
@@ -131,15 +131,6 @@ TEST_F(Refusals, TheReplacementIsNamedWhereTheRuntimeHasOne) {
       {"SleepNanos",
        "Replaced.java:3: SleepNanos.main: the library method Thread.sleep(long, int) is not "
        "supported; use Thread.sleep(long)"},
-      {"ArrayCopy",
-       "Replaced.java:4: ArrayCopy.main: the library method System.arraycopy(Object, int, Object, "
-       "int, int) is not supported; copy the elements in a loop, or clone() a whole array"},
-      {"NewList",
-       "Replaced.java:5: NewList.main: the library class ArrayList is not supported; use Vector "
-       "(add, get, size, remove, contains)"},
-      {"ListUse",
-       "Replaced.java:6: ListUse.f: the library method List.add(Object) is not supported; use "
-       "Vector (add, get, size, remove, contains)"},
       {"Join",
        "Replaced.java:7: Join.main: the library method String.join(CharSequence, Iterable) is "
        "not supported; append in a loop to a StringBuilder"},
@@ -304,21 +295,21 @@ TEST_F(Refusals, EveryRefusalOfAProgramIsListedInSourceOrder) {
 // What follows from a refused construct (calls on the refused map, the refused superclass's
 // methods) is not refused again.
 TEST_F(Refusals, ARefusalGivesOneLineNotItsConsequences) {
-  const auto classes = testing_support::CompileJava(
-      {{"Cascade.java",
-        "class Cascade {\n"
-        "  public static void main(String[] a) {\n"
-        "    java.util.HashMap<String, Integer> m = new java.util.HashMap<>();\n"
-        "    m.put(\"a\", 1);\n"
-        "    System.out.println(m.get(\"a\") + m.size());\n"
-        "  }\n"
-        "  static void go() { new Worker().start(); }\n"
-        "}\n"
-        "class Worker extends Thread {\n"
-        "  public void run() { System.out.println(1); }\n"
-        "}\n"}});
+  const auto classes =
+      testing_support::CompileJava({{"Cascade.java",
+                                     "class Cascade {\n"
+                                     "  public static void main(String[] a) {\n"
+                                     "    java.util.BitSet m = new java.util.BitSet();\n"
+                                     "    m.set(1);\n"
+                                     "    System.out.println(m.get(1) + \" \" + m.size());\n"
+                                     "  }\n"
+                                     "  static void go() { new Worker().start(); }\n"
+                                     "}\n"
+                                     "class Worker extends Thread {\n"
+                                     "  public void run() { System.out.println(1); }\n"
+                                     "}\n"}});
   EXPECT_EQ(RefusalOf(classes, "Cascade"),
-            "Cascade.java:3: Cascade.main: the library class HashMap is not supported\n"
+            "Cascade.java:3: Cascade.main: the library class BitSet is not supported\n"
             "Cascade.java:9: Worker: extending the library class Thread is not supported; "
             "implement Runnable and start it with new Thread(r)\n"
             "2 constructs are not supported");
@@ -335,8 +326,8 @@ TEST_F(Refusals, EveryRefusalOfAMethodIsListed) {
         "  public static void main(String[] args) {\n"
         "    String[] parts = \"a b\".split(\"(?<= )\");\n"
         "    long t = System.currentTimeMillis();\n"
-        "    Map<String, Integer> m = new HashMap<>();\n"
-        "    m.put(\"a\", 1);\n"
+        "    BitSet m = new BitSet();\n"
+        "    m.set(1);\n"
         "    try { System.out.println(parts.length / 0); } catch (ArithmeticException e) { "
         "System.out.println(\"x\"); }\n"
         "    Runnable r = () -> System.out.println(\"hi\");\n"
@@ -354,7 +345,7 @@ TEST_F(Refusals, EveryRefusalOfAMethodIsListed) {
             "look-behind groups are not supported\n"
             "Main.java:5: Main.main: the library method System.currentTimeMillis() is not "
             "supported; use ZvISL.millis() instead of System.currentTimeMillis()\n"
-            "Main.java:6: Main.main: the library class HashMap is not supported\n"
+            "Main.java:6: Main.main: the library class BitSet is not supported\n"
             "Main.java:8: Main.main: exceptions (try/catch) are not supported\n"
             "Main.java:9: Main.main: lambdas, method references and invokedynamic are not "
             "supported\n"

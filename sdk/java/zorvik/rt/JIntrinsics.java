@@ -28,6 +28,12 @@ final class JIntrinsics {
   /** The object's toString(): its class's own, or Java's default. */
   static native String toText(Object o);
 
+  /** The object's equals(Object): its class's own, or identity. */
+  static native boolean equalsOf(Object o, Object other);
+
+  /** The object's hashCode(): its class's own, or its identity. */
+  static native int hashOf(Object o);
+
   /** The object's class name, dotted. */
   static native String className(Object o);
 }

@@ -12,9 +12,9 @@ public final class JObjects {
   static final int OBJECT = 2;
   static final int BUILDER = 3;
   static final int VECTOR = 4;
-  static final int REFERENCES = 5;
+  public static final int REFERENCES = 5;
   static final int BOX = 16; // + the element type: 20 Boolean .. 27 Long
-  static final int ARRAY = 32; // + the element type
+  public static final int ARRAY = 32; // + the element type
   static final int BOOLEAN = BOX + 4;
   static final int CHARACTER = BOX + 5;
   static final int FLOAT = BOX + 6;
@@ -74,10 +74,14 @@ public final class JObjects {
     }
   }
 
-  /** Object.equals as the library classes have it: boxes and texts by value, else identity. */
+  /**
+   * Object.equals on a receiver of any kind: boxes and texts by value, objects (the program's and
+   * the library classes') by their equals(Object), anything else by identity.
+   */
   public static boolean equal(Object a, Object b) {
     int k = JIntrinsics.kind(a);
     if (k == TEXT) return JIntrinsics.kind(b) == TEXT && ((String) a).equals((String) b);
+    if (k == OBJECT) return JIntrinsics.equalsOf(a, b);
     if (k < BOX || k >= ARRAY) return a == b;
     if (JIntrinsics.kind(b) != k) return false;
     if (k == DOUBLE || k == LONG) return bits(a, k) == bits(b, k);
@@ -108,10 +112,11 @@ public final class JObjects {
     }
   }
 
-  /** Object.hashCode as the library classes have it; other objects give their identity. */
+  /** Object.hashCode on any receiver: Java's for texts and boxes, an object's own hashCode(). */
   public static int hash(Object o) {
     int k = JIntrinsics.kind(o);
     if (k == TEXT) return ((String) o).hashCode();
+    if (k == OBJECT) return JIntrinsics.hashOf(o);
     if (k == BOOLEAN) return ((boolean[]) o)[0] ? 1231 : 1237;
     if (k == DOUBLE || k == LONG) {
       long v = bits(o, k);
@@ -119,5 +124,44 @@ public final class JObjects {
     }
     if (k >= BOX && k < ARRAY) return (int) bits(o, k);
     return JIntrinsics.identity(o);
+  }
+
+  /** What a reference names, for the library classes: the kind codes above. */
+  public static int kindOf(Object o) {
+    return JIntrinsics.kind(o);
+  }
+
+  /** hashCode() of a class without one: its identity, the same on every run. */
+  public static int identityHash(Object o) {
+    return JIntrinsics.identity(o);
+  }
+
+  /** Objects.equals: both null, or a.equals(b). */
+  public static boolean same(Object a, Object b) {
+    return a == b || (a != null && equal(a, b));
+  }
+
+  /**
+   * Comparable.compareTo for any receiver: texts and boxes as Java compares them (doubles and
+   * floats as Double.compare does), objects through their compareTo.
+   */
+  @SuppressWarnings("unchecked")
+  public static int compare(Object a, Object b) {
+    if (a == null || b == null) Fail.thrown("java.lang.NullPointerException", null);
+    int k = JIntrinsics.kind(a);
+    if (k == TEXT) return ((String) a).compareTo((String) b);
+    if (k == OBJECT) return ((Comparable<Object>) a).compareTo(b);
+    if (k == DOUBLE) return Double.compare(((double[]) a)[0], ((double[]) b)[0]);
+    if (k == FLOAT) return Float.compare(((float[]) a)[0], ((float[]) b)[0]);
+    if (k == LONG) return Long.compare(((long[]) a)[0], ((long[]) b)[0]);
+    if (k >= BOX && k < ARRAY) {
+      int x = (int) bits(a, k);
+      int y = (int) bits(b, k);
+      // Character, Short and Byte return the difference, Integer and Boolean -1, 0 or 1.
+      if (k == CHARACTER || k == SHORT || k == BYTE) return x - y;
+      return x < y ? -1 : x == y ? 0 : 1;
+    }
+    Fail.thrown("java.lang.ClassCastException", "the value cannot be compared");
+    return 0;
   }
 }

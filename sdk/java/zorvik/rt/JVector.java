@@ -5,9 +5,6 @@ public final class JVector {
   private JVector() {}
 
   public static Object iterator(Object vector) {
-    Object[] it = new Object[2];
-    it[0] = vector;
-    it[1] = Integer.valueOf(0);
-    return it;
+    return new zorvik.rt.util.VectorIterator(vector);
   }
 }

@@ -1,0 +1,10 @@
+package zorvik.rt.util;
+
+/** java.util.Iterator. */
+public interface Iterator<E> {
+  boolean hasNext();
+
+  E next();
+
+  void remove();
+}

@@ -1,0 +1,4 @@
+package zorvik.rt.util;
+
+/** java.util.Set. */
+public interface Set<E> extends Collection<E> {}

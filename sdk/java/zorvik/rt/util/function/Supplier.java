@@ -1,0 +1,6 @@
+package zorvik.rt.util.function;
+
+/** java.util.function.Supplier. */
+public interface Supplier<T> {
+  T get();
+}
