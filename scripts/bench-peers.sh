@@ -29,18 +29,21 @@ command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: scripts/install-deps.
 command -v luajit >/dev/null || { echo "luajit is missing: scripts/install-deps.sh" >&2; exit 1; }
 [[ -x "$zorvik" ]] || { echo "$zorvik is missing: make bench builds it" >&2; exit 1; }
 
-workloads=(fib sieve loops objects dispatch strings floatmath nbody spectralnorm longhash)
+workloads=(fib sieve loops objects dispatch strings floatmath nbody spectralnorm longhash hashmap arraylist)
 if [[ -n "$only" ]]; then IFS=, read -r -a workloads <<<"$only"; fi
 src=bench/workloads
 out=build-bench/workloads
 mkdir -p "$out"
 
-# Converts each Java workload; its main class is the file named after the folder. A workload
-# the converter refuses is left out of Zorvik's column (its runs fail and say why).
+# Converts each Java workload; its main class is the file named after the folder, and a file
+# build-options beside it holds more options for zorvik build (a larger --heap). A workload the
+# converter refuses is left out of Zorvik's column (its runs fail and say why).
 for w in "${workloads[@]}"; do
   class=$(basename "$src/java/$w"/*.java .java)
+  options=()
+  if [[ -f "$src/java/$w/build-options" ]]; then read -r -a options <"$src/java/$w/build-options"; fi
   rm -f "$out/$w/main.zvb"
-  if ! "$zorvik" build "$src/java/$w" -o "$out/$w" --main "$class" >"$out/$w.build" 2>&1; then
+  if ! "$zorvik" build "$src/java/$w" -o "$out/$w" --main "$class" "${options[@]}" >"$out/$w.build" 2>&1; then
     echo "$w: zorvik build refused it:" >&2
     head -n 3 "$out/$w.build" >&2
   fi

@@ -123,6 +123,41 @@ void ObjectsIdentity(NativeCall& call) {
   PushInt(call, static_cast<int32_t>(w & vm::kPayloadMask));
 }
 
+// String's hashCode, equals and compareTo on texts, for the library's hash tables and sorts: a
+// text's characters are its bytes (Latin-1), compared unsigned as Java's chars are.
+void ObjectsTextHash(NativeCall& call) {
+  RequireArgs(call);
+  int32_t h = 0;
+  for (const char c : call.heap.TextAt(call.stack.Peek(0)))
+    h = static_cast<int32_t>(31u * static_cast<uint32_t>(h) + static_cast<unsigned char>(c));
+  call.stack.Pop();
+  PushInt(call, h);
+}
+
+void ObjectsTextEqual(NativeCall& call) {
+  RequireArgs(call);
+  const bool same = call.heap.TextAt(call.stack.Peek(1)) == call.heap.TextAt(call.stack.Peek(0));
+  call.stack.Pop();
+  call.stack.Pop();
+  PushInt(call, same ? 1 : 0);
+}
+
+void ObjectsTextCompare(NativeCall& call) {
+  RequireArgs(call);
+  const std::string_view a = call.heap.TextAt(call.stack.Peek(1));
+  const std::string_view b = call.heap.TextAt(call.stack.Peek(0));
+  int32_t result = static_cast<int32_t>(a.size()) - static_cast<int32_t>(b.size());
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i]) {
+      result = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+      break;
+    }
+  }
+  call.stack.Pop();
+  call.stack.Pop();
+  PushInt(call, result);
+}
+
 void ObjectsBox(NativeCall& call) {
   RequireArgs(call);
   const auto value = static_cast<uint32_t>(PopInt(call));

@@ -50,9 +50,13 @@ constexpr uint16_t kObjectKind = natives::NativeReference("JavaObjects", "kind()
                    kObjectIdentity = natives::NativeReference("JavaObjects", "identity()"),
                    kBox = natives::NativeReference("JavaObjects", "box(value)"),
                    kBoxWide = natives::NativeReference("JavaObjects", "box(long)"),
-                   kFormat = natives::NativeReference("JavaObjects", "format(format, arguments)");
+                   kFormat = natives::NativeReference("JavaObjects", "format(format, arguments)"),
+                   kTextHash = natives::NativeReference("JavaObjects", "hash()"),
+                   kTextEqual = natives::NativeReference("JavaObjects", "equal(other)"),
+                   kTextCompare = natives::NativeReference("JavaObjects", "compare(other)");
 static_assert(Takes(kObjectKind, 1, 1) && Takes(kObjectIdentity, 1, 1) && Takes(kBox, 2, 1) &&
-              Takes(kBoxWide, 3, 1) && Takes(kFormat, 3, 1));
+              Takes(kBoxWide, 3, 1) && Takes(kFormat, 3, 1) && Takes(kTextHash, 1, 1) &&
+              Takes(kTextEqual, 2, 1) && Takes(kTextCompare, 2, 1));
 static_assert(Takes(kTextAppendText, 2, 1) && Takes(kTextAppendInt, 2, 1) &&
               Takes(kTextAppendChar, 2, 1) && Takes(kTextAppendFloat, 2, 1) &&
               Takes(kTextCharAt, 2, 1) && Takes(kTextLength, 1, 1) && Takes(kPrintLine, 2, 0) &&
@@ -360,8 +364,10 @@ class Translator : public LibraryContext {
       s = Signature("rr", ResultKind::kNone);
     } else if (reference == kThreadSleep) {
       s = Signature("nn", ResultKind::kNone);  // the first word is not read
-    } else if (reference == kObjectKind || reference == kObjectIdentity) {
+    } else if (reference == kObjectKind || reference == kObjectIdentity || reference == kTextHash) {
       s = Signature("r", ResultKind::kNumber);
+    } else if (reference == kTextEqual || reference == kTextCompare) {
+      s = Signature("rr", ResultKind::kNumber);
     } else if (reference == kBox) {
       s = Signature("nn", ResultKind::kReference);
     } else if (reference == kBoxWide) {
@@ -1184,6 +1190,12 @@ class Translator : public LibraryContext {
       CallNative(kObjectKind);
     } else if (ref.name == "identity") {
       CallNative(kObjectIdentity);
+    } else if (ref.name == "textHash") {
+      CallNative(kTextHash);
+    } else if (ref.name == "textEqual") {
+      CallNative(kTextEqual);
+    } else if (ref.name == "textCompare") {
+      CallNative(kTextCompare);
     } else if (ref.name == "box") {
       CallNative(ParameterWords(Here(), ref.descriptor) == 2 ? kBox : kBoxWide);
     } else if (ref.name == "format") {

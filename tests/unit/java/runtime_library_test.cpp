@@ -2,10 +2,14 @@
 // nothing at all when it calls none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "java/converter.h"
 #include "java/java_fixture.h"
+#include "vm/symbols.h"
 
 namespace tools::java {
 namespace {
@@ -91,6 +95,57 @@ class Rolls {
               std::string::npos)
         << e.what();
   }
+}
+
+// A library class comes into the image when the program uses it, with its superclasses, under
+// the JDK's name in the symbols; its static methods come only when called.
+TEST(RuntimeLibrary, LinksTheLibraryClassesUsedUnderTheirJdkNames) {
+  REQUIRE_JAVAC();
+  const auto classes = testing_support::CompileJava({{"Lists.java", R"(
+import java.util.*;
+class Lists {
+  public static void main(String[] a) {
+    List<Integer> l = new ArrayList<>();
+    l.add(2);
+    int[] n = {3, 1};
+    Arrays.sort(n);
+    System.out.println(l + " " + n[0]);
+  }
+})"}});
+  vm::Symbols symbols;
+  const ImageDef image = Convert(classes, "Lists", Runtime(), &symbols);
+  std::set<std::string> names, methods;
+  for (uint32_t c = 0; c < image.classes.size(); ++c)
+    names.insert(symbols.ClassName(c));
+  for (uint32_t m = 0; m < image.methods.size(); ++m)
+    methods.insert(symbols.MethodName(m));
+  for (const char* used : {"Lists", "java.util.ArrayList", "java.util.AbstractList",
+                           "java.util.AbstractCollection", "java.util.Arrays"}) {
+    EXPECT_TRUE(names.count(used)) << used;
+  }
+  for (const char* unused : {"java.util.HashMap", "java.util.Collections"})
+    EXPECT_FALSE(names.count(unused)) << unused;
+  EXPECT_TRUE(methods.count("java.util.Arrays.sort"));
+  EXPECT_TRUE(methods.count("java.util.ArrayList.add"));
+  EXPECT_FALSE(methods.count("java.util.Arrays.deepToString"));
+}
+
+// javac keeps one pool text for a class name and a string literal that reads the same: renaming
+// the class leaves the literal as it is.
+TEST(RuntimeLibrary, ALiteralThatReadsAsALibraryClassNameKeepsItsText) {
+  REQUIRE_JAVAC();
+  const auto classes = testing_support::CompileJava({{"Named.java", R"(
+class Named {
+  public static void main(String[] a) {
+    Object l = new java.util.ArrayList<String>();
+    System.out.println("java/util/ArrayList" + l);
+  }
+})"}});
+  const ImageDef image = Convert(classes, "Named", Runtime());
+  EXPECT_NE(std::find(image.strings.begin(), image.strings.end(), "java/util/ArrayList"),
+            image.strings.end());
+  EXPECT_EQ(std::find(image.strings.begin(), image.strings.end(), "zorvik/rt/util/ArrayList"),
+            image.strings.end());
 }
 
 }  // namespace

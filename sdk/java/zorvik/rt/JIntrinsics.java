@@ -34,6 +34,13 @@ final class JIntrinsics {
   /** The object's hashCode(): its class's own, or its identity. */
   static native int hashOf(Object o);
 
+  /** String's hashCode, equals (both texts) and compareTo (both texts) of texts, at native speed. */
+  static native int textHash(String s);
+
+  static native boolean textEqual(String a, String b);
+
+  static native int textCompare(String a, String b);
+
   /** The object's class name, dotted. */
   static native String className(Object o);
 }

@@ -80,7 +80,7 @@ public final class JObjects {
    */
   public static boolean equal(Object a, Object b) {
     int k = JIntrinsics.kind(a);
-    if (k == TEXT) return JIntrinsics.kind(b) == TEXT && ((String) a).equals((String) b);
+    if (k == TEXT) return JIntrinsics.kind(b) == TEXT && JIntrinsics.textEqual((String) a, (String) b);
     if (k == OBJECT) return JIntrinsics.equalsOf(a, b);
     if (k < BOX || k >= ARRAY) return a == b;
     if (JIntrinsics.kind(b) != k) return false;
@@ -115,7 +115,7 @@ public final class JObjects {
   /** Object.hashCode on any receiver: Java's for texts and boxes, an object's own hashCode(). */
   public static int hash(Object o) {
     int k = JIntrinsics.kind(o);
-    if (k == TEXT) return ((String) o).hashCode();
+    if (k == TEXT) return JIntrinsics.textHash((String) o);
     if (k == OBJECT) return JIntrinsics.hashOf(o);
     if (k == BOOLEAN) return ((boolean[]) o)[0] ? 1231 : 1237;
     if (k == DOUBLE || k == LONG) {
@@ -149,7 +149,15 @@ public final class JObjects {
   public static int compare(Object a, Object b) {
     if (a == null || b == null) Fail.thrown("java.lang.NullPointerException", null);
     int k = JIntrinsics.kind(a);
-    if (k == TEXT) return ((String) a).compareTo((String) b);
+    if (k == INTEGER && JIntrinsics.kind(b) == INTEGER) {
+      int x = ((int[]) a)[0];
+      int y = ((int[]) b)[0];
+      return x < y ? -1 : x == y ? 0 : 1;
+    }
+    if (k == TEXT) {
+      if (JIntrinsics.kind(b) != TEXT) Fail.thrown("java.lang.ClassCastException", null);
+      return JIntrinsics.textCompare((String) a, (String) b);
+    }
     if (k == OBJECT) return ((Comparable<Object>) a).compareTo(b);
     if (k == DOUBLE) return Double.compare(((double[]) a)[0], ((double[]) b)[0]);
     if (k == FLOAT) return Float.compare(((float[]) a)[0], ((float[]) b)[0]);

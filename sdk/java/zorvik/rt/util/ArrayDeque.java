@@ -24,7 +24,9 @@ public class ArrayDeque<E> extends AbstractCollection<E> implements Deque<E> {
 
   private void growIfFull() {
     if (size < elements.length) return;
-    Object[] bigger = new Object[elements.length * 2];
+    int capacity = elements.length * 2;
+    if (capacity > Arrays.MAX_LENGTH) capacity = Arrays.MAX_LENGTH;
+    Object[] bigger = new Object[capacity];
     for (int i = 0; i < size; i++) bigger[i] = elements[(head + i) % elements.length];
     elements = bigger;
     head = 0;

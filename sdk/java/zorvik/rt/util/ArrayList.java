@@ -26,6 +26,8 @@ public class ArrayList<E> extends AbstractList<E> implements List<E> {
 
   private void grow(int needed) {
     int capacity = elements.length + (elements.length >> 1);
+    // An array holds at most 65535 elements: the last growth stops there.
+    if (capacity > Arrays.MAX_LENGTH) capacity = Arrays.MAX_LENGTH;
     if (capacity < needed) capacity = needed;
     if (capacity < 10) capacity = 10;
     Object[] bigger = new Object[capacity];

@@ -11,6 +11,9 @@ import zorvik.rt.JObjects;
 public final class Arrays {
   private Arrays() {}
 
+  /** The most elements an array holds (its count is 16 bits). */
+  static final int MAX_LENGTH = 65535;
+
   private static void range(int length, int from, int to) {
     if (from > to) {
       Fail.thrown("java.lang.IllegalArgumentException", "fromIndex(" + from + ") > toIndex(" + to + ")");

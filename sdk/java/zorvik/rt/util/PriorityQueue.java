@@ -60,6 +60,7 @@ public class PriorityQueue<E> extends AbstractCollection<E> implements Queue<E> 
     int i = size;
     if (i >= queue.length) {
       int capacity = queue.length < 64 ? queue.length * 2 + 2 : queue.length + (queue.length >> 1);
+      if (capacity > Arrays.MAX_LENGTH) capacity = Arrays.MAX_LENGTH;
       Object[] bigger = new Object[capacity];
       for (int k = 0; k < i; k++) bigger[k] = queue[k];
       queue = bigger;
