@@ -286,18 +286,21 @@ class Builder {
 
   // Superclasses before their subclasses, otherwise in name order.
   void AssignClassIds() {
-    std::set<const ProgramClass*> placed;
-    std::function<void(const ProgramClass*, int)> place = [&](const ProgramClass* c, int depth) {
-      if (placed.count(c)) return;
-      if (static_cast<size_t>(depth) > program_.classes.size() + 1) {
-        Refuse({c->file, nullptr, 0}, "the superclass chain is a cycle");
-      }
-      if (c->super) place(c->super, depth + 1);
-      placed.insert(c);
-      by_id_.push_back(const_cast<ProgramClass*>(c));
-    };
+    std::set<const ProgramClass*> placed, chain;
+    // A chain that comes back to a class on it is a cycle, named by the class it started from.
+    std::function<void(const ProgramClass*, const ProgramClass*)> place =
+        [&](const ProgramClass* c, const ProgramClass* start) {
+          if (placed.count(c)) return;
+          if (!chain.insert(c).second) {
+            Refuse({start->file, nullptr, 0}, "the superclass chain is a cycle");
+          }
+          if (c->super) place(c->super, start);
+          chain.erase(c);
+          placed.insert(c);
+          by_id_.push_back(const_cast<ProgramClass*>(c));
+        };
     for (const ProgramClass& c : program_.classes) {
-      if (!c.is_interface && !c.is_runtime && (!c.is_library || c.linked)) place(&c, 0);
+      if (!c.is_interface && !c.is_runtime && (!c.is_library || c.linked)) place(&c, &c);
     }
     if (by_id_.size() > kMaxClasses) {
       limits_.push_back("the program has " + std::to_string(by_id_.size()) + " classes; at most " +
@@ -480,6 +483,14 @@ class Builder {
       program_.equals_method =
           program_.ResolveMethod(by_id_[0]->file->name, "equals", kEquals)->index;
     }
+    // An enum is Comparable through java.lang.Enum, which has no class here: when the library
+    // compares objects (sorting, a TreeMap), each enum answers Comparable.compareTo itself.
+    if (EnumsCompared()) {
+      for (const ProgramClass* c : by_id_) {
+        if (c->is_enum && !program_.ResolveMethod(c->file->name, "compareTo", kCompareTo))
+          AddSynthetic(c, "compareTo", kCompareTo, Synthetic::kEnumCompare);
+      }
+    }
     if (hashes_ && !by_id_.empty()) {
       for (const ProgramClass* c : by_id_) {
         if (c->super || program_.ResolveMethod(c->file->name, "hashCode", "()I")) continue;
@@ -498,6 +509,19 @@ class Builder {
 
   static constexpr const char* kToString = "()Ljava/lang/String;";
   static constexpr const char* kEquals = "(Ljava/lang/Object;)Z";
+  static constexpr const char* kCompareTo = "(Ljava/lang/Object;)I";
+  static constexpr const char* kComparable = "zorvik/rt/lang/Comparable";
+
+  // True when the runtime library's generic comparison comes into the image, and so may meet an
+  // enum.
+  bool EnumsCompared() const {
+    const ProgramClass* objects = program_.FindClass("zorvik/rt/JObjects");
+    if (!objects || !program_.FindClass(kComparable)) return false;
+    for (const MethodInfo& m : objects->file->methods) {
+      if (m.name == "compare" && runtime_used_.count(&m)) return true;
+    }
+    return false;
+  }
 
   void AddSynthetic(const ProgramClass* c, const char* name, const char* descriptor,
                     Synthetic kind) {
@@ -538,6 +562,13 @@ class Builder {
       if (!hash) throw ConvertError("the runtime library has no JObjects.identityHash");
       code.Emit(vm::Op::aload_0);
       code.EmitU16(vm::Op::invokestatic, static_cast<uint16_t>(hash->index));
+      code.Emit(vm::Op::ireturn);
+    } else if (m.synthetic == Synthetic::kEnumCompare) {
+      code.Emit(vm::Op::aload_0);
+      code.EmitU16(vm::Op::getfield, 1);  // the ordinal: field 1, a number
+      code.Emit(vm::Op::aload_1);
+      code.EmitU16(vm::Op::getfield, 1);
+      code.Emit(vm::Op::isub);
       code.Emit(vm::Op::ireturn);
     } else if (m.synthetic == Synthetic::kIdentityEquals) {
       const CodeBuffer::Label same = code.NewLabel();
@@ -665,6 +696,7 @@ class Builder {
     for (const ProgramClass* k = c; k; k = k->super) {
       for (const std::string& i : k->file->interfaces)
         CollectInterfaceMethods(i, out, seen);
+      if (k->is_enum && EnumsCompared()) CollectInterfaceMethods(kComparable, out, seen);
     }
     return out;
   }

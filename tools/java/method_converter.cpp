@@ -52,8 +52,8 @@ constexpr uint16_t kObjectKind = natives::NativeReference("JavaObjects", "kind()
                    kBoxWide = natives::NativeReference("JavaObjects", "box(long)"),
                    kFormat = natives::NativeReference("JavaObjects", "format(format, arguments)"),
                    kTextHash = natives::NativeReference("JavaObjects", "hash()"),
-                   kTextEqual = natives::NativeReference("JavaObjects", "equal(other)"),
-                   kTextCompare = natives::NativeReference("JavaObjects", "compare(other)");
+                   kTextEqual = natives::NativeReference("JavaObjects", "equal(text)"),
+                   kTextCompare = natives::NativeReference("JavaObjects", "compare(text)");
 static_assert(Takes(kObjectKind, 1, 1) && Takes(kObjectIdentity, 1, 1) && Takes(kBox, 2, 1) &&
               Takes(kBoxWide, 3, 1) && Takes(kFormat, 3, 1) && Takes(kTextHash, 1, 1) &&
               Takes(kTextEqual, 2, 1) && Takes(kTextCompare, 2, 1));

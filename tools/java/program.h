@@ -43,6 +43,7 @@ enum class Synthetic : uint8_t {
   kEnumText,        // toString() of an enum without one: its name
   kIdentityEquals,  // equals(Object) of a root class without one: the same object
   kIdentityHash,    // hashCode() of a root class without one: JObjects.identityHash
+  kEnumCompare,     // Comparable.compareTo(Object) of an enum: the ordinals' difference
 };
 
 struct ProgramMethod {
