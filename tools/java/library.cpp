@@ -602,7 +602,8 @@ constexpr Alternative kAlternatives[] = {
     {kString, "format", "(Ljava/util/Locale;", "use String.format(String, Object...)"},
     {kOut, "printf", "(Ljava/util/Locale;", "use printf(String, Object...)"},
     {kOut, "format", "(Ljava/util/Locale;", "use format(String, Object...)"},
-    {kString, "join", "(Ljava/lang/CharSequence;Ljava/lang/Iterable;",
+    // The converter has renamed Iterable to the library's by the time a refusal is written.
+    {kString, "join", "(Ljava/lang/CharSequence;Lzorvik/rt/lang/Iterable;",
      "append in a loop to a StringBuilder"},
     {"java/lang/Integer", "valueOf", "(Ljava/lang/String;I", "use Integer.parseInt(String, int)"},
     {"java/lang/Long", "valueOf", "(Ljava/lang/String;I", "use Long.parseLong(String, int)"},

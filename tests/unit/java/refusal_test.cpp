@@ -263,7 +263,7 @@ TEST_F(Refusals, EveryRefusalOfAProgramIsListedInSourceOrder) {
         "    System.out.println(score(\"a,b\") + t);\n"
         "    new Board(1).g();\n"
         "  }\n"
-        "  static void later() { int[] x = new int[2]; System.arraycopy(x, 0, x, 1, 1); }\n"
+        "  static void later() { System.out.println(\"x\".intern()); }\n"
         "}\n"},
        {"Board.java",
         // javac copies the field's initialiser into both constructors: one refusal.
@@ -287,8 +287,7 @@ TEST_F(Refusals, EveryRefusalOfAProgramIsListedInSourceOrder) {
             "supported; use Integer.parseInt(String, int)\n"
             "Game.java:6: Game.main: the library method System.currentTimeMillis() is not "
             "supported; use ZvISL.millis() instead of System.currentTimeMillis()\n"
-            "Game.java:10: Game.later: the library method System.arraycopy(Object, int, Object, "
-            "int, int) is not supported; copy the elements in a loop, or clone() a whole array\n"
+            "Game.java:10: Game.later: the library method String.intern() is not supported\n"
             "7 constructs are not supported");
 }
 
