@@ -21,6 +21,7 @@
 
 #include "machine/input_script.h"
 #include "machine/machine.h"
+#include "machine/rewind.h"
 #include "shell/player_controls.h"
 
 extern char** environ;
@@ -186,7 +187,7 @@ void BM_RewindPointPerFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Rally rally(300);
-    shell::RewindBuffer buffer;
+    zorvik::RewindBuffer buffer;
     state.ResumeTiming();
     for (int i = 0; i < 500; ++i) {
       while (rally.machine.RunFrame() != zorvik::Step::kFrame) {

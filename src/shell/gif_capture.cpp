@@ -14,7 +14,7 @@
 
 #include "graphics/frame_capture.h"
 #include "graphics/screen.h"
-#include "shell/byte_delta.h"
+#include "machine/byte_delta.h"
 
 namespace shell {
 namespace {
@@ -283,7 +283,7 @@ void GifCapture::AddToRing(const uint8_t* frame, bool same, uint64_t time) {
   if (ring_.empty()) {
     first_.assign(frame, frame + frame_bytes_);
   } else if (!same) {
-    shown.delta = MakeDelta(last_, std::span<const uint8_t>(frame, frame_bytes_));
+    shown.delta = zorvik::MakeDelta(last_, std::span<const uint8_t>(frame, frame_bytes_));
     delta_bytes_ += shown.delta.size();
   }
   ring_.push_back(std::move(shown));
@@ -299,7 +299,7 @@ void GifCapture::DropFirst() {
   // The second frame becomes the first: whole.
   std::vector<uint8_t>& delta = ring_[1].delta;
   if (!delta.empty()) {
-    ApplyDelta(first_, delta);
+    zorvik::ApplyDelta(first_, delta);
     delta_bytes_ -= delta.size();
     delta = {};
   }
@@ -362,7 +362,7 @@ bool GifCapture::SaveRing(FILE* file, const std::string& path, uint64_t now_ms,
     std::vector<uint8_t> image;
     for (size_t i = 0; i < ring_.size(); ++i) {
       if (i > 0 && !ring_[i].delta.empty()) {
-        ApplyDelta(frame, ring_[i].delta);
+        zorvik::ApplyDelta(frame, ring_[i].delta);
         image.clear();
       }
       const uint64_t frame_end = i + 1 < ring_.size() ? ring_[i + 1].time : end;

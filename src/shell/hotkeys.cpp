@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include "machine/input.h"
 #include "shell/read_file.h"
@@ -14,26 +15,8 @@ namespace {
 // A key map is a few dozen short lines; a file far larger is not one.
 constexpr size_t kMaxKeyFileBytes = size_t{1} << 20;
 
-struct NamedAction {
-  std::string_view name;
-  Action action;
-};
-// The actions without a slot, by their names in key map files.
-constexpr NamedAction kNamedActions[] = {
-    {"rewind", Action::kRewind},
-    {"pause", Action::kPause},
-    {"frame-advance", Action::kFrameAdvance},
-    {"fast-forward", Action::kFastForward},
-    {"overlay", Action::kOverlay},
-    {"console", Action::kConsole},
-    {"gif-last-seconds", Action::kGifLastSeconds},
-    {"gif-record", Action::kGifRecord},
-    {"full-screen", Action::kFullScreen},
-    {"screenshot", Action::kScreenshot},
-};
-
-// Controls first, then actions; the slot rows stand for nine bindings each.
-const std::vector<KeyTableRow> kTable = {
+// The device's controls; the player's actions follow them in the key table.
+constexpr KeyTableRow kControlRows[] = {
     {"up", "Up", "direction pad up"},
     {"down", "Down", "direction pad down"},
     {"left", "Left", "direction pad left"},
@@ -43,18 +26,6 @@ const std::vector<KeyTableRow> kTable = {
     {"c", "C", "button C"},
     {"start", "Return / Keypad Enter", "start"},
     {"action", "Space", "action"},
-    {"load-state-N", "F1 .. F9", "load the state in slot N (1 to 9)"},
-    {"save-state-N", "Shift+F1 .. Shift+F9", "save the run into slot N"},
-    {"rewind", "Backspace", "hold: go back in time (up to 20 seconds)"},
-    {"pause", "P", "pause or resume"},
-    {"frame-advance", "N", "while paused: one frame on"},
-    {"fast-forward", "Tab", "hold: run as fast as the computer allows"},
-    {"overlay", "F", "show or hide frames per second and speed"},
-    {"console", "`", "show or hide the console: the last lines the program printed"},
-    {"gif-last-seconds", "F10", "save the last 8 seconds as a GIF file"},
-    {"gif-record", "Shift+F10", "start or stop recording a GIF file"},
-    {"full-screen", "F11", "full screen on or off"},
-    {"screenshot", "F12", "save the frame as a PNG file"},
 };
 
 std::string Lower(std::string_view text) {
@@ -112,10 +83,23 @@ struct Entry {
   std::string where;
 };
 
-constexpr const char* kNameHelp =
-    "a control (up, down, left, right, a, b, c, start, action) or an action (load-state-1 .. "
-    "load-state-9, save-state-1 .. save-state-9, rewind, pause, frame-advance, fast-forward, "
-    "overlay, console, gif-last-seconds, gif-record, full-screen, screenshot)";
+// What a NAME may be, for messages: "a control (up, ...) or an action (load-state-1 ..
+// load-state-9, ..., screenshot)".
+std::string NameHelp() {
+  std::string controls, actions;
+  for (const KeyTableRow& row : kControlRows)
+    controls += (controls.empty() ? "" : ", ") + std::string(row.name);
+  for (const ActionRow& row : kActionTable) {
+    if (row.key_name.empty()) continue;
+    std::string name(row.key_name);
+    if (name.ends_with("-N")) {
+      name.pop_back();
+      name = name + "1 .. " + name + std::to_string(kStateSlots);
+    }
+    actions += (actions.empty() ? "" : ", ") + name;
+  }
+  return "a control (" + controls + ") or an action (" + actions + ")";
+}
 
 // Parses `NAME = KEY` (or NAME=KEY of --keys); false with the message in *error.
 bool ParseEntry(const KeyNames& names, std::string_view text, const std::string& where,
@@ -128,7 +112,7 @@ bool ParseEntry(const KeyNames& names, std::string_view text, const std::string&
   const std::string_view name = Trim(text.substr(0, equals));
   const auto target = TargetOf(name);
   if (!target) {
-    *error = where + ": \"" + std::string(name) + "\" is not " + kNameHelp;
+    *error = where + ": \"" + std::string(name) + "\" is not " + NameHelp();
     return false;
   }
   std::string_view key = Trim(text.substr(equals + 1));
@@ -205,43 +189,20 @@ bool Apply(const KeyNames& names, const std::vector<Entry>& entries, std::vector
 
 }  // namespace
 
-bool IsHeld(Action action) {
-  return action == Action::kRewind || action == Action::kFastForward;
-}
-
-std::string ActionName(PlayerAction action) {
-  if (action.action == Action::kLoadState) return "load-state-" + std::to_string(action.slot);
-  if (action.action == Action::kSaveState) return "save-state-" + std::to_string(action.slot);
-  for (const NamedAction& named : kNamedActions) {
-    if (named.action == action.action) return std::string(named.name);
-  }
-  return {};
-}
-
-std::optional<PlayerAction> ActionFromName(std::string_view name) {
-  const std::string lower = Lower(name);
-  for (const auto& [prefix, action] :
-       {std::pair<std::string_view, Action>{"load-state-", Action::kLoadState},
-        {"save-state-", Action::kSaveState}}) {
-    if (lower.size() == prefix.size() + 1 && lower.starts_with(prefix)) {
-      const char digit = lower.back();
-      if (digit < '1' || digit > '0' + kStateSlots) return std::nullopt;
-      return PlayerAction{action, static_cast<uint8_t>(digit - '0')};
-    }
-  }
-  for (const NamedAction& named : kNamedActions) {
-    if (named.name == lower) return PlayerAction{named.action};
-  }
-  return std::nullopt;
-}
-
 const std::vector<KeyTableRow>& KeyTable() {
-  return kTable;
+  static const std::vector<KeyTableRow> table = [] {
+    std::vector<KeyTableRow> rows(std::begin(kControlRows), std::end(kControlRows));
+    for (const ActionRow& row : kActionTable) {
+      if (!row.key_name.empty()) rows.push_back({row.key_name, row.keys, row.meaning});
+    }
+    return rows;
+  }();
+  return table;
 }
 
 std::string KeyTableHelp() {
   std::string out;
-  for (const KeyTableRow& row : kTable) {
+  for (const KeyTableRow& row : KeyTable()) {
     std::string line = "  " + std::string(row.keys);
     line.resize(std::max<size_t>(line.size() + 1, 26), ' ');
     line += std::string(row.meaning) + " [" + std::string(row.name) + "]\n";
@@ -268,13 +229,17 @@ std::optional<KeyBindings> KeyBindings::Build(const KeyNames& names, std::string
       keys = slash == std::string_view::npos ? std::string_view() : keys.substr(slash + 3);
     }
   };
-  for (const KeyTableRow& row : kTable) {
+  for (const KeyTableRow& row : KeyTable()) {
     if (const auto target = TargetOf(row.name)) add_default(*target, row.keys);
   }
+  // A slot row's keys read "K1 .. K9": slot N's key is KN.
   for (int slot = 1; slot <= kStateSlots; ++slot) {
-    const std::string f = "F" + std::to_string(slot);
-    add_default(Target{0, {Action::kLoadState, static_cast<uint8_t>(slot)}}, f);
-    add_default(Target{0, {Action::kSaveState, static_cast<uint8_t>(slot)}}, "Shift+" + f);
+    for (const ActionRow& row : kActionTable) {
+      if (!row.key_name.ends_with("-N")) continue;
+      const std::string_view first = row.keys.substr(0, row.keys.find(" .. "));
+      add_default(Target{0, {row.action, static_cast<uint8_t>(slot)}},
+                  std::string(first.substr(0, first.size() - 1)) + std::to_string(slot));
+    }
   }
 
   std::vector<Entry> file_entries;

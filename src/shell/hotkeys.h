@@ -1,8 +1,7 @@
-// The keyboard of a player: the device's controls and the player's own actions (save states,
-// rewind, pause, fast-forward, the overlay, the console, GIF capture, full screen, screenshots),
-// their default keys, their names in the key map file, and the bindings made of the defaults, the
-// key map file and --keys. Nothing here knows SDL: keys are numbers that a KeyNames object makes of
-// key names (the window passes SDL's names; tests pass a small table of their own).
+// The keyboard of a player: the device's controls and the player's own actions (their rows in
+// player_actions.h), and the bindings made of the defaults, the key map file and --keys. Nothing
+// here knows SDL: keys are numbers that a KeyNames object makes of key names (the window passes
+// SDL's names; tests pass a small table of their own).
 //
 // Key map file: one `NAME = KEY` per line, NAME a control (up, down, left, right, a, b, c, start,
 // action) or an action (pause, save-state-3...), KEY a key name with optional Shift+, Ctrl+,
@@ -19,37 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/player_actions.h"
+
 namespace shell {
-
-enum class Action : uint8_t {
-  kLoadState,       // F1..F9: load the state in the slot
-  kSaveState,       // Shift+F1..F9: save the run into the slot
-  kRewind,          // held: the run goes back in time
-  kPause,           // pauses and resumes
-  kFrameAdvance,    // one frame while paused
-  kFastForward,     // held: the run goes as fast as it can
-  kOverlay,         // frames per second and speed on or off
-  kConsole,         // the console (the program's last printed lines) on or off
-  kGifLastSeconds,  // the last 8 seconds as a GIF file
-  kGifRecord,       // starts or stops a GIF recording
-  kFullScreen,
-  kScreenshot,
-};
-
-// An action; the state actions carry their slot (1..9).
-struct PlayerAction {
-  Action action;
-  uint8_t slot = 0;
-  auto operator<=>(const PlayerAction&) const = default;
-};
-
-inline constexpr int kStateSlots = 9;
-
-// Actions that last while their key is held down (the frontend ends them on the key's release).
-bool IsHeld(Action action);
-// The action's name in key map files: "pause", "save-state-3".
-std::string ActionName(PlayerAction action);
-std::optional<PlayerAction> ActionFromName(std::string_view name);
 
 enum Modifier : uint8_t { kShift = 1, kCtrl = 2, kAlt = 4 };
 

@@ -1,4 +1,4 @@
-// Slots, rewind, pause and frame advance.
+// Slots, rewind, pause and frame advance, and the controls file.
 #include "shell/player_controls.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/byte_delta.h"
 #include "shell/read_file.h"
 #include "shell/settings_store.h"
 
@@ -20,11 +19,22 @@ namespace {
 // A state file larger than this is not one of ours.
 constexpr size_t kMaxStateFileBytes = size_t{256} << 20;
 
+// A slot number 1..kStateSlots, or 0 for a file name.
+uint8_t SlotOf(const std::string& argument) {
+  return argument.size() == 1 && argument[0] >= '1' && argument[0] <= '0' + kStateSlots
+             ? static_cast<uint8_t>(argument[0] - '0')
+             : 0;
+}
+
 }  // namespace
 
 std::optional<std::vector<ControlEvent>> ParseControls(const std::string& text,
                                                        std::string* error) {
-  using Action = ControlEvent::Action;
+  std::string names;
+  for (const ActionRow& row : kActionTable) {
+    if (!row.control_name.empty())
+      names += (names.empty() ? "" : ", ") + std::string(row.control_name);
+  }
   std::vector<ControlEvent> events;
   std::istringstream lines(text);
   std::string line;
@@ -44,25 +54,18 @@ std::optional<std::vector<ControlEvent>> ParseControls(const std::string& text,
     if (frame.empty() || *end != '\0' || frame[0] == '-' || f > UINT32_MAX)
       return fail("\"" + frame + "\" is not a frame number");
     event.frame = static_cast<uint32_t>(f);
-    const struct {
-      const char* name;
-      Action action;
-      bool argument;
-    } actions[] = {
-        {"save-state", Action::kSaveState, true}, {"load-state", Action::kLoadState, true},
-        {"rewind", Action::kRewind, true},        {"pause", Action::kPause, false},
-        {"advance", Action::kAdvance, false},     {"resume", Action::kResume, false}};
-    const auto* known = std::find_if(std::begin(actions), std::end(actions),
-                                     [&](const auto& a) { return action == a.name; });
-    if (known == std::end(actions)) {
-      return fail("\"" + action +
-                  "\" is not an action (save-state, load-state, rewind, pause, advance, resume)");
-    }
-    event.action = known->action;
-    if (known->argument == argument.empty() || !extra.empty())
-      return fail(action + (known->argument ? " takes one argument" : " takes no argument"));
+    const auto* row = std::find_if(
+        std::begin(kActionTable), std::end(kActionTable),
+        [&](const ActionRow& r) { return !r.control_name.empty() && action == r.control_name; });
+    if (row == std::end(kActionTable))
+      return fail("\"" + action + "\" is not an action (" + names + ")");
+    event.action = row->action;
+    const bool takes_argument = row->argument != ControlArgument::kNone;
+    if (takes_argument == argument.empty() || !extra.empty())
+      return fail(action + (takes_argument ? " takes one argument" : " takes no argument"));
     event.argument = argument;
-    if (event.action == Action::kRewind) {
+    if (row->argument == ControlArgument::kSlotOrFile) event.slot = SlotOf(argument);
+    if (row->argument == ControlArgument::kFrames) {
       const unsigned long n = std::strtoul(argument.c_str(), &end, 10);
       if (*end != '\0' || argument[0] == '-' || n == 0 || n > 100000)
         return fail("rewind takes a number of frames");
@@ -120,51 +123,19 @@ std::filesystem::path StateSlots::PathOf(int slot) const {
   return folder_ / ("slot-" + std::to_string(slot) + ".state");
 }
 
-RewindBuffer::RewindBuffer(size_t max_states, size_t max_bytes)
-    : max_states_(std::max<size_t>(max_states, 1)), max_bytes_(max_bytes) {}
-
-void RewindBuffer::Push(std::vector<uint8_t> state) {
-  if (!newest_.empty()) {
-    differences_.push_back(MakeDelta(state, newest_));
-    difference_bytes_ += differences_.back().size();
-  }
-  spare_ = std::exchange(newest_, std::move(state));
-  while (!differences_.empty() && (differences_.size() + 1 > max_states_ || Bytes() > max_bytes_)) {
-    difference_bytes_ -= differences_.front().size();
-    differences_.pop_front();
-  }
-}
-
-std::optional<std::vector<uint8_t>> RewindBuffer::Back() {
-  if (differences_.empty()) return std::nullopt;
-  ApplyDelta(newest_, differences_.back());
-  difference_bytes_ -= differences_.back().size();
-  differences_.pop_back();
-  return newest_;
-}
-
-std::vector<uint8_t> RewindBuffer::TakeSpare() {
-  return std::move(spare_);
-}
-
-void RewindBuffer::Clear() {
-  newest_.clear();
-  differences_.clear();
-  difference_bytes_ = 0;
-}
-
 PlayerControls::PlayerControls(zorvik::Machine& machine, PlayerOptions options)
     : machine_(machine),
       options_(std::move(options)),
-      slots_(options_.state_folder, machine.ImageHash()) {}
+      slots_(options_.state_folder, machine.ImageHash()),
+      rewind_(machine) {}
 
 Notice PlayerControls::SaveSlot(int slot) {
   const std::vector<uint8_t> state = machine_.SaveState();
   const std::string n = std::to_string(slot);
-  if (state.empty()) return {"Nothing to save: the game is over", {}};
+  if (state.empty()) return {"Nothing to save: the game is over", {}, false};
   std::string error;
   if (!WriteFileWhole(slots_.PathOf(slot), state, &error))
-    return {"State " + n + " not saved: " + error, {}};
+    return {"State " + n + " not saved: " + error, {}, false};
   auto summary = zorvik::Machine::ReadStateSummary(state, &error);
   return {"State " + n + " saved",
           summary ? std::move(summary->thumbnail) : std::vector<uint8_t>{}};
@@ -173,10 +144,11 @@ Notice PlayerControls::SaveSlot(int slot) {
 Notice PlayerControls::LoadSlot(int slot) {
   const std::string n = std::to_string(slot);
   std::error_code ec;
-  if (!std::filesystem::exists(slots_.PathOf(slot), ec)) return {"State " + n + " is empty", {}};
+  if (!std::filesystem::exists(slots_.PathOf(slot), ec))
+    return {"State " + n + " is empty", {}, false};
   std::string error;
   const auto state = ReadStateFile(slots_.PathOf(slot), &error);
-  if (!state || !Load(*state, &error)) return {"State " + n + " not loaded: " + error, {}};
+  if (!state || !Load(*state, &error)) return {"State " + n + " not loaded: " + error, {}, false};
   auto summary = zorvik::Machine::ReadStateSummary(*state, &error);
   return {"Loaded state " + n, summary ? std::move(summary->thumbnail) : std::vector<uint8_t>{}};
 }
@@ -197,33 +169,23 @@ bool PlayerControls::LoadFile(const std::filesystem::path& path, std::string* er
 
 bool PlayerControls::Load(const std::vector<uint8_t>& state, std::string* error) {
   if (!machine_.LoadState(state, error)) return false;
-  // Rewinding goes back through the run as it now is, from here.
-  rewind_.Clear();
-  if (options_.rewind) rewind_.Push(state);
+  if (options_.rewind) {
+    rewind_.StartFrom(state);
+  } else {
+    rewind_.Clear();
+  }
   advancing_ = false;
   ++jumps_;
   return true;
 }
 
 void PlayerControls::AfterStep(zorvik::Step step) {
-  if (step != zorvik::Step::kFrame) return;
-  advancing_ = false;
-  // Left unsealed, in the memory of the state before: a rewind point is sealed only if it is
-  // ever loaded.
-  if (options_.rewind && !machine_.Ended())
-    rewind_.Push(machine_.SaveState(zorvik::StateSeal::kOpen, rewind_.TakeSpare()));
+  if (step == zorvik::Step::kFrame) advancing_ = false;
+  if (options_.rewind) rewind_.AfterStep(step);
 }
 
 bool PlayerControls::RewindOneFrame() {
-  auto state = rewind_.Back();
-  if (!state) return false;
-  zorvik::Machine::SealState(*state);
-  std::string error;
-  if (!machine_.LoadState(*state, &error)) {
-    // A state the machine itself saved always loads; should one not, the buffer is no use.
-    rewind_.Clear();
-    return false;
-  }
+  if (!rewind_.StepBack()) return false;
   ++jumps_;
   return true;
 }

@@ -1,18 +1,19 @@
 // What a player does to a run besides playing it, the same in the window and headless: saved
-// states in nine slots per game and in files, rewind through the last 20 seconds, pause and frame
+// states in slots per game and in files, rewind through the last 20 seconds, pause and frame
 // advance. The frontend asks before each step whether to take it (pause), tells after each step
 // what it gave (rewind points), and shows the notices these return.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/rewind.h"
+#include "shell/player_actions.h"
 
 namespace shell {
 
@@ -29,10 +30,9 @@ bool WriteFileWhole(const std::filesystem::path& path, const std::vector<uint8_t
 std::optional<std::vector<uint8_t>> ReadStateFile(const std::filesystem::path& path,
                                                   std::string* error);
 
-// The nine slots of one game, kept under its image's hash: FOLDER/<hash>/slot-N.state.
+// The slots of one game, kept under its image's hash: FOLDER/<hash>/slot-N.state.
 class StateSlots {
  public:
-  static constexpr int kSlots = 9;
   StateSlots(std::filesystem::path folder, uint64_t image_hash);
   std::filesystem::path PathOf(int slot) const;
 
@@ -40,54 +40,23 @@ class StateSlots {
   std::filesystem::path folder_;
 };
 
-// The last states of a run, newest last, each kept as its delta from the one after it
-// (byte_delta.h), so that 20 seconds of play take a few megabytes. Bounded both in states and in
-// bytes: the oldest go first.
-class RewindBuffer {
- public:
-  static constexpr size_t kDefaultStates = 1000;             // 20 s at 50 frames a second
-  static constexpr size_t kDefaultBytes = size_t{48} << 20;  // whatever the states hold
-  explicit RewindBuffer(size_t max_states = kDefaultStates, size_t max_bytes = kDefaultBytes);
-
-  // The state after a step; it becomes the newest.
-  void Push(std::vector<uint8_t> state);
-  // Goes one state back: the state before the newest, which becomes the newest. Nothing when
-  // there is no earlier state.
-  std::optional<std::vector<uint8_t>> Back();
-  void Clear();
-  // The memory of the state that was newest before the last Push, for the next state to be
-  // written into (a state is a megabyte; taking a fresh one every frame costs page faults).
-  std::vector<uint8_t> TakeSpare();
-
-  size_t States() const { return newest_.empty() ? 0 : differences_.size() + 1; }
-  // Bytes held: the newest state and the differences.
-  size_t Bytes() const { return newest_.size() + difference_bytes_; }
-
- private:
-  size_t max_states_;
-  size_t max_bytes_;
-  std::vector<uint8_t> newest_;
-  std::vector<uint8_t> spare_;
-  // differences_[i] turns state i+1 back into state i (the newest is state size()).
-  std::deque<std::vector<uint8_t>> differences_;
-  size_t difference_bytes_ = 0;
-};
-
 // A notice for the player: its text and, for a slot, the picture of the state in it.
 struct Notice {
-  std::string text;
+  std::string text;                // empty: nothing to tell
   std::vector<uint8_t> thumbnail;  // StateSummary's thumbnail; empty for none
+  bool done = true;                // false: the action failed, and the text says why
 };
 
 // A headless run's player actions (--controls): "FRAME ACTION [ARGUMENT]" lines, taken when the
 // program has presented FRAME frames, in the file's order; while paused, each next line is taken
-// at once. Actions: save-state SLOT|FILE, load-state SLOT|FILE, rewind FRAMES, pause, advance,
-// resume. '#' starts a comment.
+// at once. Actions: the control names of player_actions.h (save-state SLOT|FILE, load-state
+// SLOT|FILE, rewind FRAMES, pause, advance, resume). '#' starts a comment.
 struct ControlEvent {
-  enum class Action { kSaveState, kLoadState, kRewind, kPause, kAdvance, kResume };
+  using Action = shell::Action;
   uint32_t frame = 0;
   Action action = Action::kPause;
   std::string argument;  // a slot 1..9 or a file; the frames to rewind
+  uint8_t slot = 0;      // save-state, load-state: the slot, or 0 for the file named
   uint32_t count = 0;    // rewind: the frames
 };
 // Nothing and "LINE: problem" in *error when a line is not understood.
@@ -133,7 +102,7 @@ class PlayerControls {
   zorvik::Machine& machine_;
   PlayerOptions options_;
   StateSlots slots_;
-  RewindBuffer rewind_;
+  zorvik::RewindPoints rewind_;
   bool paused_ = false;
   bool advancing_ = false;
   uint64_t jumps_ = 0;

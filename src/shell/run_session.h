@@ -1,11 +1,12 @@
-// What the window and headless frontends share: the options of a run, the settings store opened
-// at first use, the recording file, the pacing that keeps a machine in real time, and the end of
-// a run (its screenshot), the GIF file asked for.
+// The desktop session: one run as the window and headless frontends play it, with the options of
+// a run and the settings store opened at first use. The session does the per-frame work once;
+// each frontend polls its input, steps the session, presents what it shows and waits.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,17 +37,6 @@ struct RunOptions {
   std::string gif_path;      // every frame presented is recorded here as a GIF; empty: nowhere
   uint32_t clock_start = 0;  // where the program's clock starts (see MachineOptions)
 };
-
-// The machine's options for a run: its display format, reports and clock start.
-zorvik::MachineOptions MachineOptionsFor(const RunOptions& options);
-
-// Starts the GIF recording that the options ask for; false, with the reason on standard error,
-// when the file cannot be created (the run goes on without it).
-bool StartGifFile(GifCapture& capture, const RunOptions& options);
-// Ends it at the program's time now_ms; a failure is told on standard error.
-void FinishGifFile(GifCapture& capture, uint64_t now_ms);
-// Tells on standard error why a recording stopped, if it did.
-void ReportGifError(GifCapture& capture);
 
 // The settings store behind a frontend: opened at first use; when it cannot be, the user is told
 // once and the program's settings are not kept.
@@ -99,22 +89,98 @@ class RealTimePacer {
   double speed_ = 1.0;
 };
 
-// Builds the machine's options, plays the script and starts the run; false when it is already
-// over (a missing or refused image).
-bool StartRun(zorvik::Machine& machine, const RunOptions& options);
-// The state file asked for, loaded into a started run; false, with the reason on standard error,
-// when it cannot be.
-bool LoadStartState(PlayerControls& player, const RunOptions& options);
-// Once a run has jumped (a state loaded, a rewind) its recording no longer replays it: says so
-// once on standard error.
-class RecordingJumpNotice {
+// How a frontend plays a session: what differs between the window and a headless run.
+struct SessionOptions {
+  bool rewind = true;     // a rewind point after every frame shown
+  bool real_time = true;  // steps keep to the wall clock
+  bool gif_ring = false;  // the last seconds kept for the GIF key
+};
+
+// One run as a desktop frontend plays it: the machine, the player's controls, the recording of
+// its input, GIF capture and pacing, and the work that follows every step. A frontend's loop is
+// then poll, step, present, wait:
+//
+//   Session session(frontend, options, {.real_time = true});
+//   if (!session.Start()) return 2;
+//   while (session.Playing()) {
+//     ...events: session.Machine().PressKey(...), show(session.Act(action, down))...
+//     if (session.Step() == zorvik::Step::kFrame) ...show session.Machine().Frame()...
+//     ...wait up to session.TimeToStep(), for events...
+//   }
+//   return session.Finish();
+//
+// What the session says about files goes to standard error, as "zorvik: ..." lines. What a
+// player action comes to is returned as a Notice for the frontend to show; notices that come of
+// themselves while playing (a held rewind, a GIF recording that stopped) go to the show_notice
+// callback, which a headless run need not give: its terminal has had the reason already.
+class Session {
  public:
-  void Check(const RunOptions& options, const PlayerControls& player);
+  using ShowNotice = std::function<void(Notice)>;
+  Session(zorvik::Frontend& frontend, const RunOptions& options, SessionOptions how,
+          ShowNotice show_notice = {});
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Opens the recording and GIF files, starts the image and loads the state asked for. False,
+  // with the reason on standard error, when a file the player named cannot be used: the run
+  // ends with status 2 there. An image that ends the run at once still starts (Playing is false).
+  bool Start();
+  // The run is on: started, not ended, not stopped.
+  bool Playing() const { return started_ && !machine_.Ended(); }
+
+  // One turn of the step: nothing while paused or before the wall clock calls for it; while a
+  // rewind is held, one frame back; else a step of the machine and what follows a frame shown:
+  // its rewind point, the state saved at its frame, the GIF, the end at the frame limit.
+  // The machine's answer, or nothing when it was not stepped.
+  std::optional<zorvik::Step> Step();
+  // How long until a step is due: zero when Step would take one now; one frame interval while
+  // paused or rewinding.
+  std::chrono::milliseconds TimeToStep();
+
+  // A player's key for an action went down (down) or, for a held action, up again. Actions on
+  // the window alone (full screen, the overlay...) are the frontend's: nothing comes of them here.
+  Notice Act(PlayerAction action, bool down = true);
+  // A line of a controls file, taken now. A slot or file that cannot be saved or loaded fails
+  // the run (status 1) when it ends.
+  Notice Take(const ControlEvent& event);
+
+  // Whether a step can come without the player: the run is not paused, or a frame advance was
+  // asked for.
+  bool MayStep() const { return player_ && player_->MayStep(); }
+  bool Paused() const { return player_ && player_->Paused(); }
+  // Loads and rewinds so far: the frame and the clock jumped.
+  uint64_t Jumps() const { return player_ ? player_->Jumps() : 0; }
+  bool GifRecording() const { return gif_.Recording(); }
+
+  zorvik::Machine& Machine() { return machine_; }
+  const zorvik::Machine& Machine() const { return machine_; }
+
+  // The end of the run: the GIF file finished and the screenshot asked for written. The exit
+  // status: the program's, or 1 when it was 0 but a state the run was to save or load could not
+  // be.
+  int Finish();
 
  private:
-  bool told_ = false;
+  void AfterFrame();
+  void RewindStep();
+  Notice SaveGif(Action action);
+  void StartGifFile();
+
+  const RunOptions& options_;
+  SessionOptions how_;
+  ShowNotice show_notice_;
+  zorvik::Machine machine_;
+  RecordingFile recording_;
+  GifCapture gif_;
+  std::optional<PlayerControls> player_;
+  RealTimePacer pacer_;
+  bool started_ = false;
+  bool recording_jump_told_ = false;
+  bool rewinding_ = false;     // the rewind key is held
+  bool fast_forward_ = false;  // the fast-forward key is held
+  bool failed_ = false;        // a state that the options or controls named was not saved or loaded
+  // When "Rewinding" was last said; max() once the buffer ran out.
+  std::chrono::steady_clock::time_point rewind_told_{};
 };
-// The end of a run: the screenshot asked for, from the frame last shown.
-void WriteExitScreenshot(const zorvik::Machine& machine, const RunOptions& options);
 
 }  // namespace shell

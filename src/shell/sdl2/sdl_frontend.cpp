@@ -3,8 +3,9 @@
 // game controllers as the device's keys; SDL message boxes. The player's hot keys (the key table
 // of hotkeys.h: full screen, screenshots, the overlay, GIF capture, save states, rewind, pause,
 // fast-forward, the console of printed lines) act on the window and the run. One loop on the main
-// thread handles the window's events, steps the machine and waits until the wall clock has caught
-// up with it.
+// thread polls the window's events, steps the session (run_session.h: the machine, the player's
+// controls, recording, GIF capture and pacing), shows what the step changed and waits until the
+// next step is due.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "graphics/screen.h"
 #include "resources/cp1252.h"
 #include "resources/png_encoder.h"
-#include "shell/gif_capture.h"
 #include "shell/overlay.h"
 #include "shell/run_session.h"
 #include "shell/sdl2/sdl_keys.h"
@@ -149,76 +149,26 @@ class SdlFrontend final : public FrontendSettings {
     return true;
   }
 
-  // The loop: events, a step of the machine, the frame if there is one, then a wait for the
-  // wall clock. Ends when the run ends or the window is closed.
+  // The loop: poll the window's events, step the session, show what the step changed, wait for
+  // the next step or event. Ends when the run ends or the window is closed.
   int Play() {
-    zorvik::Machine machine(*this, MachineOptionsFor(options_));
-    machine_ = &machine;
-    RecordingFile recording;
-    if (!recording.Start(options_, machine)) return 2;
-    StartGifFile(capture_, options_);
-    const bool started = StartRun(machine, options_);
-    Show(machine);
-    PlayerControls player(machine);
-    player_ = &player;
-    if (started && !LoadStartState(player, options_)) return 2;
-    if (started) {
-      Show(machine);
-      RealTimePacer pacer(machine);
-      RecordingJumpNotice jump_notice;
-      bool was_fast = false;
-      while (!machine.Ended() && !closed_) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-          Handle(event);
-        if (closed_) break;
-        jump_notice.Check(options_, player);
-        if (jumped_ || fast_forward_ != was_fast) {
-          // The clock went back (a load, a rewind) or the speed changed: pacing starts over.
-          pacer.SetSpeed(fast_forward_ ? options_.ff_ratio : 1.0);
-          pacer.StartOver();
-          jumped_ = false;
-          was_fast = fast_forward_;
-        }
-        if (rewinding_ || !player.MayStep()) {
-          // Rewinding goes back a frame each frame interval; paused, nothing runs.
-          if (rewinding_) RewindStep(machine);
-          UpdateOverlay(machine);
-          if (SDL_WaitEventTimeout(&event, static_cast<int>(zorvik::Machine::kFrameIntervalMs)))
-            Handle(event);
-          continue;
-        }
-        const zorvik::Step step = machine.RunFrame();
-        player.AfterStep(step);
-        if (step == zorvik::Step::kFrame) {
-          Show(machine);
-          if (!options_.save_state.empty() && machine.FramesPresented() == options_.save_at_frame) {
-            std::string error;
-            if (!player.SaveFile(options_.save_state, &error))
-              std::fprintf(stderr, "zorvik: %s: %s\n", options_.save_state.c_str(), error.c_str());
-          }
-          Capture(machine);
-          if (options_.frame_limit != 0 && machine.FramesPresented() >= options_.frame_limit) {
-            machine.Stop();
-            break;
-          }
-        }
-        if (step == zorvik::Step::kBusy) pacer.StartOver();
-        UpdateOverlay(machine);
-        // Fast-forward without a set ratio: as fast as the computer allows.
-        if (fast_forward_ && options_.ff_ratio <= 0) continue;
-        // Events that come while waiting are handled as they come.
-        for (auto wait = pacer.Remaining(); wait.count() > 0 && !closed_ && !jumped_ && !rewinding_;
-             wait = pacer.Remaining()) {
-          if (SDL_WaitEventTimeout(&event, static_cast<int>(wait.count()))) Handle(event);
-        }
-      }
+    Session session(*this, options_, {.rewind = true, .real_time = true, .gif_ring = true},
+                    [this](Notice notice) { Tell(std::move(notice)); });
+    session_ = &session;
+    if (!session.Start()) {
+      session_ = nullptr;
+      return 2;
     }
-    FinishGifFile(capture_, machine.Now());
-    WriteExitScreenshot(machine, options_);
-    player_ = nullptr;
-    machine_ = nullptr;
-    return closed_ ? 0 : machine.ExitStatus();
+    Show();
+    while (session.Playing() && !closed_) {
+      PollEvents();
+      if (closed_) break;
+      ShowStep(session.Step());
+      WaitForStep();
+    }
+    const int status = session.Finish();
+    session_ = nullptr;
+    return closed_ ? 0 : status;
   }
 
  private:
@@ -232,9 +182,36 @@ class SdlFrontend final : public FrontendSettings {
     return {scale, (width - kWidth * scale) / 2, (height - kHeight * scale) / 2};
   }
 
+  void PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      Handle(event);
+  }
+
+  // After a step: the frame it showed, or the one a load or a rewind went to (the clock went
+  // back, so the rate is measured afresh); the overlay brought up to date.
+  void ShowStep(std::optional<zorvik::Step> step) {
+    if (session_->Jumps() != jumps_shown_) {
+      jumps_shown_ = session_->Jumps();
+      meter_ = RateMeter{};
+      Show();
+    }
+    if (step == zorvik::Step::kFrame) Show();
+    UpdateOverlay();
+  }
+
+  // Until the next step is due; an event that comes first is handled as it comes.
+  void WaitForStep() {
+    const auto wait = session_->TimeToStep();
+    SDL_Event event;
+    if (wait.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())))
+      Handle(event);
+  }
+
   // A new frame from the machine: kept as shown (for screenshots) and put on screen, unless it
   // is what the window shows already (a game that stands still costs nothing to show).
-  void Show(const zorvik::Machine& machine) {
+  void Show() {
+    const zorvik::Machine& machine = session_->Machine();
     if (machine.FrameBytes() == 0) return;
     ++frames_shown_;
     if (!overlay_drawn_ && shown_.size() == machine.FrameBytes() &&
@@ -261,12 +238,12 @@ class SdlFrontend final : public FrontendSettings {
 
   // Between steps: the rate measured, and the overlay drawn again when it changed without a new
   // frame (a message that ran out, new numbers while the program shows nothing new).
-  void UpdateOverlay(const zorvik::Machine& machine) {
+  void UpdateOverlay() {
     const auto now = Overlay::Clock::now();
-    overlay_.SetPaused(paused_);
-    overlay_.SetRecording(capture_.Recording());
+    overlay_.SetPaused(session_->Paused());
+    overlay_.SetRecording(session_->GifRecording());
     bool changed = overlay_.Visible(now) != overlay_drawn_ || overlay_.TakeConsoleChange();
-    if (meter_.Update(frames_shown_, machine.Now(), now)) {
+    if (meter_.Update(frames_shown_, session_->Machine().Now(), now)) {
       overlay_.SetRate(meter_.FramesPerSecond(), meter_.SpeedPercent());
       changed |= overlay_.StatsShown();
     }
@@ -311,18 +288,18 @@ class SdlFrontend final : public FrontendSettings {
     const std::string file = std::string(name) + "-" + std::to_string(++screenshots_) + ".png";
     if (!res::WriteFramePng(file, options_.format, shown_.data())) {
       std::fprintf(stderr, "zorvik: cannot write %s\n", file.c_str());
-      Tell("Cannot write " + file);
+      Tell({"Cannot write " + file});
     } else {
-      Tell("Saved " + file);
+      Tell({"Saved " + file});
     }
   }
 
   void Key(uint16_t code, bool down) {
-    if (code == 0 || !machine_) return;
+    if (code == 0 || !session_) return;
     if (down) {
-      machine_->PressKey(code);
+      session_->Machine().PressKey(code);
     } else {
-      machine_->ReleaseKey(code);
+      session_->Machine().ReleaseKey(code);
     }
   }
 
@@ -336,134 +313,52 @@ class SdlFrontend final : public FrontendSettings {
   }
 
   void Stylus(zorvik::StylusKind kind, int x, int y) {
-    if (!machine_) return;
+    if (!session_) return;
     const auto [fx, fy] = StylusPosition(x, y);
-    machine_->Stylus(kind, fx, fy);
+    session_->Machine().Stylus(kind, fx, fy);
   }
 
-  // The frame into the GIF ring and the recording; a recording that fails ends with a message.
-  void Capture(const zorvik::Machine& machine) {
-    capture_.AddFrame(machine.Frame(), machine.Now());
-    if (const std::string error = capture_.TakeError(); !error.empty()) {
-      std::fprintf(stderr, "zorvik: %s\n", error.c_str());
-      Tell("GIF recording stopped: cannot write");
+  // A message over the frame for a moment, with the picture of a state slot when it has one.
+  void Tell(Notice notice) {
+    Thumbnail picture;
+    if (!notice.thumbnail.empty()) {
+      picture = {zorvik::StateSummary::kThumbnailWidth, zorvik::StateSummary::kThumbnailHeight,
+                 std::move(notice.thumbnail)};
     }
-  }
-
-  // The last seconds, or a recording started or stopped, into a new file in the current folder.
-  void SaveGif(Action action) {
-    if (!machine_) return;
-    std::string name, error;
-    if (action == Action::kGifRecord && capture_.Recording()) {
-      const std::string path = capture_.RecordingPath();
-      if (capture_.StopRecording(machine_->Now(), &error)) {
-        Tell("GIF saved: " + path);
-        return;
-      }
-    } else if (action == Action::kGifLastSeconds && capture_.RingFrames() == 0) {
-      error = "no frames shown yet";
-    } else if (FILE* file = CreateCaptureFile("", "gif", &name, &error)) {
-      if (action == Action::kGifRecord && capture_.StartRecording(file, name, &error)) {
-        Tell("Recording GIF");
-        return;
-      }
-      if (action == Action::kGifLastSeconds &&
-          capture_.SaveRing(file, name, machine_->Now(), &error)) {
-        Tell("GIF saved: " + name);
-        return;
-      }
-    }
-    std::fprintf(stderr, "zorvik: %s\n", error.c_str());
-    Tell("GIF not saved: " + error);
-  }
-
-  // After a load or a rewind: the machine's frame is another and its clock went back.
-  void Jumped() {
-    jumped_ = true;
-    meter_ = RateMeter{};
-    if (machine_) Show(*machine_);
-  }
-
-  // One frame back while the rewind key is held; the message stays up while it lasts.
-  void RewindStep(const zorvik::Machine& machine) {
-    const auto now = Overlay::Clock::now();
-    if (player_->RewindOneFrame()) {
-      Jumped();
-      if (now - rewind_told_ > std::chrono::milliseconds(500)) {
-        rewind_told_ = now;
-        Tell("Rewinding");
-      }
-    } else if (rewind_told_ != Overlay::Clock::time_point::max()) {
-      rewind_told_ = Overlay::Clock::time_point::max();
-      Tell("As far back as rewinding goes");
-    }
-    (void)machine;
-  }
-
-  // A message over the frame for a moment.
-  void Tell(const std::string& text, Thumbnail picture = {}) {
-    overlay_.ShowMessage(text, Overlay::Clock::now(), std::move(picture));
+    overlay_.ShowMessage(std::move(notice.text), Overlay::Clock::now(), std::move(picture));
     Present();
   }
 
-  // A player action: its key went down (or, for held actions, up again).
+  // A player action: its key went down (or, for held actions, up again). The window's own
+  // actions are taken here; the others are the session's.
   void Act(PlayerAction action, bool down) {
     switch (action.action) {
       case Action::kFullScreen:
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        break;
+        return;
       case Action::kScreenshot:
         Screenshot();
-        break;
-      case Action::kLoadState:
-      case Action::kSaveState: {
-        if (!player_ || !machine_) break;
-        const bool load = action.action == Action::kLoadState;
-        Notice notice = load ? player_->LoadSlot(action.slot) : player_->SaveSlot(action.slot);
-        if (load && notice.text.starts_with("Loaded")) Jumped();
-        Thumbnail picture;
-        if (!notice.thumbnail.empty()) {
-          picture = {zorvik::StateSummary::kThumbnailWidth, zorvik::StateSummary::kThumbnailHeight,
-                     std::move(notice.thumbnail)};
-        }
-        Tell(notice.text, std::move(picture));
-        break;
-      }
-      case Action::kRewind:
-        rewinding_ = down;
-        if (down) {
-          rewind_told_ = {};
-          Tell("Rewinding");
-        }
-        break;
-      case Action::kPause:
-        if (!player_) break;
-        player_->SetPaused(!player_->Paused());
-        paused_ = player_->Paused();
-        overlay_.SetPaused(paused_);
-        Present();
-        break;
-      case Action::kFrameAdvance:
-        if (player_) player_->AdvanceFrame();
-        break;
-      case Action::kFastForward:
-        fast_forward_ = down;
-        break;
+        return;
       case Action::kOverlay:
         overlay_.SetStatsShown(!overlay_.StatsShown());
         Present();
-        break;
+        return;
       case Action::kConsole:
         overlay_.SetConsoleShown(!overlay_.ConsoleShown());
         Present();
-        break;
-      case Action::kGifLastSeconds:
-      case Action::kGifRecord:
-        SaveGif(action.action);
+        return;
+      default:
         break;
     }
-    (void)down;
+    if (!session_) return;
+    Notice notice = session_->Act(action, down);
+    if (!notice.text.empty()) {
+      Tell(std::move(notice));
+    } else if (action.action == Action::kPause) {
+      overlay_.SetPaused(session_->Paused());
+      Present();
+    }
   }
 
   void Handle(const SDL_Event& event) {
@@ -477,10 +372,10 @@ class SdlFrontend final : public FrontendSettings {
             closed_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (machine_) machine_->SetFocus(true);
+            if (session_) session_->Machine().SetFocus(true);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (machine_) machine_->SetFocus(false);
+            if (session_) session_->Machine().SetFocus(false);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -550,21 +445,14 @@ class SdlFrontend final : public FrontendSettings {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  zorvik::Machine* machine_ = nullptr;
-  PlayerControls* player_ = nullptr;
-  bool rewinding_ = false;     // the rewind key is held
-  bool fast_forward_ = false;  // the fast-forward key is held
-  bool jumped_ = false;        // a load or a rewind since the last step
-  Overlay::Clock::time_point rewind_told_{};
+  Session* session_ = nullptr;     // while Play runs
+  uint64_t jumps_shown_ = 0;       // the session's loads and rewinds the window has shown
   std::vector<uint8_t> shown_;     // the machine's frame last shown, without the overlay
   std::vector<uint32_t> upright_;  // what the texture holds: the picture, upright, 0x00RRGGBB
   Overlay overlay_{options_.format};
   bool overlay_drawn_ = false;
   RateMeter meter_;
-  GifCapture capture_{options_.format, true};
   uint64_t frames_shown_ = 0;
-  // Set while the run is paused; the overlay shows a mark.
-  bool paused_ = false;
   bool closed_ = false;
   bool fullscreen_ = window_options_.fullscreen;
   int screenshots_ = 0;

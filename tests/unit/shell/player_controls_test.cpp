@@ -1,6 +1,6 @@
-// The player's controls: the rewind buffer gives back every state it kept, exactly, within its
-// bounds; headless runs save, load, rewind, pause and advance Breakout and end on the very frame
-// that a plain run shows at that point; bad state files and control lines are refused clearly.
+// The player's controls: headless runs save, load, rewind, pause and advance Breakout and end on
+// the very frame that a plain run shows at that point; bad state files and control lines are
+// refused clearly.
 #include "shell/player_controls.h"
 
 #include <gtest/gtest.h>
@@ -20,52 +20,6 @@ using testing_support::ScratchFolder;
 
 const std::string kGame = std::string(ZORVIK_EXAMPLES) + "/breakout";
 const std::string kScript = std::string(ZORVIK_TEST_DATA) + "/../examples/breakout/demo-input.txt";
-
-// States of changing length with a few bytes changed between neighbours, as a run's are.
-std::vector<std::vector<uint8_t>> MadeUpStates(int count) {
-  std::vector<std::vector<uint8_t>> states;
-  std::vector<uint8_t> state(5000);
-  for (size_t i = 0; i < state.size(); ++i)
-    state[i] = static_cast<uint8_t>(i * 7);
-  for (int n = 0; n < count; ++n) {
-    state[(n * 131) % state.size()] ^= static_cast<uint8_t>(n + 1);
-    state[(n * 977 + 3) % state.size()] = static_cast<uint8_t>(n);
-    if (n % 5 == 0) state.insert(state.end(), 13, static_cast<uint8_t>(n));
-    if (n % 7 == 0) state.erase(state.end() - 29, state.end());
-    states.push_back(state);
-  }
-  return states;
-}
-
-TEST(RewindBuffer, GivesBackEveryStateItKeptNewestFirst) {
-  const auto states = MadeUpStates(60);
-  RewindBuffer buffer(40);
-  for (const auto& s : states)
-    buffer.Push(s);
-  EXPECT_EQ(buffer.States(), 40u);
-  // The newest is where the run is; going back gives the 39 before it, then nothing.
-  for (int n = 58; n >= 20; --n) {
-    const auto back = buffer.Back();
-    ASSERT_TRUE(back) << n;
-    ASSERT_EQ(*back, states[n]) << n;
-  }
-  EXPECT_FALSE(buffer.Back());
-  // Playing on after going back keeps the new line of states.
-  buffer.Push(states[5]);
-  EXPECT_EQ(buffer.Back(), states[20]);
-}
-
-TEST(RewindBuffer, KeepsWithinItsBytes) {
-  RewindBuffer buffer(1000, 20000);
-  std::vector<uint8_t> state(8000);
-  for (int n = 0; n < 200; ++n) {
-    for (size_t i = 0; i < state.size(); i += 97)
-      state[i] = static_cast<uint8_t>(state[i] * 31 + n + i);  // a lot changes each time
-    buffer.Push(state);
-    ASSERT_LE(buffer.Bytes(), 20000u);
-  }
-  EXPECT_GE(buffer.States(), 2u);
-}
 
 TEST(Controls, LinesThatDoNotParseAreNamed) {
   std::string error;
@@ -197,6 +151,17 @@ loop:
   const auto bad = RunZorvik({"run", "--headless", kGame, "--save-state", "x.state"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--save-state needs --at-frame"), std::string::npos) << bad.err;
+}
+
+// A control's outcome is a value, not read from its message: a slot that cannot be written fails
+// the run, though its message has the word "saved" in it.
+TEST_F(HeadlessPlayer, ASlotThatCannotBeWrittenFailsTheRun) {
+  // A file where the slots' folder would go.
+  std::filesystem::create_directories(scratch_.path() / "data" / "zorvik");
+  scratch_.Write("data/zorvik/states", "not a folder");
+  Play(20, {"--controls", Controls("10 save-state 3\n")}, 1);
+  EXPECT_NE(last_.err.find("zorvik: State 3 not saved: cannot be written"), std::string::npos)
+      << last_.err;
 }
 
 // Every file the player names is read with a bound and a checked read: an endless device, a file

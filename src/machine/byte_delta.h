@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace shell {
+namespace zorvik {
 
 // What turns `from` into `to`: the length of `to`, then the runs of bytes where the two differ,
 // each as its offset, its length and the two XORed byte for byte (past the end of the shorter one
@@ -17,4 +17,4 @@ std::vector<uint8_t> MakeDelta(std::span<const uint8_t> from, std::span<const ui
 // Turns bytes equal to a delta's `from` into its `to`, in place.
 void ApplyDelta(std::vector<uint8_t>& bytes, std::span<const uint8_t> delta);
 
-}  // namespace shell
+}  // namespace zorvik

@@ -1,12 +1,12 @@
 // Deltas as XORed runs, compressed with zlib at its fastest level.
-#include "shell/byte_delta.h"
+#include "machine/byte_delta.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace shell {
+namespace zorvik {
 namespace {
 
 // Equal stretches are skipped a block at a time, which is what makes a delta of two versions
@@ -88,4 +88,4 @@ void ApplyDelta(std::vector<uint8_t>& bytes, std::span<const uint8_t> delta) {
   bytes.resize(to_length);
 }
 
-}  // namespace shell
+}  // namespace zorvik
