@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -212,13 +213,18 @@ ZV_FLOAT_BINOPS(FLOAT_FUNCTION)
 #undef FLOAT_FUNCTION
 
 // Java's numbers: a long or double is two words, the low one at the lower address, in locals,
-// on the stack, in fields, statics and array elements alike.
+// on the stack, in fields, statics and array elements alike: on a little-endian machine, the
+// value as it lies in memory. Two words move as one 8-byte load or store, so a long that one
+// handler stores is loaded whole by the next from the store buffer, where two 4-byte halves
+// read as one 8-byte value would wait for both stores to reach the cache.
+static_assert(std::endian::native == std::endian::little);
 inline uint64_t Wide(const Word* p) {
-  return uint64_t{p[0]} | uint64_t{p[1]} << 32;
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
 inline void PutWide(Word* p, uint64_t v) {
-  p[0] = static_cast<Word>(v);
-  p[1] = static_cast<Word>(v >> 32);
+  std::memcpy(p, &v, 8);
 }
 inline double AsDouble(uint64_t bits) {
   return std::bit_cast<double>(bits);
@@ -1948,8 +1954,8 @@ L_fstore_3 : {  // SpareFused::StoreLoop
   // image never holds (JavaDispatchFormOf) share the handler of the form it holds instead.
 J_lconst_0:
 J_lconst_1:
-  PUSH(static_cast<Word>(*pc - static_cast<int>(Op::lconst_0)));
-  PUSH(0);
+  PutWide(sp + 1, static_cast<uint64_t>(*pc - static_cast<int>(Op::lconst_0)));
+  sp += 2;
   NEXT(1);
 J_fconst_2:
   PUSH_TOS(FloatBits(2.0f));
@@ -1974,15 +1980,15 @@ J_ldc_w : {
 J_ldc2_w : {
   const uint32_t k = U16(pc + 1);
   if (size_t{k} + 2 > numbers.size()) RAISE(Invalid());
-  PUSH(numbers[k]);
-  PUSH(numbers[k + 1]);
+  PutWide(sp + 1, Wide(numbers.data() + k));
+  sp += 2;
   NEXT(3);
 }
 J_lload:
 J_dload : {
   const int n = static_cast<int8_t>(pc[1]);
-  PUSH(locals[n]);
-  PUSH(locals[n + 1]);
+  PutWide(sp + 1, Wide(locals + n));
+  sp += 2;
   NEXT(2);
 }
 J_lload_0:
@@ -1994,18 +2000,17 @@ J_dload_1:
 J_dload_2:
 J_dload_3 : {
   const int k = (*pc - static_cast<int>(Op::lload_0)) & 3;
-  PUSH(locals[k]);
-  PUSH(locals[k + 1]);
+  PutWide(sp + 1, Wide(locals + k));
+  sp += 2;
   NEXT(1);
 }
 J_lstore:
 J_dstore : {
   if (sp - 1 <= floor) RAISE(CStack::FloorUnderrun());
   const int n = static_cast<int8_t>(pc[1]);
-  const Word high = sp[0], low = sp[-1];
+  const uint64_t v = Wide(sp - 1);
   sp -= 2;
-  locals[n] = low;
-  locals[n + 1] = high;
+  PutWide(locals + n, v);
   NEXT(2);
 }
 J_lstore_0:
@@ -2018,10 +2023,9 @@ J_dstore_2:
 J_dstore_3 : {
   if (sp - 1 <= floor) RAISE(CStack::FloorUnderrun());
   const int k = (*pc - static_cast<int>(Op::lstore_0)) & 7;
-  const Word high = sp[0], low = sp[-1];
+  const uint64_t v = Wide(sp - 1);
   sp -= 2;
-  locals[k] = low;
-  locals[k + 1] = high;
+  PutWide(locals + k, v);
   NEXT(1);
 }
 
@@ -2251,8 +2255,12 @@ J_getstatic : {
   const uint32_t words = kind == static_cast<uint32_t>(FieldKind::kWide) ? 2 : 1;
   if (kind > static_cast<uint32_t>(FieldKind::kWide)) RAISE(Invalid());
   if (n + words > CVM::kStaticWords) RAISE(IllegalReference());
-  if (words == 2) PUSH(vm.GetStatic(n));
-  PUSH_TOS(vm.GetStatic(n + words - 1));
+  if (words == 2) {
+    PutWide(sp + 1, uint64_t{vm.GetStatic(n)} | uint64_t{vm.GetStatic(n + 1)} << 32);
+    sp += 2;
+    NEXT(3);
+  }
+  PUSH_TOS(vm.GetStatic(n));
   NEXT_KEEP(3);
 }
 J_putstatic : {
@@ -2277,11 +2285,13 @@ J_getfield : {
   FIELD(e, ref, field);
   if (kind == static_cast<uint32_t>(FieldKind::kWide)) {
     FIELD(high, ref, field + 1);
-    PUSH(LoadWord(e));
-    PUSH_TOS(LoadWord(high));
-  } else {
-    PUSH_TOS(LoadWord(e));
+    uint64_t v;
+    std::memcpy(&v, e, 8);
+    PutWide(sp + 1, v);
+    sp += 2;
+    NEXT(3);
   }
+  PUSH_TOS(LoadWord(e));
   NEXT_KEEP(3);
 }
 J_putfield : {
@@ -2298,8 +2308,8 @@ J_putfield : {
   FIELD(e, ref, field);
   if (wide) {
     FIELD(second, ref, field + 1);
-    StoreWord(e, low);
-    StoreWord(second, high);
+    const uint64_t v = uint64_t{low} | uint64_t{high} << 32;
+    std::memcpy(e, &v, 8);
   } else {
     StoreWord(e, high);
   }
