@@ -20,6 +20,11 @@ constexpr bool JavaNeverHolds(uint8_t n) {
 }
 static_assert(std::all_of(std::begin(kJavaMovedSpares), std::end(kJavaMovedSpares),
                           [](const MovedSpare& moved) { return JavaNeverHolds(moved.java); }));
+static_assert(JavaNeverHolds(kJavaWideNumber));
+static_assert(std::all_of(std::begin(kJavaDirectWide), std::end(kJavaDirectWide),
+                          [](const DirectWide& direct) {
+                            return JavaNeverHolds(static_cast<uint8_t>(direct.number));
+                          }));
 
 struct Piece {
   int32_t value;  // a local index or a constant word
@@ -186,6 +191,59 @@ class Decoder {
     return std::nullopt;
   }
 
+  // With Java's numbers: lload and dload in all their forms, two words of locals n and n + 1.
+  std::optional<Piece> WideLocalLoad(size_t pos) const {
+    if (!Fits(pos, 1)) return std::nullopt;
+    const uint8_t op = code_[pos];
+    if (op == static_cast<uint8_t>(Op::lload) || op == static_cast<uint8_t>(Op::dload)) {
+      if (!Fits(pos, 2)) return std::nullopt;
+      return Piece{static_cast<int8_t>(code_[pos + 1]), 2};
+    }
+    if (op >= static_cast<uint8_t>(Op::lload_0) && op <= static_cast<uint8_t>(Op::lload_3))
+      return Piece{op - static_cast<uint8_t>(Op::lload_0), 1};
+    if (op >= static_cast<uint8_t>(Op::dload_0) && op <= static_cast<uint8_t>(Op::dload_3))
+      return Piece{op - static_cast<uint8_t>(Op::dload_0), 1};
+    return std::nullopt;
+  }
+
+  // lstore and dstore in all their forms.
+  std::optional<Piece> WideLocalStore(size_t pos) const {
+    if (!Fits(pos, 1)) return std::nullopt;
+    const uint8_t op = code_[pos];
+    if (op == static_cast<uint8_t>(Op::lstore) || op == static_cast<uint8_t>(Op::dstore)) {
+      if (!Fits(pos, 2)) return std::nullopt;
+      return Piece{static_cast<int8_t>(code_[pos + 1]), 2};
+    }
+    if (op >= static_cast<uint8_t>(Op::lstore_0) && op <= static_cast<uint8_t>(Op::lstore_3))
+      return Piece{op - static_cast<uint8_t>(Op::lstore_0), 1};
+    if (op >= static_cast<uint8_t>(Op::dstore_0) && op <= static_cast<uint8_t>(Op::dstore_3))
+      return Piece{op - static_cast<uint8_t>(Op::dstore_0), 1};
+    return std::nullopt;
+  }
+
+  // The two words a long or double constant push leaves (lconst, dconst, ldc2_w of a pair
+  // inside the number table), the low one first, and its length.
+  struct WidePiece {
+    Word words[2];
+    uint8_t length;
+  };
+  std::optional<WidePiece> WideConst(size_t pos) const {
+    if (!Fits(pos, 1)) return std::nullopt;
+    const uint8_t op = code_[pos];
+    if (op == static_cast<uint8_t>(Op::lconst_0) || op == static_cast<uint8_t>(Op::lconst_1))
+      return WidePiece{{static_cast<Word>(op - static_cast<uint8_t>(Op::lconst_0)), 0}, 1};
+    if (op == static_cast<uint8_t>(Op::dconst_0)) return WidePiece{{0, 0}, 1};
+    if (op == static_cast<uint8_t>(Op::dconst_1)) {
+      const uint64_t one = std::bit_cast<uint64_t>(1.0);
+      return WidePiece{{static_cast<Word>(one), static_cast<Word>(one >> 32)}, 1};
+    }
+    if (op == static_cast<uint8_t>(Op::ldc2_w) && Fits(pos, 3)) {
+      const size_t k = static_cast<size_t>(code_[pos + 1] << 8 | code_[pos + 2]);
+      if (k + 2 <= table_.size()) return WidePiece{{table_[k], table_[k + 1]}, 3};
+    }
+    return std::nullopt;
+  }
+
   std::optional<uint8_t> Opcode(size_t pos, size_t length) const {
     if (!Fits(pos, length)) return std::nullopt;
     return code_[pos];
@@ -307,6 +365,126 @@ std::optional<SpareFused> IncrementCompareFor(std::optional<uint8_t> op, Shape s
   ZV_INC_COMPARES(ZV_MATCH_INC_COMPARE)
 #undef ZV_MATCH_INC_COMPARE
   return std::nullopt;
+}
+
+// The index in ZV_WIDE_BINOPS of a long or double operation.
+std::optional<int> WideOperation(std::optional<uint8_t> op) {
+  int index = 0;
+#define ZV_MATCH_WIDE(name, type, expr)                   \
+  if (op == static_cast<uint8_t>(Op::name)) return index; \
+  ++index;
+  ZV_WIDE_BINOPS(ZV_MATCH_WIDE)
+#undef ZV_MATCH_WIDE
+  return std::nullopt;
+}
+
+std::optional<WideFused> WideShift(std::optional<uint8_t> op) {
+#define ZV_MATCH_SHIFT(name, expr) \
+  if (op == static_cast<uint8_t>(Op::name)) return WideFused::LocalLocal_##name;
+  ZV_WIDE_SHIFTS(ZV_MATCH_SHIFT)
+#undef ZV_MATCH_SHIFT
+  return std::nullopt;
+}
+
+bool IsWideElementLoad(std::optional<uint8_t> op) {
+  return op == static_cast<uint8_t>(Op::laload) || op == static_cast<uint8_t>(Op::daload);
+}
+
+// A long or double form at pos in an image with Java's numbers (WideFused): its operands in f
+// and its length. The words a long or double holds are moved and computed on as its operation
+// reads them, whichever of lload and dload (or lstore and dstore) moved them, as the plain
+// instructions do.
+std::optional<WideFused> FuseWide(const Decoder& d, size_t pos, FusedOperands& f, size_t& length) {
+  const auto shaped = [&](WideShape shape, int op, size_t end) {
+    length = end - pos;
+    return std::optional<WideFused>(WideForm(shape, op));
+  };
+  if (const auto first = d.WideLocalLoad(pos)) {
+    const size_t next = pos + first->length;
+    f.a = static_cast<int8_t>(first->value);
+    if (const auto second = d.WideLocalLoad(next)) {
+      const size_t third = next + second->length;
+      const auto op = WideOperation(d.Opcode(third, 1));
+      if (!op) return std::nullopt;
+      f.b = static_cast<int8_t>(second->value);
+      if (const auto store = d.WideLocalStore(third + 1)) {
+        f.c = static_cast<int8_t>(store->value);
+        return shaped(WideShape::LocalLocalStore, *op, third + 1 + store->length);
+      }
+      return shaped(WideShape::LocalLocal, *op, third + 1);
+    }
+    if (const auto count = d.LocalLoad(next)) {
+      const size_t third = next + count->length;
+      const auto shift = WideShift(d.Opcode(third, 1));
+      if (!shift) return std::nullopt;
+      f.b = static_cast<int8_t>(count->value);
+      length = third + 1 - pos;
+      return shift;
+    }
+    if (const auto constant = d.WideConst(next)) {
+      const size_t third = next + constant->length;
+      const auto op = WideOperation(d.Opcode(third, 1));
+      const auto store = d.WideLocalStore(third + 1);
+      if (!op || !store) return std::nullopt;
+      f.above[0] = constant->words[0];
+      f.above[1] = constant->words[1];
+      f.c = static_cast<int8_t>(store->value);
+      return shaped(WideShape::LocalConstStore, *op, third + 1 + store->length);
+    }
+    const auto op = WideOperation(d.Opcode(next, 1));
+    if (!op) return std::nullopt;
+    if (const auto store = d.WideLocalStore(next + 1)) {
+      f.c = static_cast<int8_t>(store->value);
+      return shaped(WideShape::LocalStore, *op, next + 1 + store->length);
+    }
+    return shaped(WideShape::Local, *op, next + 1);
+  }
+  if (const auto constant = d.WideConst(pos)) {
+    const size_t next = pos + constant->length;
+    const auto op = WideOperation(d.Opcode(next, 1));
+    if (!op) return std::nullopt;
+    f.above[0] = constant->words[0];
+    f.above[1] = constant->words[1];
+    return shaped(WideShape::Const, *op, next + 1);
+  }
+  if (const auto op = WideOperation(d.Opcode(pos, 1))) {
+    if (const auto store = d.WideLocalStore(pos + 1)) {
+      f.c = static_cast<int8_t>(store->value);
+      return shaped(WideShape::Store, *op, pos + 1 + store->length);
+    }
+    const auto element = d.Opcode(pos + 1, 1);
+    if (element == static_cast<uint8_t>(Op::lastore) ||
+        element == static_cast<uint8_t>(Op::dastore)) {
+      return shaped(WideShape::ElementStore, *op, pos + 2);
+    }
+    return std::nullopt;
+  }
+  // An element of an array in a local or a one-word static, at an index in a local.
+  size_t next = pos;
+  WideFused form = WideFused::LocalElement;
+  if (const auto array = d.LocalLoad(pos)) {
+    f.a = static_cast<int8_t>(array->value);
+    next = pos + array->length;
+  } else if (d.Opcode(pos, 3) == static_cast<uint8_t>(Op::getstatic)) {
+    const auto k = static_cast<uint16_t>(d.SignedHalf(pos + 1));
+    if ((k >> kFieldKindShift) > static_cast<uint16_t>(FieldKind::kReference)) return std::nullopt;
+    f.value = k & kFieldIndexMask;
+    form = WideFused::StaticElement;
+    next = pos + 3;
+  } else {
+    return std::nullopt;
+  }
+  const auto index = d.LocalLoad(next);
+  if (!index) return std::nullopt;
+  f.b = static_cast<int8_t>(index->value);
+  next += index->length;
+  if (form == WideFused::StaticElement && d.Opcode(next, 1) == static_cast<uint8_t>(Op::dup2)) {
+    form = WideFused::StaticElementDup;
+    ++next;
+  }
+  if (!IsWideElementLoad(d.Opcode(next, 1))) return std::nullopt;
+  length = next + 1 - pos;
+  return form;
 }
 
 void SetConstant(const Decoder& d, FusedOperands& f, const Piece& constant) {
@@ -557,6 +735,16 @@ Superinstructions FindSuperinstructions(const uint8_t* code, size_t size, size_t
       dispatch[pos] = static_cast<uint8_t>(op);
       f.length = static_cast<uint8_t>(length);
     };
+
+    if (size_t length = 0; java) {
+      FusedOperands wide;
+      if (const auto form = FuseWide(d, pos, wide, length)) {
+        f = wide;
+        f.wide = *form;
+        fuse(JavaWideNumber(*form), length);
+        continue;
+      }
+    }
 
     if (size_t length = 0; const auto chain = FuseFloatChain(d, pos, f, length)) {
       fuse(*chain, length);

@@ -156,10 +156,33 @@ constexpr uint8_t DispatchFormOf(uint8_t op) {
 
 // The dispatch copy of an image with Java's numbers holds one form of the instructions that run
 // alike there: a float or reference word moves as an int word does, and a double's two words as
-// a long's.
+// a long's; and where one handler runs a group, reading its constant or local from the original
+// byte, the group dispatches as its first: iconst_m1 to iconst_5 as iconst_0, lconst_1 as
+// lconst_0, dconst_1 as dconst_0, lload_1 to lload_3 as lload_0, lstore_1 to lstore_3 as
+// lstore_0. That frees their numbers for the long and double forms (kJavaWideNumber,
+// kJavaDirectWide).
 constexpr uint8_t JavaDispatchFormOf(uint8_t op) {
   const auto as = [](Op form) { return static_cast<uint8_t>(form); };
   switch (static_cast<Op>(op)) {
+    case Op::iconst_m1:
+    case Op::iconst_1:
+    case Op::iconst_2:
+    case Op::iconst_3:
+    case Op::iconst_4:
+    case Op::iconst_5:
+      return as(Op::iconst_0);
+    case Op::lconst_1:
+      return as(Op::lconst_0);
+    case Op::dconst_1:
+      return as(Op::dconst_0);
+    case Op::lload_1:
+    case Op::lload_2:
+    case Op::lload_3:
+      return as(Op::lload_0);
+    case Op::lstore_1:
+    case Op::lstore_2:
+    case Op::lstore_3:
+      return as(Op::lstore_0);
     case Op::fload:
     case Op::aload:
       return as(Op::iload);
@@ -251,6 +274,89 @@ constexpr uint8_t JavaFusedNumber(uint8_t n) {
     if (static_cast<uint8_t>(moved.device) == n) return moved.java;
   }
   return n;
+}
+
+// Long and double forms, in an image with Java's numbers only. They share one dispatch number,
+// kJavaWideNumber, whose handler dispatches again on the form kept in the position's operand
+// record (FusedOperands::wide): the dispatch copy has no free number left for each, and its
+// next byte is the dispatch of the next position, which a branch may reach. The operations:
+// name, the type its words hold, and the result of a and b.
+#define ZV_WIDE_BINOPS(X)  \
+  X(ladd, uint64_t, a + b) \
+  X(lsub, uint64_t, a - b) \
+  X(lmul, uint64_t, a* b)  \
+  X(land, uint64_t, a& b)  \
+  X(lor, uint64_t, a | b)  \
+  X(lxor, uint64_t, a ^ b) \
+  X(dadd, double, a + b)   \
+  X(dsub, double, a - b)   \
+  X(dmul, double, a* b)    \
+  X(ddiv, double, a / b)
+// Long shifts by an int local: name and the result of long a and count n.
+#define ZV_WIDE_SHIFTS(X)                                             \
+  X(lshl, a << (n & 63))                                              \
+  X(lshr, static_cast<uint64_t>(static_cast<int64_t>(a) >> (n & 63))) \
+  X(lushr, a >> (n & 63))
+// The shapes of each operation: wide locals a and b, then the operation; the top value and
+// local a; the top value and the constant; the two top values, the result stored into local c;
+// locals a and b, stored; local a and the constant, stored; the top value and local a, stored;
+// the two top values, the result stored as the element of the array and index below them.
+#define ZV_WIDE_SHAPES(X, op) \
+  X(LocalLocal, op)           \
+  X(Local, op)                \
+  X(Const, op)                \
+  X(Store, op)                \
+  X(LocalLocalStore, op)      \
+  X(LocalConstStore, op)      \
+  X(LocalStore, op)           \
+  X(ElementStore, op)
+enum class WideShape : uint8_t {
+#define ZV_WIDE_SHAPE_NAME(shape, op) shape,
+  ZV_WIDE_SHAPES(ZV_WIDE_SHAPE_NAME, )
+#undef ZV_WIDE_SHAPE_NAME
+      kCount
+};
+enum class WideFused : uint8_t {
+#define ZV_WIDE_FORM(shape, op) shape##_##op,
+#define ZV_WIDE_OP_FORMS(name, type, expr) ZV_WIDE_SHAPES(ZV_WIDE_FORM, name)
+  ZV_WIDE_BINOPS(ZV_WIDE_OP_FORMS)
+#undef ZV_WIDE_OP_FORMS
+#undef ZV_WIDE_FORM
+#define ZV_WIDE_SHIFT_FORM(name, expr) LocalLocal_##name,
+      ZV_WIDE_SHIFTS(ZV_WIDE_SHIFT_FORM)
+#undef ZV_WIDE_SHIFT_FORM
+  // laload or daload of the array in local a (any one-word local load) at index local b
+  LocalElement,
+  // the same of the array in static word `value`, with dup2 before the load or not
+  StaticElement,
+  StaticElementDup,
+  kEnd
+};
+// The form of operation `op` (its index in ZV_WIDE_BINOPS) in a shape.
+constexpr WideFused WideForm(WideShape shape, int op) {
+  return static_cast<WideFused>(op * static_cast<int>(WideShape::kCount) + static_cast<int>(shape));
+}
+constexpr uint8_t kJavaWideNumber = static_cast<uint8_t>(Op::lconst_1);
+// The forms that run most in numeric loops dispatch once, on numbers of their own.
+struct DirectWide {
+  WideFused form;
+  Op number;
+};
+inline constexpr DirectWide kJavaDirectWide[] = {
+    {WideFused::StaticElement, Op::iconst_m1},       {WideFused::StaticElementDup, Op::iconst_1},
+    {WideFused::LocalElement, Op::iconst_2},         {WideFused::LocalLocal_dmul, Op::iconst_3},
+    {WideFused::Store_dadd, Op::iconst_4},           {WideFused::Store_dsub, Op::iconst_5},
+    {WideFused::ElementStore_dadd, Op::dconst_1},    {WideFused::ElementStore_dsub, Op::lload_1},
+    {WideFused::LocalStore_dmul, Op::lload_2},       {WideFused::LocalLocal_lushr, Op::lload_3},
+    {WideFused::Const_land, Op::lstore_1},           {WideFused::Store_lxor, Op::lstore_2},
+    {WideFused::LocalConstStore_lmul, Op::lstore_3},
+};
+// The number a long or double form dispatches on.
+constexpr uint8_t JavaWideNumber(WideFused form) {
+  for (const DirectWide& direct : kJavaDirectWide) {
+    if (direct.form == form) return static_cast<uint8_t>(direct.number);
+  }
+  return kJavaWideNumber;
 }
 
 // Where a float chain's one constant stands: nowhere, first, as the last operand of its
@@ -346,6 +452,7 @@ struct alignas(32) FusedOperands {
   Word constant = 0;  // the constant, in the form its instruction pushes
   // A constant folded from a run of instructions (iconst_1 i2f iconst_4 i2f fmul) also leaves
   // the run's intermediate words just above its own slot; the fused instruction writes them too.
+  // A wide form's constant: its two words, the low one first.
   Word above[2] = {0, 0};
   int32_t value = 0;   // the constant decoded; an interface call's method; a store loop's entry
   int32_t target = 0;  // a branch's target, an offset inside the image (else no fusion)
@@ -359,8 +466,11 @@ struct alignas(32) FusedOperands {
   // count and the end are the handler's own (ZV_FLOAT_CHAINS).
   int8_t d = 0;
   int8_t chain_highest = 0;  // the highest of the local indices the chain reads
-  uint8_t chain_ops = 0;     // two bits an operation, the first lowest (ChainOp)
-  uint8_t chain_end = 0;     // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
+  union {
+    uint8_t chain_ops = 0;  // two bits an operation, the first lowest (ChainOp)
+    WideFused wide;         // a long or double form (kJavaWideNumber): which one
+  };
+  uint8_t chain_end = 0;  // 0: stored into local d; 1 + n: compared, branch ZV_FLOAT_COMPARES[n]
   // A float compare's result for a NaN operand with Java's numbers: -1 for fcmpl, 1 for fcmpg.
   int8_t unordered = 0;
 };

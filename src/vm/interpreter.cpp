@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "heap/heap.h"
 #include "vm/errors.h"
@@ -249,6 +250,32 @@ inline I JavaTruncate(F x) {
   if (x >= -kLow) return std::numeric_limits<I>::max();
   return static_cast<I>(x);
 }
+
+// The long and double operations of the fused forms (ZV_WIDE_BINOPS), on the values' words.
+template <class T>
+inline T WideAs(uint64_t bits) {
+  if constexpr (std::is_same_v<T, double>) {
+    return AsDouble(bits);
+  } else {
+    return bits;
+  }
+}
+template <class T>
+inline uint64_t WideBits(T v) {
+  if constexpr (std::is_same_v<T, double>) {
+    return DoubleBits(v);
+  } else {
+    return v;
+  }
+}
+#define WIDE_FUNCTION(name, type, expr)                 \
+  inline uint64_t Wide_##name(uint64_t x, uint64_t y) { \
+    const type a = WideAs<type>(x);                     \
+    const type b = WideAs<type>(y);                     \
+    return WideBits<type>(expr);                        \
+  }
+ZV_WIDE_BINOPS(WIDE_FUNCTION)
+#undef WIDE_FUNCTION
 
 // fcmpl, fcmpg, dcmpl, dcmpg and lcmp: -1, 0 or 1 as a word; `unordered` for a NaN operand.
 template <class T>
@@ -527,12 +554,15 @@ namespace {
 // The label table of an image with Java's numbers, from the device's: each row of
 // opcodes_java.def leads to its own handler; the numbers such an image's dispatch copy never
 // holds lead to the fused forms on them, as on the device, and the forms moved off the numbers
-// of its real instructions (kJavaMovedSpares) follow.
+// of its real instructions (kJavaMovedSpares) follow; kJavaWideNumber leads to `wide`, the
+// second dispatch of the long and double forms, and each of kJavaDirectWide to its form's
+// handler in `wide_forms`.
 struct JavaLabel {
   uint8_t number;
   void* label;
 };
-std::array<void*, 256> JavaLabels(void* const* device, std::initializer_list<JavaLabel> rows) {
+std::array<void*, 256> JavaLabels(void* const* device, std::initializer_list<JavaLabel> rows,
+                                  void* wide, void* const* wide_forms) {
   std::array<void*, 256> labels;
   std::copy(device, device + 256, labels.begin());
   for (const JavaLabel& row : rows)
@@ -544,6 +574,9 @@ std::array<void*, 256> JavaLabels(void* const* device, std::initializer_list<Jav
   }
   for (const MovedSpare& moved : kJavaMovedSpares)
     labels[moved.java] = device[static_cast<uint8_t>(moved.device)];
+  labels[kJavaWideNumber] = wide;
+  for (const DirectWide& direct : kJavaDirectWide)
+    labels[static_cast<uint8_t>(direct.number)] = wide_forms[static_cast<int>(direct.form)];
   return labels;
 }
 
@@ -619,16 +652,34 @@ RunOutcome Run(CVM& vm, CStack& stack, uint32_t current, const uint8_t* pc, Word
   // instantiation never names those handlers, so it is the loop it was.
   void* const* labels = kLabels;
   // A copy on the stack, which the dispatch addresses from the stack pointer with the opcode as
-  // its index (a static table would take one more instruction each time).
-  [[maybe_unused]] void* java_labels[256];
+  // its index (a static table would take one more instruction each time). The long and double
+  // forms (WideFused) follow the 256 opcodes, for their second dispatch.
+  constexpr int kWideForms = static_cast<int>(WideFused::kEnd);
+  [[maybe_unused]] void* java_labels[256 + kWideForms];
   if constexpr (N::kJava) {
     // Made once, on the first run: the handlers' addresses do not change.
-    static const std::array<void*, 256> java_table = JavaLabels(kLabels, {
+    static void* const wide_table[kWideForms] = {
+#define WIDE_SHAPE_LABEL(shape, op) &&W_##shape##_##op,
+#define WIDE_OP_LABELS(name, type, expr) ZV_WIDE_SHAPES(WIDE_SHAPE_LABEL, name)
+        ZV_WIDE_BINOPS(WIDE_OP_LABELS)
+#undef WIDE_OP_LABELS
+#undef WIDE_SHAPE_LABEL
+#define WIDE_SHIFT_LABEL(name, expr) &&W_LocalLocal_##name,
+                ZV_WIDE_SHIFTS(WIDE_SHIFT_LABEL)
+#undef WIDE_SHIFT_LABEL
+            && W_LocalElement,
+        &&W_StaticElement,
+        &&W_StaticElementDup,
+    };
+    static const std::array<void*, 256> java_table = JavaLabels(kLabels,
+                                                                {
 #define OP(name, number, length, kind, meaning) JavaLabel{number, &&J_##name},
 #include "vm/opcodes_java.def"
 #undef OP
-                                                                         });
-    std::memcpy(java_labels, java_table.data(), sizeof java_labels);
+                                                                },
+                                                                &&J_wide, wide_table);
+    std::memcpy(java_labels, java_table.data(), sizeof(void*) * 256);
+    std::memcpy(java_labels + 256, wide_table, sizeof wide_table);
     labels = java_labels;
   }
 
@@ -2315,6 +2366,156 @@ J_putfield : {
   }
   NEXT(3);
 }
+
+  // Long and double forms (WideFused in fusion.h): one dispatch number for all of them, whose
+  // handler dispatches again on the form in the operand record. Each writes the words its plain
+  // sequence leaves above the top, moves every two-word value as one 8-byte load or store, and
+  // keeps the order in which the plain instructions read locals and write operand words, so a
+  // local index that reaches into the operands reads what it would have. Where a check of the
+  // plain instructions would fail (the floor, an element), the plain first instruction runs
+  // instead and the error is its own.
+J_wide:
+  goto* labels[256 + static_cast<int>(FUSED_HERE().wide)];
+#define WIDE_OPERATION(name, type, expr)                                                   \
+  W_LocalLocal_##name : {                                                                  \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const uint64_t a = Wide(locals + f.a);                                                 \
+    PutWide(sp + 1, a);                                                                    \
+    const uint64_t b = Wide(locals + f.b);                                                 \
+    PutWide(sp + 3, b);                                                                    \
+    const uint64_t r = Wide_##name(a, b);                                                  \
+    PutWide(sp + 1, r);                                                                    \
+    sp += 2;                                                                               \
+    tos = static_cast<Word>(r >> 32);                                                      \
+    FUSED_NEXT_KEEP(f, 5);                                                                 \
+  }                                                                                        \
+  W_Local_##name : {                                                                       \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const uint64_t b = Wide(locals + f.a);                                                 \
+    PutWide(sp + 1, b);                                                                    \
+    const uint64_t r = Wide_##name(Wide(sp - 1), b);                                       \
+    PutWide(sp - 1, r);                                                                    \
+    tos = static_cast<Word>(r >> 32);                                                      \
+    FUSED_NEXT_KEEP(f, 3);                                                                 \
+  }                                                                                        \
+  W_Const_##name : {                                                                       \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    const uint64_t b = Wide(f.above);                                                      \
+    PutWide(sp + 1, b);                                                                    \
+    const uint64_t r = Wide_##name(Wide(sp - 1), b);                                       \
+    PutWide(sp - 1, r);                                                                    \
+    tos = static_cast<Word>(r >> 32);                                                      \
+    FUSED_NEXT_KEEP(f, 4);                                                                 \
+  }                                                                                        \
+  W_Store_##name : {                                                                       \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    if (sp - 3 <= floor) [[unlikely]] {                                                    \
+      PLAIN_HERE();                                                                        \
+    }                                                                                      \
+    const uint64_t r = Wide_##name(Wide(sp - 3), Wide(sp - 1));                            \
+    PutWide(sp - 3, r);                                                                    \
+    PutWide(locals + f.c, r);                                                              \
+    sp -= 4;                                                                               \
+    FUSED_NEXT(f, 3);                                                                      \
+  }                                                                                        \
+  W_LocalLocalStore_##name : {                                                             \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    if (sp + 1 <= floor) [[unlikely]] {                                                    \
+      PLAIN_HERE();                                                                        \
+    }                                                                                      \
+    const uint64_t a = Wide(locals + f.a);                                                 \
+    PutWide(sp + 1, a);                                                                    \
+    const uint64_t b = Wide(locals + f.b);                                                 \
+    PutWide(sp + 3, b);                                                                    \
+    const uint64_t r = Wide_##name(a, b);                                                  \
+    PutWide(sp + 1, r);                                                                    \
+    PutWide(locals + f.c, r);                                                              \
+    FUSED_NEXT(f, 7);                                                                      \
+  }                                                                                        \
+  W_LocalConstStore_##name : {                                                             \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    if (sp + 1 <= floor) [[unlikely]] {                                                    \
+      PLAIN_HERE();                                                                        \
+    }                                                                                      \
+    const uint64_t a = Wide(locals + f.a);                                                 \
+    PutWide(sp + 1, a);                                                                    \
+    const uint64_t b = Wide(f.above);                                                      \
+    PutWide(sp + 3, b);                                                                    \
+    const uint64_t r = Wide_##name(a, b);                                                  \
+    PutWide(sp + 1, r);                                                                    \
+    PutWide(locals + f.c, r);                                                              \
+    FUSED_NEXT(f, 6);                                                                      \
+  }                                                                                        \
+  W_LocalStore_##name : {                                                                  \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    if (sp - 1 <= floor) [[unlikely]] {                                                    \
+      PLAIN_HERE();                                                                        \
+    }                                                                                      \
+    const uint64_t b = Wide(locals + f.a);                                                 \
+    PutWide(sp + 1, b);                                                                    \
+    const uint64_t r = Wide_##name(Wide(sp - 1), b);                                       \
+    PutWide(sp - 1, r);                                                                    \
+    PutWide(locals + f.c, r);                                                              \
+    sp -= 2;                                                                               \
+    FUSED_NEXT(f, 5);                                                                      \
+  }                                                                                        \
+  W_ElementStore_##name : {                                                                \
+    const FusedOperands& f = FUSED_HERE();                                                 \
+    uint8_t* const e =                                                                     \
+        sp - 5 <= floor ? nullptr : view.Element(sp[-5], static_cast<int32_t>(sp[-4]), 8); \
+    if (!e) [[unlikely]] {                                                                 \
+      PLAIN_HERE();                                                                        \
+    }                                                                                      \
+    const uint64_t r = Wide_##name(Wide(sp - 3), Wide(sp - 1));                            \
+    PutWide(sp - 3, r);                                                                    \
+    std::memcpy(e, &r, 8);                                                                 \
+    sp -= 6;                                                                               \
+    FUSED_NEXT(f, 2);                                                                      \
+  }
+  ZV_WIDE_BINOPS(WIDE_OPERATION)
+#undef WIDE_OPERATION
+#define WIDE_SHIFT(name, expr)              \
+  W_LocalLocal_##name : {                   \
+    const FusedOperands& f = FUSED_HERE();  \
+    const uint64_t a = Wide(locals + f.a);  \
+    PutWide(sp + 1, a);                     \
+    const uint32_t n = sp[3] = locals[f.b]; \
+    const uint64_t r = (expr);              \
+    PutWide(sp + 1, r);                     \
+    sp += 2;                                \
+    tos = static_cast<Word>(r >> 32);       \
+    FUSED_NEXT_KEEP(f, 5);                  \
+  }
+  ZV_WIDE_SHIFTS(WIDE_SHIFT)
+#undef WIDE_SHIFT
+  // An element of an array in a local or a static: the array and the index pushed, then (for
+  // StaticElementDup) both again, then the element read over them.
+#define WIDE_ELEMENT(label, array_word, duplicated, expected)                          \
+  label : {                                                                            \
+    const FusedOperands& f = FUSED_HERE();                                             \
+    const Word ref = sp[1] = (array_word);                                             \
+    const Word index = sp[2] = locals[f.b];                                            \
+    uint8_t* const e =                                                                 \
+        sp + 1 <= floor ? nullptr : view.Element(ref, static_cast<int32_t>(index), 8); \
+    if (!e) [[unlikely]] {                                                             \
+      PLAIN_HERE();                                                                    \
+    }                                                                                  \
+    if (duplicated) {                                                                  \
+      sp[3] = ref;                                                                     \
+      sp[4] = index;                                                                   \
+      sp += 2;                                                                         \
+    }                                                                                  \
+    uint64_t v;                                                                        \
+    std::memcpy(&v, e, 8);                                                             \
+    PutWide(sp + 1, v);                                                                \
+    sp += 2;                                                                           \
+    tos = static_cast<Word>(v >> 32);                                                  \
+    FUSED_NEXT_KEEP(f, expected);                                                      \
+  }
+  WIDE_ELEMENT(W_LocalElement, locals[f.a], false, 4)
+  WIDE_ELEMENT(W_StaticElement, vm.GetStatic(static_cast<uint32_t>(f.value)), false, 5)
+  WIDE_ELEMENT(W_StaticElementDup, vm.GetStatic(static_cast<uint32_t>(f.value)), true, 6)
+#undef WIDE_ELEMENT
 
 J_jsr:
 J_ret:

@@ -782,9 +782,10 @@ TEST(Fusion, StoreLoopsRunAsTheirInstructions) {
   EXPECT_NE(past.out.find("illegal reference"), std::string::npos) << past.out << past.err;
 }
 
-// Java's numbers: a program whose main (locals 0 to 11) starts with local 1 = 0x7FFFFFFF,
+// Java's numbers: a program whose main (locals 0 to 15) starts with local 1 = 0x7FFFFFFF,
 // local 2 = 1, local 3 = `nan_or` (a float), local 4 = 1.0, local 5 = 32, local 6 = 33,
-// local 7 = 0.5, then runs `body`; `invokestatic hex` prints an int as eight hex digits. With
+// local 7 = 0.5, then runs `body`; `invokestatic hex` prints an int as eight hex digits, and
+// `invokestatic hexl` a long (or a double's bits) as its high word's line and its low word's. With
 // `plain`, a nop follows every instruction of the body, so that nothing of it is fused.
 std::vector<uint8_t> JavaProgram(const std::string& body, bool plain,
                                  const std::string& nan_or = "nan") {
@@ -830,7 +831,17 @@ digit:
     bipush 10
     invokevirtual native 18:6
     return
-.method main class=Main id=0 args=0 locals=12
+.method hexl class=Main id=13 args=2 locals=2
+    lload_0
+    bipush 32
+    lushr
+    l2i
+    invokestatic hex
+    lload_0
+    l2i
+    invokestatic hex
+    return
+.method main class=Main id=0 args=0 locals=16
     ldc_w int 0x7FFFFFFF
     istore_1
     iconst_1
@@ -948,6 +959,126 @@ TEST(Fusion, JavaNumbersFusedFormsComputeAsTheirInstructions) {
     EXPECT_EQ(testing_support::RunBytes(JavaProgram(c.body, true)).out, c.out);
     for (const uint8_t form : c.forms)
       EXPECT_TRUE(HoldsFused(fused, form)) << static_cast<int>(form);
+  }
+}
+
+// Whether the loaded image holds long or double form `form` at some position.
+bool HoldsWide(const std::vector<uint8_t>& bytes, vm::WideFused form) {
+  vm::CImage image;
+  image.Load(bytes.data(), bytes.size());
+  const uint8_t* const dispatch = image.Data() + image.DispatchDelta();
+  for (size_t pos = 0; pos < image.Size(); ++pos) {
+    if (dispatch[pos] == vm::JavaWideNumber(form) && image.Fused()[pos].wide == form) return true;
+  }
+  return false;
+}
+
+// The long and double forms compute as their plain instructions: 64-bit wrap, shift counts
+// modulo 64, -0.0 and NaN, elements of arrays in locals and statics, a branch into the middle
+// of a sequence; and where an element is out of range the error is the plain instruction's.
+TEST(Fusion, JavaNumbersLongAndDoubleFormsComputeAsTheirInstructions) {
+  using vm::WideFused;
+  using vm::WideShape;
+  const auto form = [](WideShape shape, vm::Op op) {
+    int index = 0;
+    for (const vm::Op o : {vm::Op::ladd, vm::Op::lsub, vm::Op::lmul, vm::Op::land, vm::Op::lor,
+                           vm::Op::lxor, vm::Op::dadd, vm::Op::dsub, vm::Op::dmul, vm::Op::ddiv}) {
+      if (o == op) break;
+      ++index;
+    }
+    return vm::WideForm(shape, index);
+  };
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* out;
+    std::vector<WideFused> forms;  // forms the image must hold
+  };
+  const std::vector<Case> cases = {
+      {"long operations wrap at 64 bits",
+       "ldc2_w long 0x7FFFFFFFFFFFFFFF\nlstore 8\n"
+       "lload 8\nlconst_1\nladd\nlstore 10\nlload 10\ninvokestatic hexl\n"
+       "lload 8\nlload 8\nlmul\ninvokestatic hexl\n"
+       "lload 8\nlload 10\nlxor\nlstore 12\nlload 12\ninvokestatic hexl\n"
+       "lload 8\nldc2_w long 0x100000001B3\nlmul\ninvokestatic hexl\n"
+       "lload 10\nlload 8\nlsub\nlconst_1\nlsub\nlstore 12\nlload 12\ninvokestatic hexl",
+       "80000000\n00000000\n00000000\n00000001\nffffffff\nffffffff\n"
+       "7ffffeff\nfffffe4d\n00000000\n00000000\n",
+       {form(WideShape::LocalConstStore, vm::Op::ladd), form(WideShape::LocalLocal, vm::Op::lmul),
+        form(WideShape::LocalLocalStore, vm::Op::lxor), form(WideShape::Const, vm::Op::lmul),
+        form(WideShape::LocalLocal, vm::Op::lsub), form(WideShape::Const, vm::Op::lsub)}},
+      {"shift counts are taken modulo 64",
+       "ldc2_w long 0x7FFFFFFFFFFFFFFF\nlstore 8\nldc2_w long 0x8000000000000000\nlstore 10\n"
+       "bipush 65\nistore 14\n"
+       "lload 8\niload 14\nlshl\ninvokestatic hexl\n"
+       "lload 10\niload 14\nlshr\ninvokestatic hexl\n"
+       "lload 10\niload 14\nlushr\ninvokestatic hexl\n"
+       "lload 10\niload 5\nlushr\ninvokestatic hexl",
+       "ffffffff\nfffffffe\nc0000000\n00000000\n40000000\n00000000\n00000000\n80000000\n",
+       {WideFused::LocalLocal_lshl, WideFused::LocalLocal_lshr, WideFused::LocalLocal_lushr}},
+      {"-0.0, infinities and NaN come out as the plain operations give them",
+       "dconst_0\ndneg\ndstore 8\n"
+       "dload 8\ndconst_0\ndadd\ndstore 10\ndload 10\ninvokestatic hexl\n"
+       "dload 8\ndload 8\ndadd\ninvokestatic hexl\n"
+       "dload 10\ndconst_0\ndmul\ndload 8\ndmul\ninvokestatic hexl\n"
+       "dconst_1\ndload 8\nddiv\ninvokestatic hexl\n"
+       "ldc2_w double nan\ndstore 12\n"
+       "dload 12\ndconst_1\ndsub\ndstore 10\n"
+       "dload 10\ndload 10\ndcmpl\ninvokestatic hex\ndload 10\ndload 10\ndcmpg\n"
+       "invokestatic hex\n"
+       "dload 8\ndload 12\ndmul\ndload 8\ndsub\ndstore 10\ndload 10\ndload 10\ndcmpg\n"
+       "invokestatic hex",
+       "00000000\n00000000\n80000000\n00000000\n80000000\n00000000\nfff00000\n00000000\n"
+       "ffffffff\n00000001\n00000001\n",
+       {form(WideShape::LocalConstStore, vm::Op::dadd), form(WideShape::LocalLocal, vm::Op::dadd),
+        form(WideShape::Const, vm::Op::dmul), form(WideShape::Local, vm::Op::dmul),
+        form(WideShape::Local, vm::Op::ddiv), form(WideShape::LocalConstStore, vm::Op::dsub),
+        form(WideShape::LocalStore, vm::Op::dsub)}},
+      {"elements of long and double arrays in locals and statics",
+       "iconst_4\nnewarray long\ndup\nputstatic 1 ref\nastore 13\niconst_2\nistore 14\n"
+       "ldc2_w long 0x100000003\nlstore 8\n"
+       "getstatic 1 ref\niload 14\ndup2\nlaload\nlload 8\nlload 8\nlmul\nladd\nlastore\n"
+       "getstatic 1 ref\niload 14\ndup2\nlaload\nlload 8\nlsub\nlastore\n"
+       "aload 13\niload 14\nlaload\ninvokestatic hexl\n"
+       "getstatic 1 ref\niload 14\nlaload\ninvokestatic hexl",
+       "00000005\n00000006\n00000005\n00000006\n",
+       {WideFused::StaticElementDup, form(WideShape::ElementStore, vm::Op::ladd),
+        form(WideShape::ElementStore, vm::Op::lsub), WideFused::LocalElement,
+        WideFused::StaticElement}},
+      {"a branch into the middle of a sequence runs the rest",
+       "lconst_1\nlstore 8\niconst_0\nistore 14\nlload 8\nlload 8\n"
+       "inside:\nladd\nlstore 10\nlload 10\ninvokestatic hexl\n"
+       "iinc 14 1\niload 14\niconst_2\nif_icmpge done\n"
+       "ldc2_w long 0x100000000\nldc2_w long 7\ngoto inside\ndone:",
+       "00000000\n00000002\n00000001\n00000007\n",
+       {form(WideShape::LocalLocalStore, vm::Op::ladd), form(WideShape::Store, vm::Op::ladd)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fused = JavaProgram(c.body, false);
+    const auto run = testing_support::RunBytes(fused);
+    EXPECT_EQ(run.out, c.out) << run.err;
+    EXPECT_EQ(testing_support::RunBytes(JavaProgram(c.body, true)).out, c.out);
+    for (const WideFused f : c.forms)
+      EXPECT_TRUE(HoldsWide(fused, f)) << static_cast<int>(f);
+  }
+  // An element out of range: the error is the plain instruction's, with nothing printed after.
+  const char* const faults[] = {
+      "iconst_4\nnewarray double\nastore 13\niconst_4\nistore 14\naload 13\niload 14\n"
+      "daload\ninvokestatic hexl",
+      "iconst_4\nnewarray double\nputstatic 1 ref\niconst_m1\nistore 14\n"
+      "getstatic 1 ref\niload 14\ndup2\ndaload\ninvokestatic hexl",
+      "iconst_4\nnewarray double\nputstatic 1 ref\nbipush 9\nistore 14\ndconst_1\ndstore 8\n"
+      "getstatic 1 ref\niload 14\ndconst_1\ndload 8\ndload 8\ndmul\ndadd\ndastore\n"
+      "iconst_1\ninvokestatic hex",
+  };
+  for (const char* body : faults) {
+    SCOPED_TRACE(body);
+    const auto fused = testing_support::RunBytes(JavaProgram(body, false));
+    const auto plain = testing_support::RunBytes(JavaProgram(body, true));
+    EXPECT_EQ(fused.out, plain.out);
+    EXPECT_EQ(fused.status, plain.status);
+    EXPECT_NE(fused.out.find("illegal reference"), std::string::npos) << fused.out << fused.err;
   }
 }
 
