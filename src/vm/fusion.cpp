@@ -21,6 +21,14 @@ constexpr bool JavaNeverHolds(uint8_t n) {
 static_assert(std::all_of(std::begin(kJavaMovedSpares), std::end(kJavaMovedSpares),
                           [](const MovedSpare& moved) { return JavaNeverHolds(moved.java); }));
 static_assert(JavaNeverHolds(kJavaWideNumber));
+// The form a dispatch copy holds is its own form.
+static_assert([] {
+  for (int n = 0; n < 256; ++n) {
+    const auto form = JavaDispatchFormOf(static_cast<uint8_t>(n));
+    if (JavaDispatchFormOf(form) != form) return false;
+  }
+  return true;
+}());
 static_assert(std::all_of(std::begin(kJavaDirectWide), std::end(kJavaDirectWide),
                           [](const DirectWide& direct) {
                             return JavaNeverHolds(static_cast<uint8_t>(direct.number));

@@ -228,10 +228,10 @@ constexpr uint8_t JavaDispatchFormOf(uint8_t op) {
   }
   if (op >= as(Op::fload_0) && op <= as(Op::fload_3)) return static_cast<uint8_t>(op - 8);
   if (op >= as(Op::aload_0) && op <= as(Op::aload_3)) return static_cast<uint8_t>(op - 16);
-  if (op >= as(Op::dload_0) && op <= as(Op::dload_3)) return static_cast<uint8_t>(op - 8);
+  if (op >= as(Op::dload_0) && op <= as(Op::dload_3)) return as(Op::lload_0);
   if (op >= as(Op::fstore_0) && op <= as(Op::fstore_3)) return static_cast<uint8_t>(op - 8);
   if (op >= as(Op::astore_0) && op <= as(Op::astore_3)) return static_cast<uint8_t>(op - 16);
-  if (op >= as(Op::dstore_0) && op <= as(Op::dstore_3)) return static_cast<uint8_t>(op - 8);
+  if (op >= as(Op::dstore_0) && op <= as(Op::dstore_3)) return as(Op::lstore_0);
   return op;
 }
 
