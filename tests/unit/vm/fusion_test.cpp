@@ -1078,7 +1078,8 @@ TEST(Fusion, JavaNumbersLongAndDoubleFormsComputeAsTheirInstructions) {
     const auto plain = testing_support::RunBytes(JavaProgram(body, true));
     EXPECT_EQ(fused.out, plain.out);
     EXPECT_EQ(fused.status, plain.status);
-    EXPECT_NE(fused.out.find("illegal reference"), std::string::npos) << fused.out << fused.err;
+    EXPECT_EQ(fused.err, plain.err);
+    EXPECT_NE(fused.err.find("illegal reference"), std::string::npos) << fused.out << fused.err;
   }
 }
 
